@@ -1,0 +1,24 @@
+// The arguments of tekora-export.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tekora::cli {
+
+struct Arguments {
+  enum class Action { Export, ShowHelp, ShowVersion, UsageError };
+  Action action = Action::UsageError;
+  std::string draft;                      // Export: the draft's path, possibly empty
+  std::optional<std::string> outputDir;   // Export: --output-dir, when given
+  std::string problem;                    // UsageError: what is wrong, for the message
+};
+
+// `args` excludes the program name.
+Arguments ParseArguments(const std::vector<std::string>& args);
+
+std::string UsageText();
+std::string VersionText();
+
+}  // namespace tekora::cli

@@ -1,0 +1,21 @@
+// What the command line needs from the system beyond the export itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tekora::cli {
+
+// The program's arguments as UTF-8, without the program name.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+// The absolute path of the current folder, UTF-8; empty when the system cannot tell.
+std::string CurrentFolder();
+
+// Writes UTF-8 text to standard output or standard error, readable on a terminal or console
+// and byte-exact into a pipe or file.
+void WriteOut(std::string_view text);
+void WriteError(std::string_view text);
+
+}  // namespace tekora::cli

@@ -1,0 +1,61 @@
+// What the export needs from the operating system. Paths are UTF-8 here; each platform file
+// (platform_posix.cpp, platform_win32.cpp) converts at its own boundary.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tekora::platform {
+
+// Joins the output folder and the file name. Deliberately not path-aware: the separator is
+// added even when the folder already ends in one, as the Windows tool always did.
+char PathSeparator();
+
+// True only for an existing file that is not a folder, symbolic links followed.
+bool IsExistingFile(const std::string& path);
+
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+};
+LocalTime LocalNow();
+
+// The system's display name for UTF-8, as shown in the encoding log line.
+std::string Utf8EncodingName();
+
+// An open operating-system file; closed when the object goes.
+class File {
+ public:
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  // Opens an existing file for reading; other programs may read it meanwhile but not write it
+  // (where the system can enforce that). Empty when it cannot be opened.
+  static std::optional<File> OpenForReading(const std::string& path);
+  // Creates the file, or empties it when it exists, for reading and writing, shared with
+  // nobody. Throws EFCreateError naming the file and the system's reason.
+  static File CreateExclusive(const std::string& path);
+
+  // Size in bytes now; throws EReadError when the system cannot tell.
+  std::uint64_t Size() const;
+  // Reads up to `count` bytes; 0 at the end of the file. Throws EReadError on a failure.
+  std::size_t Read(char* into, std::size_t count);
+  // Writes `count` bytes and returns how many the system stored; `failure` gets the system's
+  // reason when that is fewer.
+  std::size_t Write(const char* from, std::size_t count, std::string& failure);
+
+  const std::string& Path() const noexcept { return path_; }
+
+ private:
+  File(std::intptr_t native, std::string path) noexcept;
+  void Close() noexcept;
+
+  std::intptr_t native_;  // a descriptor on POSIX, a HANDLE on Windows
+  std::string path_;
+};
+
+}  // namespace tekora::platform

@@ -1,0 +1,114 @@
+#include "export/platform.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "export/export_error.h"
+
+namespace tekora::platform {
+namespace {
+
+constexpr std::intptr_t kClosed = -1;
+
+int Descriptor(std::intptr_t native) { return static_cast<int>(native); }
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+}  // namespace
+
+char PathSeparator() { return '/'; }
+
+bool IsExistingFile(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+LocalTime LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+}
+
+// Code-page names are a Windows notion; this is the name Windows gives UTF-8, in the same
+// "number, two blanks, name" form as the UTF-16 names.
+std::string Utf8EncodingName() { return "65001  (UTF-8)"; }
+
+File::File(std::intptr_t native, std::string path) noexcept
+    : native_(native), path_(std::move(path)) {}
+
+File::File(File&& other) noexcept : native_(other.native_), path_(std::move(other.path_)) {
+  other.native_ = kClosed;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    native_ = other.native_;
+    path_ = std::move(other.path_);
+    other.native_ = kClosed;
+  }
+  return *this;
+}
+
+File::~File() { Close(); }
+
+void File::Close() noexcept {
+  if (native_ != kClosed) ::close(Descriptor(native_));
+  native_ = kClosed;
+}
+
+std::optional<File> File::OpenForReading(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  return File(fd, path);
+}
+
+File File::CreateExclusive(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    throw CreateError("Cannot create file \"" + path + "\". " + SystemReason(errno));
+  }
+  return File(fd, path);
+}
+
+std::uint64_t File::Size() const {
+  struct stat info {};
+  if (::fstat(Descriptor(native_), &info) != 0) {
+    throw ReadError("Cannot tell the size of \"" + path_ + "\". " + SystemReason(errno));
+  }
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::size_t File::Read(char* into, std::size_t count) {
+  for (;;) {
+    const ssize_t got = ::read(Descriptor(native_), into, count);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) {
+      throw ReadError("Cannot read \"" + path_ + "\". " + SystemReason(errno));
+    }
+  }
+}
+
+std::size_t File::Write(const char* from, std::size_t count, std::string& failure) {
+  std::size_t stored = 0;
+  while (stored < count) {
+    const ssize_t put = ::write(Descriptor(native_), from + stored, count - stored);
+    if (put > 0) {
+      stored += static_cast<std::size_t>(put);
+    } else if (put < 0 && errno == EINTR) {
+      continue;
+    } else {
+      failure = put < 0 ? SystemReason(errno) : "nothing was stored";
+      break;
+    }
+  }
+  return stored;
+}
+
+}  // namespace tekora::platform

@@ -1,0 +1,230 @@
+#include "export/subtitle_export.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "export/platform.h"
+#include "tests/test_files.h"
+
+namespace tekora {
+namespace {
+
+using namespace std::string_literals;
+using testing::TempFolder;
+
+const std::string kUtf8Name = platform::Utf8EncodingName();
+const std::string kEncodingUtf8 = "检测到的文件编码是：" + kUtf8Name;
+
+struct RunLog {
+  ExportResult result;
+  std::vector<std::string> log;
+};
+
+RunLog Export(const std::string& draft, const std::string& outputFolder) {
+  RunLog run;
+  run.result = ReadSubtitlesFromFile(draft, outputFolder,
+                                     [&](std::string_view line) { run.log.emplace_back(line); });
+  return run;
+}
+
+// A draft written into its own folder and exported into another.
+class ExportRun : public ::testing::Test {
+ protected:
+  RunLog ExportDraft(std::string_view bytes) {
+    const auto draft = drafts_ / "draft_content.json";
+    testing::WriteBytes(draft, bytes);
+    return Export(testing::Utf8(draft), testing::Utf8(output_.Path()));
+  }
+  std::vector<std::filesystem::path> OutputFiles() const { return output_.Files(); }
+  std::string OnlyOutput() const {
+    const auto files = OutputFiles();
+    EXPECT_EQ(files.size(), 1u);
+    return files.empty() ? "<no file>" : testing::ReadBytes(files.front());
+  }
+
+  TempFolder drafts_;
+  TempFolder output_;
+};
+
+std::string Texts(const std::string& elements) {
+  return R"({"materials":{"texts":[)" + elements + "]}}";
+}
+
+std::string Caption(const std::string& words) {
+  return R"({"content":"<font id=\"\"><size=5.000000>[)" + words + R"(]</size></font>"})";
+}
+
+std::vector<std::string> SuccessLog(const std::string& outputFile) {
+  return {kEncodingUtf8, "开始解析文件...", "解读文件成功！", "输出文件在" + outputFile};
+}
+
+TEST_F(ExportRun, WritesOneCrLfLinePerTextMaterial) {
+  const RunLog run = ExportDraft(Texts(Caption("第一句") + "," + R"({"content":"no tag"})" + "," + Caption("third 😀")));
+  EXPECT_EQ(run.result.outcome, ExportOutcome::Exported);
+  EXPECT_EQ(run.log, SuccessLog(run.result.outputFile));
+  EXPECT_EQ(OnlyOutput(), "第一句\r\n\r\nthird 😀\r\n");
+  EXPECT_EQ(testing::Utf8(OutputFiles().front()), run.result.outputFile);
+}
+
+TEST_F(ExportRun, OutputFileIsNamedByTheMinuteOfTheRun) {
+  const RunLog run = ExportDraft(Texts(""));
+  const std::string expectedStart = testing::Utf8(output_.Path()) + platform::PathSeparator();
+  ASSERT_TRUE(run.result.outputFile.starts_with(expectedStart));
+  const std::string name = run.result.outputFile.substr(expectedStart.size());
+  EXPECT_TRUE(std::regex_match(name, std::regex(R"(20\d\d-[01]\d-[0-3]\d[0-2]\d[0-5]\djy\.txt)"))) << name;
+}
+
+TEST(OutputFileName, PadsEveryFieldAndJoinsWithoutLookingAtTheFolder) {
+  const char sep = platform::PathSeparator();
+  EXPECT_EQ(OutputFileName("out", {2024, 12, 14, 9, 5}), "out"s + sep + "2024-12-140905jy.txt");
+  EXPECT_EQ(OutputFileName("out"s + sep, {987, 1, 2, 3, 4}), "out"s + sep + sep + "0987-01-020304jy.txt");
+  EXPECT_EQ(OutputFileName("", {2025, 10, 31, 23, 59}), sep + "2025-10-312359jy.txt"s);
+}
+
+TEST_F(ExportRun, EmptyTextsGivesAnEmptyFileAndSuccess) {
+  const RunLog run = ExportDraft(Texts(""));
+  EXPECT_EQ(run.result.outcome, ExportOutcome::Exported);
+  EXPECT_EQ(run.log, SuccessLog(run.result.outputFile));
+  EXPECT_EQ(OnlyOutput(), "");
+}
+
+TEST_F(ExportRun, ByteOrderMarkChangesNothing) {
+  const std::string draft = Texts(Caption("字幕"));
+  const RunLog withMark = ExportDraft("\xEF\xBB\xBF" + draft);
+  const std::string markedOutput = OnlyOutput();
+  const RunLog without = ExportDraft(draft);
+  EXPECT_EQ(withMark.log, without.log);
+  EXPECT_EQ(markedOutput, OnlyOutput());
+  EXPECT_EQ(markedOutput, "字幕\r\n");
+}
+
+// Drafts that stop before the output file is made: the log lines are all there is.
+struct RefusalCase {
+  const char* name;
+  std::string draft;
+  std::vector<std::string> log;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedDraft : public ExportRun, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedDraft, LogsTheRefusalAndWritesNothing) {
+  const RunLog run = ExportDraft(GetParam().draft);
+  EXPECT_EQ(run.result.outcome, ExportOutcome::Refused);
+  EXPECT_EQ(run.log, GetParam().log);
+  EXPECT_TRUE(OutputFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drafts, RefusedDraft,
+    ::testing::Values(
+        RefusalCase{"EmptyFile", "", {kEncodingUtf8, "无法解析JSON文件。"}},
+        RefusalCase{"MarkOnly", "\xEF\xBB\xBF", {kEncodingUtf8, "无法解析JSON文件。"}},
+        RefusalCase{"Utf16LittleEndian", "\xFF\xFE{\0}\0"s,
+                    {"检测到的文件编码是：1200  (Unicode)", "无法解析JSON文件。"}},
+        RefusalCase{"Utf16BigEndian", "\xFE\xFF\0{\0}"s,
+                    {"检测到的文件编码是：1201  (Unicode - Big-Endian)", "无法解析JSON文件。"}},
+        RefusalCase{"Utf16WithoutMark", "{\0}\0"s, {kEncodingUtf8, "无法解析JSON文件。"}},
+        RefusalCase{"Array", "[{\"materials\":{}}]", {kEncodingUtf8, "JSON数据格式不正确。"}},
+        RefusalCase{"TextAfterObject", Texts("") + "\r\n}", {kEncodingUtf8, "无法解析JSON文件。"}},
+        RefusalCase{"EncryptedDraft", "bG9uZyBiYXNlNjQgdGV4dA==", {kEncodingUtf8, "无法解析JSON文件。"}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Objects without materials.texts: the file is made, stays empty, and no success is claimed.
+class DraftWithoutTexts : public ExportRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DraftWithoutTexts, EndsAfterStartingWithAnEmptyFile) {
+  const RunLog run = ExportDraft(GetParam());
+  EXPECT_EQ(run.result.outcome, ExportOutcome::NoTexts);
+  EXPECT_EQ(run.log, (std::vector<std::string>{kEncodingUtf8, "开始解析文件..."}));
+  EXPECT_EQ(OnlyOutput(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drafts, DraftWithoutTexts,
+                         ::testing::Values("{}", R"({"materials":5})", R"({"materials":{}})",
+                                           R"({"materials":{"texts":"x"}})",
+                                           R"({"MATERIALS":{"texts":[]}})",
+                                           R"({"materials":1,"materials":{"texts":[]}})",
+                                           "{}\r\n\r\n"));
+
+TEST_F(ExportRun, MissingDraftIsRefusedBeforeAnythingElse) {
+  for (const std::string& draft : {""s, testing::Utf8(drafts_ / "absent.json"), testing::Utf8(drafts_.Path())}) {
+    const RunLog run = Export(draft, testing::Utf8(output_.Path()));
+    EXPECT_EQ(run.result.outcome, ExportOutcome::Refused) << draft;
+    EXPECT_EQ(run.log, std::vector<std::string>{"文件不存在，请先选择字幕文件"}) << draft;
+  }
+  EXPECT_TRUE(OutputFiles().empty());
+}
+
+TEST_F(ExportRun, InvalidUtf8IsAnUnexpectedEncodingError) {
+  for (const std::string& draft : {Texts(Caption("a\xFF")), "{\"a\":\"\xC0\xAF\"}"s, "\xEF\xBB\xBF[\xED\xA0\x80]"s, "\x80 not json"s}) {
+    const RunLog run = ExportDraft(draft);
+    EXPECT_EQ(run.result.outcome, ExportOutcome::Failed);
+    EXPECT_EQ(run.log, std::vector<std::string>{kEncodingUtf8});
+    EXPECT_TRUE(run.result.errorLine.starts_with("EEncodingError: ")) << run.result.errorLine;
+    EXPECT_NE(run.result.errorLine.find("draft_content.json"), std::string::npos) << run.result.errorLine;
+  }
+  EXPECT_TRUE(OutputFiles().empty());
+}
+
+TEST_F(ExportRun, MissingOutputFolderIsAnUnexpectedCreateError) {
+  const auto draft = drafts_ / "draft_content.json";
+  testing::WriteBytes(draft, Texts(Caption("x")));
+  const std::string folder = testing::Utf8(output_ / "gone");
+  const RunLog run = Export(testing::Utf8(draft), folder);
+  EXPECT_EQ(run.result.outcome, ExportOutcome::Failed);
+  EXPECT_EQ(run.log, (std::vector<std::string>{kEncodingUtf8, "开始解析文件..."}));
+  EXPECT_TRUE(run.result.errorLine.starts_with("EFCreateError: Cannot create file \"" + folder))
+      << run.result.errorLine;
+}
+
+TEST_F(ExportRun, OutputFolderEndingInSeparatorGivesADoubledSeparator) {
+  const auto draft = drafts_ / "draft_content.json";
+  testing::WriteBytes(draft, Texts(Caption("x")));
+  const std::string folder = testing::Utf8(output_.Path()) + platform::PathSeparator();
+  const RunLog run = Export(testing::Utf8(draft), folder);
+  EXPECT_EQ(run.result.outcome, ExportOutcome::Exported);
+  EXPECT_TRUE(run.result.outputFile.starts_with(folder + platform::PathSeparator()));
+  EXPECT_EQ(run.log.back(), "输出文件在" + run.result.outputFile);
+  EXPECT_EQ(OnlyOutput(), "x\r\n");
+}
+
+TEST_F(ExportRun, SecondRunInTheSameMinuteReplacesTheFile) {
+  const RunLog first = ExportDraft(Texts(Caption("one") + "," + Caption("two")));
+  const RunLog second = ExportDraft(Texts(Caption("three")));
+  if (first.result.outputFile != second.result.outputFile) GTEST_SKIP() << "the minute changed";
+  EXPECT_EQ(OnlyOutput(), "three\r\n");
+}
+
+TEST_F(ExportRun, CaptionsKeepNulsAndReplacementCharacters) {
+  const RunLog run = ExportDraft(Texts(Caption(R"(a\u0000b)") + "," + Caption(R"(\ud800)")));
+  EXPECT_EQ(run.result.outcome, ExportOutcome::Exported);
+  EXPECT_EQ(OnlyOutput(), "a\0b\r\n\xEF\xBF\xBD\r\n"s);
+}
+
+TEST_F(ExportRun, NonAsciiFolderNames) {
+  TempFolder base;
+  const auto drafts = base / "剪映 草稿 😀";
+  const auto output = base / "输出 folder";
+  std::filesystem::create_directories(drafts);
+  std::filesystem::create_directories(output);
+  testing::WriteBytes(drafts / "draft_content.json", Texts(Caption("你好")));
+  const RunLog run = Export(testing::Utf8(drafts / "draft_content.json"), testing::Utf8(output));
+  EXPECT_EQ(run.result.outcome, ExportOutcome::Exported);
+  EXPECT_EQ(run.log, SuccessLog(run.result.outputFile));
+  EXPECT_EQ(testing::ReadBytes(testing::PathOf(run.result.outputFile)), "你好\r\n");
+}
+
+TEST_F(ExportRun, TheDraftIsOnlyRead) {
+  const std::string draft = Texts(Caption(R"(\ud800)"));
+  ExportDraft(draft);
+  EXPECT_EQ(testing::ReadBytes(drafts_ / "draft_content.json"), draft);
+}
+
+}  // namespace
+}  // namespace tekora
