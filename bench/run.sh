@@ -124,5 +124,7 @@ peak_rss_kb() {
 rss_tek=$(peak_rss_kb "$exe" --output-dir "$out" "$big")
 rss_ref=$(peak_rss_kb "$py" "$bench/reference_export.py" --output-dir "$out" "$big")
 
+echo
+echo "$("$exe" --version) ($exe); $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 "$py" "$bench/report.py" "$work/big.json" "$work/small.json" "$big" "$small" \
     "$rss_tek" "$rss_ref"
