@@ -29,11 +29,13 @@ def main():
         print("%s draft: %s, %.1f MiB (%d bytes), %d captions"
               % (name, os.path.basename(path), size / MIB, size, count_texts(path)))
     print()
-    print("%-32s %14s %12s" % ("command", "mean", "sd"))
+    # Ratios use the means; the median shows how much a few slow runs pulled them.
+    print("%-32s %14s %12s %12s" % ("command", "mean", "sd", "median"))
     for label, times in (("large", big_t), ("small", small_t)):
         for name, r in times.items():
-            print("%-32s %12.2f ms %9.2f ms" % ("%s: %s" % (label, name),
-                                                  r["mean"] * 1e3, r["stddev"] * 1e3))
+            print("%-32s %12.2f ms %9.2f ms %9.2f ms" % (
+                "%s: %s" % (label, name), r["mean"] * 1e3, r["stddev"] * 1e3,
+                r["median"] * 1e3))
     print("%-32s %11.1f MiB" % ("large: tekora-export peak RSS", rss / MIB))
     print("%-32s %11.1f MiB" % ("large: reference peak RSS", ref_rss / MIB))
 

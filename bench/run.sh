@@ -24,8 +24,13 @@ apt_install() {
     apt-get install -y -qq "$1" >/dev/null 2>&1 ||
         { apt-get update -qq >/dev/null 2>&1 && apt-get install -y -qq "$1" >/dev/null 2>&1; }
 }
-command -v hyperfine >/dev/null || apt_install hyperfine ||
+# BENCH_TIMER=builtin forces bench/timer.py, to compare it with hyperfine.
+hyperfine=hyperfine
+if [ "${BENCH_TIMER:-}" = builtin ]; then hyperfine=
+elif ! command -v hyperfine >/dev/null && ! apt_install hyperfine; then
     echo "run.sh: hyperfine unavailable, timing with bench/timer.py" >&2
+    hyperfine=
+fi
 [ -x /usr/bin/time ] || apt_install time || die "/usr/bin/time missing (package 'time')"
 
 # The interpreter itself, not a version-manager shim (pyenv's adds ~0.4 s a start).
@@ -94,7 +99,7 @@ ver_cmd="$(q "$exe") --version"
 # a shell's start-up would swamp the millisecond runs.
 time_cmds() {
     local json=$1 warmup=$2; shift 2
-    if command -v hyperfine >/dev/null; then
+    if [ -n "$hyperfine" ]; then
         hyperfine -N --style basic --warmup "$warmup" --min-runs 10 \
             --prepare "$clear_out" --export-json "$json" "$@"
     else

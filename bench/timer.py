@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Stand-in for hyperfine where it is missing: times commands (run without a shell), writes the
-same --export-json layout (results[].command/mean/stddev/times) that run.sh reads.
+same --export-json layout (results[].command/mean/stddev/median/times) that run.sh reads.
 
     timer.py [--warmup N] [--runs N] [--prepare CMD] --export-json FILE -n NAME CMD ...
 """
@@ -40,7 +40,8 @@ def main():
                 times.append(time.perf_counter() - start)
         mean, sd = statistics.mean(times), statistics.stdev(times)
         print("%-24s %.4f s ± %.4f s" % (name, mean, sd), file=sys.stderr)
-        results.append({"command": name, "mean": mean, "stddev": sd, "times": times})
+        results.append({"command": name, "mean": mean, "stddev": sd,
+                        "median": statistics.median(times), "times": times})
     with open(args.export_json, "w") as f:
         json.dump({"results": results}, f)
 
