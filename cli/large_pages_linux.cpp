@@ -27,7 +27,7 @@ void AdviseHugePages(void* block, std::size_t size) {
 void* operator new(std::size_t size) {
   for (;;) {
     if (void* block = std::malloc(size == 0 ? 1 : size)) {
-      if (size >= kWorthIt) AdviseHugePages(block, size);
+      if (size >= kWorthIt && !std::getenv("NOHUGE")) AdviseHugePages(block, size);
       return block;
     }
     std::new_handler handler = std::get_new_handler();

@@ -7,10 +7,51 @@
 namespace tekora {
 namespace {
 
+namespace od = simdjson::ondemand;
+using simdjson::error_code;
+using simdjson::SUCCESS;
+
 static_assert(kJsonPadding >= simdjson::SIMDJSON_PADDING);
 
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+// Deeper documents are refused rather than risking the stack; drafts nest a dozen levels.
+constexpr int kMaxDepth = 1024;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view WithoutTrailingWhiteSpace(std::string_view token) {
+  while (!token.empty() && IsWhiteSpace(token.back())) token.remove_suffix(1);
+  return token;
+}
+
+// JSON's number grammar, checked on the token as written. Numbers are never converted: the
+// export uses none of them, and a valid number of any size must not make a draft unreadable.
+bool IsJsonNumber(std::string_view token) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t start = i;
+    while (i < token.size() && IsDigit(token[i])) ++i;
+    return i > start;
+  };
+  if (i < token.size() && token[i] == '-') ++i;
+  if (i < token.size() && token[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return false;
+  }
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == token.size();
 }
 
 // Reads the four hex digits of a \u escape starting at `at`; false when they are not there.
@@ -19,7 +60,7 @@ bool ReadEscapedUnit(const char* at, std::size_t available, unsigned& unit) {
   unit = 0;
   for (int i = 0; i < 4; ++i) {
     if (!IsHexDigit(at[i])) return false;
-    unit = unit * 16 + static_cast<unsigned>(at[i] <= '9' ? at[i] - '0' : (at[i] | 0x20) - 'a' + 10);
+    unit = unit * 16 + static_cast<unsigned>(IsDigit(at[i]) ? at[i] - '0' : (at[i] | 0x20) - 'a' + 10);
   }
   return true;
 }
@@ -62,62 +103,246 @@ bool RepairUnpairedSurrogates(char* text, std::size_t length) {
   return repaired;
 }
 
-bool EndsInWhiteSpace(const char* text, std::size_t length) {
-  if (length == 0) return false;
-  const char last = text[length - 1];
-  return last == ' ' || last == '\t' || last == '\n' || last == '\r';
-}
+// What an object means to the export: the top level holds `materials`, which holds `texts`,
+// whose elements hold `content`. Everything else is only checked.
+enum class Role { Other, Top, Materials, TextMaterial };
 
-// First occurrence wins when a name repeats: at_key scans the members in document order.
-bool FindMember(simdjson::dom::object object, std::string_view name, simdjson::dom::element& value) {
-  return object.at_key(name).get(value) == simdjson::SUCCESS;
-}
+// Walks the whole document once with simdjson's On-Demand API: every value is checked (so text
+// that is not exactly one JSON value is refused), and the content of each text material is
+// collected on the way. Nothing is copied but the strings that hold escapes.
+class DraftWalker {
+ public:
+  DraftWalker(std::vector<std::string_view>& contents, const char* textEnd)
+      : contents_(contents), textEnd_(textEnd) {}
 
-std::string_view ContentOf(simdjson::dom::element textMaterial) {
-  simdjson::dom::object material;
-  simdjson::dom::element content;
-  std::string_view text;
-  if (textMaterial.get_object().get(material) != simdjson::SUCCESS) return {};
-  if (!FindMember(material, "content", content)) return {};
-  if (content.get_string().get(text) != simdjson::SUCCESS) return {};
-  return text;
-}
+  error_code Document(od::document& document, DraftShape& shape) {
+    od::json_type type;
+    SIMDJSON_TRY(document.type().get(type));
+    if (type == od::json_type::object) {
+      od::object top;
+      SIMDJSON_TRY(document.get_object().get(top));
+      SIMDJSON_TRY(Object(top, 1, Role::Top));
+      shape = textsFound_ ? DraftShape::Texts : DraftShape::NoTexts;
+      return AtEnd(document) ? SUCCESS : simdjson::TRAILING_CONTENT;
+    }
+    shape = DraftShape::NotObject;
+    if (type == od::json_type::number) return TopLevelNumber(document);
+    SIMDJSON_TRY(TopLevelNonObject(document, type));
+    return AtEnd(document) ? SUCCESS : simdjson::TRAILING_CONTENT;
+  }
+
+ private:
+  // Past the last token: anything left over after the top-level value is stray text.
+  static bool AtEnd(od::document& document) {
+    return document.current_location().error() == simdjson::OUT_OF_BOUNDS;
+  }
+
+  // A number alone: it is left unread (it could be of any size), so it must end the text itself.
+  error_code TopLevelNumber(od::document& document) {
+    std::string_view token;
+    SIMDJSON_TRY(document.raw_json_token().get(token));
+    const bool last = token.data() + token.size() == textEnd_;
+    return last && IsJsonNumber(WithoutTrailingWhiteSpace(token)) ? SUCCESS : simdjson::NUMBER_ERROR;
+  }
+
+  error_code TopLevelNonObject(od::document& document, od::json_type type) {
+    switch (type) {
+      case od::json_type::object: break;
+      case od::json_type::array: {
+        od::array array;
+        SIMDJSON_TRY(document.get_array().get(array));
+        return Array(array, 1);
+      }
+      case od::json_type::string: {
+        std::string_view text;
+        return document.get_string().get(text);
+      }
+      case od::json_type::number: break;
+      case od::json_type::boolean: {
+        bool value;
+        return document.get_bool().get(value);
+      }
+      case od::json_type::null: {
+        bool isNull = false;
+        SIMDJSON_TRY(document.is_null().get(isNull));
+        return isNull ? SUCCESS : simdjson::N_ATOM_ERROR;
+      }
+    }
+    return simdjson::INCORRECT_TYPE;
+  }
+
+  error_code Value(od::value value, int depth, Role role = Role::Other) {
+    if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
+    od::json_type type;
+    SIMDJSON_TRY(value.type().get(type));
+    switch (type) {
+      case od::json_type::object: {
+        od::object object;
+        SIMDJSON_TRY(value.get_object().get(object));
+        return Object(object, depth + 1, role);
+      }
+      case od::json_type::array: {
+        od::array array;
+        SIMDJSON_TRY(value.get_array().get(array));
+        return Array(array, depth + 1);
+      }
+      case od::json_type::string: {
+        std::string_view text;
+        return String(value, text);
+      }
+      case od::json_type::number:
+        return IsJsonNumber(WithoutTrailingWhiteSpace(value.raw_json_token())) ? SUCCESS
+                                                                               : simdjson::NUMBER_ERROR;
+      case od::json_type::boolean: {
+        bool flag;
+        return value.get_bool().get(flag);
+      }
+      case od::json_type::null: {
+        bool isNull = false;
+        SIMDJSON_TRY(value.is_null().get(isNull));
+        return isNull ? SUCCESS : simdjson::N_ATOM_ERROR;
+      }
+    }
+    return simdjson::INCORRECT_TYPE;
+  }
+
+  // A string's text. Strings without a backslash are their own text and are taken in place;
+  // only strings with escapes are decoded (and their escapes checked) into the parser's buffer.
+  static error_code String(od::value& value, std::string_view& text) {
+    const std::string_view token = WithoutTrailingWhiteSpace(value.raw_json_token());
+    if (token.find('\\') == std::string_view::npos && token.size() >= 2) {
+      text = token.substr(1, token.size() - 2);
+      return SUCCESS;
+    }
+    return value.get_string().get(text);
+  }
+
+  static error_code Key(od::field& field, std::string_view& key) {
+    const char* start = reinterpret_cast<const char*>(field.key().raw());
+    const char* quote = static_cast<const char*>(std::strchr(start, '"'));
+    if (quote != nullptr && std::memchr(start, '\\', static_cast<std::size_t>(quote - start)) == nullptr) {
+      key = std::string_view(start, static_cast<std::size_t>(quote - start));
+      return SUCCESS;
+    }
+    return field.unescaped_key().get(key);
+  }
+
+  error_code Object(od::object object, int depth, Role role) {
+    // The first member of a name counts; later ones with the same name are only checked.
+    bool namedSeen = false;
+    for (auto member : object) {
+      od::field field;
+      SIMDJSON_TRY(std::move(member).get(field));
+      std::string_view key;
+      SIMDJSON_TRY(Key(field, key));
+      const bool named = !namedSeen && key == NameOfInterest(role);
+      namedSeen = namedSeen || named;
+      if (named) {
+        SIMDJSON_TRY(MemberOfInterest(field.value(), depth, role));
+      } else {
+        SIMDJSON_TRY(Value(field.value(), depth));
+      }
+    }
+    if (role == Role::TextMaterial && !namedSeen) contents_.emplace_back();
+    return SUCCESS;
+  }
+
+  static std::string_view NameOfInterest(Role role) {
+    switch (role) {
+      case Role::Top: return "materials";
+      case Role::Materials: return "texts";
+      case Role::TextMaterial: return "content";
+      case Role::Other: break;
+    }
+    return {};
+  }
+
+  error_code MemberOfInterest(od::value value, int depth, Role role) {
+    od::json_type type;
+    SIMDJSON_TRY(value.type().get(type));
+    switch (role) {
+      case Role::Top:
+        return Value(value, depth, type == od::json_type::object ? Role::Materials : Role::Other);
+      case Role::Materials:
+        if (type != od::json_type::array) return Value(value, depth);
+        textsFound_ = true;
+        return Texts(value, depth + 1);
+      case Role::TextMaterial: {
+        // Only a string can hold a size tag; any other content gives an empty caption.
+        std::string_view text;
+        if (type == od::json_type::string) {
+          SIMDJSON_TRY(String(value, text));
+        } else {
+          SIMDJSON_TRY(Value(value, depth));
+        }
+        contents_.push_back(text);
+        return SUCCESS;
+      }
+      case Role::Other: break;
+    }
+    return Value(value, depth);
+  }
+
+  error_code Texts(od::value value, int depth) {
+    od::array texts;
+    SIMDJSON_TRY(value.get_array().get(texts));
+    for (auto element : texts) {
+      od::value textMaterial;
+      SIMDJSON_TRY(std::move(element).get(textMaterial));
+      od::json_type type;
+      SIMDJSON_TRY(textMaterial.type().get(type));
+      if (type == od::json_type::object) {
+        SIMDJSON_TRY(Value(textMaterial, depth, Role::TextMaterial));
+      } else {
+        SIMDJSON_TRY(Value(textMaterial, depth));
+        contents_.emplace_back();  // not a text material: an empty line keeps the count
+      }
+    }
+    return SUCCESS;
+  }
+
+  error_code Array(od::array array, int depth) {
+    for (auto element : array) {
+      od::value item;
+      SIMDJSON_TRY(std::move(element).get(item));
+      SIMDJSON_TRY(Value(item, depth));
+    }
+    return SUCCESS;
+  }
+
+  std::vector<std::string_view>& contents_;
+  const char* textEnd_;
+  bool textsFound_ = false;
+};
 
 }  // namespace
 
 struct DraftJson::Parser {
-  simdjson::dom::parser dom;
+  od::parser reader;
 };
 
 DraftJson::DraftJson() : parser_(std::make_unique<Parser>()) {}
 DraftJson::~DraftJson() = default;
 
 DraftShape DraftJson::Parse(char* text, std::size_t length) {
-  contents_.clear();
-  simdjson::dom::element root;
-  auto parse = [&] { return parser_->dom.parse(text, length, false).get(root); };
-  simdjson::error_code error = parse();
-  if (error == simdjson::STRING_ERROR && RepairUnpairedSurrogates(text, length)) error = parse();
-  if (error != simdjson::SUCCESS) return DraftShape::NotJson;
-
-  simdjson::dom::object top;
-  if (root.get_object().get(top) != simdjson::SUCCESS) {
-    // Only an object may be followed by white space; after any other value it is stray text.
-    return EndsInWhiteSpace(text, length) ? DraftShape::NotJson : DraftShape::NotObject;
+  auto walk = [&](DraftShape& shape) {
+    contents_.clear();
+    od::document document;
+    SIMDJSON_TRY(parser_->reader.iterate(text, length, length + kJsonPadding).get(document));
+    return DraftWalker(contents_, text + length).Document(document, shape);
+  };
+  DraftShape shape = DraftShape::NotJson;
+  error_code error = walk(shape);
+  if (error == simdjson::STRING_ERROR && RepairUnpairedSurrogates(text, length)) error = walk(shape);
+  if (error != SUCCESS) {
+    contents_.clear();
+    return DraftShape::NotJson;
   }
-  simdjson::dom::element materials;
-  simdjson::dom::object materialsObject;
-  simdjson::dom::element texts;
-  simdjson::dom::array textsArray;
-  if (!FindMember(top, "materials", materials) ||
-      materials.get_object().get(materialsObject) != simdjson::SUCCESS ||
-      !FindMember(materialsObject, "texts", texts) ||
-      texts.get_array().get(textsArray) != simdjson::SUCCESS) {
-    return DraftShape::NoTexts;
+  // Only an object may be followed by white space; after any other value it is stray text.
+  if (shape == DraftShape::NotObject && length > 0 && IsWhiteSpace(text[length - 1])) {
+    return DraftShape::NotJson;
   }
-  contents_.reserve(textsArray.size());
-  for (simdjson::dom::element textMaterial : textsArray) contents_.push_back(ContentOf(textMaterial));
-  return DraftShape::Texts;
+  return shape;
 }
 
 bool IsValidUtf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
