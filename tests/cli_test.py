@@ -148,6 +148,16 @@ class CliTest(unittest.TestCase):
         code, out, _ = run("--output-dir", str(self.out.path), str(fifo))
         self.assertEqual((code, out.splitlines()), (1, [ENCODING_UTF8, "无法解析JSON文件。"]))
 
+    def test_draft_shorter_than_its_size_is_a_read_error(self):
+        # sysfs files claim a size of a whole page and hold a few bytes.
+        short = Path("/sys/kernel/mm/transparent_hugepage/enabled")
+        if EMULATOR or not short.is_file() or short.stat().st_size <= len(short.read_bytes()):
+            self.skipTest("no file here that is shorter than its size")
+        code, out, err = run("--output-dir", str(self.out.path), str(short))
+        self.assertEqual((code, out), (3, ""))
+        self.assertRegex(err, r'^EReadError: Stream read error: ".*enabled" ended after \d+ of \d+ bytes\n$')
+        self.assertEqual(self.out.outputs(), [])
+
     def test_invalid_utf8_is_an_unexpected_error_on_stderr(self):
         code, out, err = self.export(texts([caption("a")]).encode() + b"\xc0")
         self.assertEqual(code, 3)
