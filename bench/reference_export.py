@@ -5,6 +5,10 @@
 
 Writes DIR/YYYY-MM-DDHHNNjy.txt (local time): one caption per element of
 materials.texts, each followed by CR LF, UTF-8 without BOM.
+
+It matches tekora-export on well-formed drafts such as gen_draft.py writes. It is no
+oracle for odd ones: Python's json keeps the last of repeated names and cannot
+encode an unpaired surrogate escape.
 """
 import argparse
 import json
