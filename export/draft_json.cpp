@@ -171,7 +171,7 @@ class DraftWalker {
     return simdjson::INCORRECT_TYPE;
   }
 
-  error_code Value(od::value value, int depth, Role role = Role::Other) {
+  error_code Value(od::value& value, int depth, Role role = Role::Other) {
     if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
     od::json_type type;
     SIMDJSON_TRY(value.type().get(type));
@@ -227,12 +227,13 @@ class DraftWalker {
     return field.unescaped_key().get(key);
   }
 
-  error_code Object(od::object object, int depth, Role role) {
+  error_code Object(od::object& object, int depth, Role role) {
     // The first member of a name counts; later ones with the same name are only checked.
     bool namedSeen = false;
     for (auto member : object) {
-      od::field field;
-      SIMDJSON_TRY(std::move(member).get(field));
+      // Used in place: copying simdjson's small iterator structs stalls on store forwarding.
+      SIMDJSON_TRY(member.error());
+      od::field& field = member.value_unsafe();
       std::string_view key;
       SIMDJSON_TRY(Key(field, key));
       const bool named = !namedSeen && key == NameOfInterest(role);
@@ -257,7 +258,7 @@ class DraftWalker {
     return {};
   }
 
-  error_code MemberOfInterest(od::value value, int depth, Role role) {
+  error_code MemberOfInterest(od::value& value, int depth, Role role) {
     od::json_type type;
     SIMDJSON_TRY(value.type().get(type));
     switch (role) {
@@ -283,12 +284,12 @@ class DraftWalker {
     return Value(value, depth);
   }
 
-  error_code Texts(od::value value, int depth) {
+  error_code Texts(od::value& value, int depth) {
     od::array texts;
     SIMDJSON_TRY(value.get_array().get(texts));
     for (auto element : texts) {
-      od::value textMaterial;
-      SIMDJSON_TRY(std::move(element).get(textMaterial));
+      SIMDJSON_TRY(element.error());
+      od::value& textMaterial = element.value_unsafe();
       od::json_type type;
       SIMDJSON_TRY(textMaterial.type().get(type));
       if (type == od::json_type::object) {
@@ -301,11 +302,10 @@ class DraftWalker {
     return SUCCESS;
   }
 
-  error_code Array(od::array array, int depth) {
+  error_code Array(od::array& array, int depth) {
     for (auto element : array) {
-      od::value item;
-      SIMDJSON_TRY(std::move(element).get(item));
-      SIMDJSON_TRY(Value(item, depth));
+      SIMDJSON_TRY(element.error());
+      SIMDJSON_TRY(Value(element.value_unsafe(), depth));
     }
     return SUCCESS;
   }

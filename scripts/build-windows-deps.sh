@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# Builds PCRE2 (8-bit, JIT) and simdjson as static libraries for 64-bit Windows with MinGW-w64,
+# from Debian's source packages, and installs them with their CMake package files into PREFIX.
+#
+# Usage: scripts/build-windows-deps.sh [PREFIX]     (default: build/windows-deps/prefix)
+#
+# Then configure with -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_PREFIX_PATH=PREFIX.
+#
+# The sources are the versions of the installed libpcre2-dev and libsimdjson-dev (the newest in
+# the archive when those are not installed, or no longer there). A stamp in PREFIX records them
+# and a hash of this script and the toolchain file: when it matches, the script exits at once.
+# apt runs with its own state under build/windows-deps/apt and never touches the system's lists.
+# Every step's output goes to build/windows-deps/logs; a failing step prints the end of its log.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+work="$root/build/windows-deps"
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+prefix_default="$work/prefix"
+prefix=${1:-$prefix_default}
+case "$prefix" in /*) ;; *) prefix="$root/$prefix" ;; esac
+stamp="$prefix/share/tekora-windows-deps.stamp"
+
+say() { echo "build-windows-deps: $*"; }
+die() { echo "build-windows-deps: error: $*" >&2; exit 1; }
+
+# step LOG MESSAGE COMMAND...: prints MESSAGE, runs COMMAND with its output in logs/LOG.log; on
+# failure shows the end of the log and stops.
+step() {
+  local log="$work/logs/$1.log" message=$2; shift 2
+  say "$message"
+  if ! "$@" >"$log" 2>&1; then
+    echo "build-windows-deps: error: '$message' failed; last lines of $log:" >&2
+    tail -n 40 "$log" >&2
+    exit 1
+  fi
+}
+
+[ -f "$toolchain" ] || die "missing $toolchain"
+
+# The source version that built an installed Debian binary package, or nothing.
+native_source_version() {
+  dpkg-query -W -f='${db:Status-Abbrev} ${source:Version}' "$1" 2>/dev/null |
+    awk '$1 == "ii" { print $2 }'
+}
+want_pcre2=$(native_source_version libpcre2-dev)
+want_simdjson=$(native_source_version libsimdjson-dev)
+recipe=$(cat "${BASH_SOURCE[0]}" "$toolchain" | sha256sum | cut -d' ' -f1)
+
+# --- cache -------------------------------------------------------------------------------------
+stamp_value() { awk -v k="$1" '$1 == k { print $2 }' "$stamp" 2>/dev/null; }
+if [ -f "$stamp" ] &&
+   [ "$(stamp_value recipe)" = "$recipe" ] &&
+   [ -n "$(stamp_value pcre2)" ] && [ -n "$(stamp_value simdjson)" ] &&
+   { [ -z "$want_pcre2" ] || [ "$(stamp_value pcre2)" = "$want_pcre2" ]; } &&
+   { [ -z "$want_simdjson" ] || [ "$(stamp_value simdjson)" = "$want_simdjson" ]; } &&
+   [ -f "$prefix/lib/libpcre2-8.a" ] && [ -f "$prefix/lib/libsimdjson.a" ]; then
+  say "up to date in $prefix (pcre2 $(stamp_value pcre2), simdjson $(stamp_value simdjson))"
+  exit 0
+fi
+
+mkdir -p "$work/logs"
+exec 9>"$work/.lock"
+flock 9
+
+# --- tools -------------------------------------------------------------------------------------
+tools=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev cmake ninja-build)
+missing=()
+for package in "${tools[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  [ "$(id -u)" -eq 0 ] || die "missing packages: ${missing[*]} (run as root, or install them)"
+  export DEBIAN_FRONTEND=noninteractive
+  step system-apt-update "apt-get update (system, to install ${missing[*]})" apt-get update
+  step system-apt-install "apt-get install ${missing[*]}" apt-get install -y --no-install-recommends "${missing[@]}"
+else
+  say "tools present: ${tools[*]}"
+fi
+
+# --- apt state of our own ----------------------------------------------------------------------
+# The archive URIs the machine uses (one-line .list or deb822 .sources), else deb.debian.org.
+system_uris() {
+  local files=()
+  [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
+  for f in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && files+=("$f")
+  done
+  [ ${#files[@]} -gt 0 ] || return 0
+  sed -e 's/#.*//' "${files[@]}" |
+    awk '/^[[:space:]]*(deb|deb-src)[[:space:]]/ {
+           for (i = 2; i <= NF; i++) if ($i ~ /^[a-z+]+:\/\//) { print $i; break }
+         }
+         /^[[:space:]]*URIs:/ { for (i = 2; i <= NF; i++) print $i }'
+}
+uris=$(system_uris)
+archive_uri=$(grep -E '/debian/?$' <<<"$uris" | head -n1 || true)
+security_uri=$(grep -E '/debian-security/?$' <<<"$uris" | head -n1 || true)
+archive_uri=${archive_uri:-http://deb.debian.org/debian}
+security_uri=${security_uri:-http://deb.debian.org/debian-security}
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+
+apt_dir="$work/apt"
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+signed_by=""
+[ -f /usr/share/keyrings/debian-archive-keyring.gpg ] &&
+  signed_by="[signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] "
+cat >"$apt_dir/sources.list" <<EOF
+deb-src ${signed_by}${archive_uri%/} $codename main
+deb-src ${signed_by}${security_uri%/} $codename-security main
+deb-src ${signed_by}${archive_uri%/} $codename-updates main
+EOF
+# Read after the system's configuration: drop its update hooks, which act on the system's lists.
+cat >"$apt_dir/apt.conf" <<'EOF'
+#clear APT::Update::Pre-Invoke;
+#clear APT::Update::Post-Invoke;
+#clear APT::Update::Post-Invoke-Success;
+EOF
+apt_opts=(
+  -c "$apt_dir/apt.conf"
+  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+  -o "Dir::Etc::SourceParts=/dev/null"
+  -o "Dir::State::Lists=$apt_dir/lists"
+  -o "Dir::Cache=$apt_dir/cache"
+  -o "Dir::Cache::pkgcache="
+  -o "Dir::Cache::srcpkgcache="
+  -o "Acquire::Languages=none"
+)
+# apt drops to the _apt user to download; let it write there, or it warns and runs as root.
+chmod 0755 "$work" "$apt_dir"
+if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then
+  mkdir -p "$work/src"
+  chown _apt "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$work/src"
+fi
+step apt-update "apt-get update (own lists in $apt_dir, from ${archive_uri%/})" \
+  apt-get "${apt_opts[@]}" update
+
+# The version to fetch: the native one when the archive still has it, else the newest.
+pick_version() {
+  local package=$1 want=$2 available
+  available=$(apt-cache "${apt_opts[@]}" showsrc "$package" 2>/dev/null |
+              awk '/^Version:/ { print $2 }' | sort -u)
+  [ -n "$available" ] || die "no source package '$package' in $apt_dir/sources.list"
+  if [ -n "$want" ] && grep -qxF "$want" <<<"$available"; then
+    echo "$want"
+  else
+    [ -z "$want" ] || echo "build-windows-deps: warning: $package $want is not in the archive;" \
+                           "taking the newest" >&2
+    while read -r v; do
+      if [ -z "${best:-}" ] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
+    done <<<"$available"
+    echo "$best"
+  fi
+}
+ver_pcre2=$(pick_version pcre2 "$want_pcre2")
+ver_simdjson=$(pick_version simdjson "$want_simdjson")
+
+# Downloads a source package into src/ (kept: a later run reuses the files) and unpacks it with
+# Debian's patches applied; sets $srcdir.
+fetch() {
+  local package=$1 version=$2 dsc
+  mkdir -p "$work/src"
+  step "download-$package" "download source $package $version" \
+    bash -c 'cd "$1" && shift && apt-get "$@"' _ "$work/src" \
+      "${apt_opts[@]}" source --download-only "$package=$version"
+  dsc="$work/src/${package}_${version#*:}.dsc"
+  [ -f "$dsc" ] || die "apt-get source did not leave $dsc"
+  srcdir="$work/src/$package-$version"
+  rm -rf "$srcdir"
+  step "unpack-$package" "unpack $package $version" dpkg-source --no-copy -x "$dsc" "$srcdir"
+}
+
+# --- build -------------------------------------------------------------------------------------
+jobs=$(nproc 2>/dev/null || echo 2)
+# A prefix this script made (default place, or its stamp) is emptied first: no stale files.
+rm -f "$stamp"
+if [ "$prefix" = "$prefix_default" ]; then
+  rm -rf "$prefix"
+fi
+mkdir -p "$prefix"
+
+cmake_build() {
+  local name=$1 src=$2; shift 2
+  local build="$work/build/$name"
+  rm -rf "$build"
+  step "configure-$name" "configure $name" cmake -S "$src" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR= \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_INSTALL_LIBDIR=lib \
+    -DBUILD_SHARED_LIBS=OFF \
+    "$@"
+  step "build-$name" "build $name" cmake --build "$build" --parallel "$jobs"
+  step "install-$name" "install $name into $prefix" cmake --install "$build"
+}
+
+fetch pcre2 "$ver_pcre2"
+cmake_build pcre2 "$srcdir" \
+  -DBUILD_STATIC_LIBS=ON \
+  -DPCRE2_BUILD_PCRE2_8=ON \
+  -DPCRE2_BUILD_PCRE2_16=OFF \
+  -DPCRE2_BUILD_PCRE2_32=OFF \
+  -DPCRE2_SUPPORT_JIT=ON \
+  -DPCRE2_SUPPORT_UNICODE=ON \
+  -DPCRE2_BUILD_PCRE2GREP=OFF \
+  -DPCRE2_BUILD_TESTS=OFF \
+  -DPCRE2_SUPPORT_LIBBZ2=OFF \
+  -DPCRE2_SUPPORT_LIBZ=OFF \
+  -DPCRE2_SUPPORT_LIBEDIT=OFF \
+  -DPCRE2_SUPPORT_LIBREADLINE=OFF
+
+fetch simdjson "$ver_simdjson"
+cmake_build simdjson "$srcdir" \
+  -DSIMDJSON_DEVELOPER_MODE=OFF \
+  -DSIMDJSON_ENABLE_THREADS=ON
+
+for f in lib/libpcre2-8.a lib/libsimdjson.a; do
+  [ -f "$prefix/$f" ] || die "the install left no $prefix/$f"
+done
+
+mkdir -p "$(dirname "$stamp")"
+cat >"$stamp" <<EOF
+pcre2 $ver_pcre2
+simdjson $ver_simdjson
+recipe $recipe
+EOF
+say "done: pcre2 $ver_pcre2 and simdjson $ver_simdjson in $prefix"
