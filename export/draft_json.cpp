@@ -236,7 +236,7 @@ class DraftWalker {
       od::field& field = member.value_unsafe();
       std::string_view key;
       SIMDJSON_TRY(Key(field, key));
-      const bool named = !namedSeen && key == NameOfInterest(role);
+      const bool named = role != Role::Other && !namedSeen && key == NameOfInterest(role);
       namedSeen = namedSeen || named;
       if (named) {
         SIMDJSON_TRY(MemberOfInterest(field.value(), depth, role));

@@ -6,9 +6,10 @@
 #
 # Then configure with -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_PREFIX_PATH=PREFIX.
 #
-# The sources are the versions of the installed libpcre2-dev and libsimdjson-dev (the newest in
-# the archive when those are not installed, or no longer there). A stamp in PREFIX records them
-# and a hash of this script and the toolchain file: when it matches, the script exits at once.
+# The sources are the versions of the installed libpcre2-dev and libsimdjson-dev; when those are
+# not installed, or the archive does not serve their source, the newest version it does serve.
+# A stamp in PREFIX records what was built, for which native versions, and a hash of this script
+# and the toolchain file: when all match, the script exits at once.
 # apt runs with its own state under build/windows-deps/apt and never touches the system's lists.
 # Every step's output goes to build/windows-deps/logs; a failing step prints the end of its log.
 set -euo pipefail
@@ -22,6 +23,7 @@ case "$prefix" in /*) ;; *) prefix="$root/$prefix" ;; esac
 stamp="$prefix/share/tekora-windows-deps.stamp"
 
 say() { echo "build-windows-deps: $*"; }
+warn() { echo "build-windows-deps: warning: $*" >&2; }
 die() { echo "build-windows-deps: error: $*" >&2; exit 1; }
 
 # step LOG MESSAGE COMMAND...: prints MESSAGE, runs COMMAND with its output in logs/LOG.log; on
@@ -52,8 +54,8 @@ stamp_value() { awk -v k="$1" '$1 == k { print $2 }' "$stamp" 2>/dev/null; }
 if [ -f "$stamp" ] &&
    [ "$(stamp_value recipe)" = "$recipe" ] &&
    [ -n "$(stamp_value pcre2)" ] && [ -n "$(stamp_value simdjson)" ] &&
-   { [ -z "$want_pcre2" ] || [ "$(stamp_value pcre2)" = "$want_pcre2" ]; } &&
-   { [ -z "$want_simdjson" ] || [ "$(stamp_value simdjson)" = "$want_simdjson" ]; } &&
+   [ "$(stamp_value pcre2-native)" = "${want_pcre2:-none}" ] &&
+   [ "$(stamp_value simdjson-native)" = "${want_simdjson:-none}" ] &&
    [ -f "$prefix/lib/libpcre2-8.a" ] && [ -f "$prefix/lib/libsimdjson.a" ]; then
   say "up to date in $prefix (pcre2 $(stamp_value pcre2), simdjson $(stamp_value simdjson))"
   exit 0
@@ -136,34 +138,37 @@ fi
 step apt-update "apt-get update (own lists in $apt_dir, from ${archive_uri%/})" \
   apt-get "${apt_opts[@]}" update
 
-# The version to fetch: the native one when the archive still has it, else the newest.
-pick_version() {
+# The versions of a source package to try, best first: the native one when the archive lists
+# it, then the others from the newest down.
+candidate_versions() {
   local package=$1 want=$2 available
   available=$(apt-cache "${apt_opts[@]}" showsrc "$package" 2>/dev/null |
               awk '/^Version:/ { print $2 }' | sort -u)
   [ -n "$available" ] || die "no source package '$package' in $apt_dir/sources.list"
-  if [ -n "$want" ] && grep -qxF "$want" <<<"$available"; then
-    echo "$want"
-  else
-    [ -z "$want" ] || echo "build-windows-deps: warning: $package $want is not in the archive;" \
-                           "taking the newest" >&2
-    while read -r v; do
-      if [ -z "${best:-}" ] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
-    done <<<"$available"
-    echo "$best"
+  if [ -n "$want" ]; then
+    grep -qxF "$want" <<<"$available" && echo "$want" ||
+      warn "$package $want (the installed native version) is not in the archive"
   fi
+  awk -v want="$want" '$0 != want' <<<"$available" | sort -r -V
 }
-ver_pcre2=$(pick_version pcre2 "$want_pcre2")
-ver_simdjson=$(pick_version simdjson "$want_simdjson")
 
-# Downloads a source package into src/ (kept: a later run reuses the files) and unpacks it with
-# Debian's patches applied; sets $srcdir.
+# Downloads the best version of a source package that the archive really serves into src/ (kept:
+# a later run reuses the files), and unpacks it with Debian's patches applied. Sets $version and
+# $srcdir.
 fetch() {
-  local package=$1 version=$2 dsc
+  local package=$1 want=$2 log="$work/logs/download-$1.log" v dsc
   mkdir -p "$work/src"
-  step "download-$package" "download source $package $version" \
-    bash -c 'cd "$1" && shift && apt-get "$@"' _ "$work/src" \
-      "${apt_opts[@]}" source --download-only "$package=$version"
+  version=""
+  for v in $(candidate_versions "$package" "$want"); do
+    say "download source $package $v"
+    if (cd "$work/src" && apt-get "${apt_opts[@]}" source --download-only "$package=$v") \
+         >"$log" 2>&1; then
+      version=$v
+      break
+    fi
+    warn "the archive does not serve $package $v ($(grep -m1 '^E:' "$log" || echo "see $log"))"
+  done
+  [ -n "$version" ] || die "no version of $package could be downloaded; see $log"
   dsc="$work/src/${package}_${version#*:}.dsc"
   [ -f "$dsc" ] || die "apt-get source did not leave $dsc"
   srcdir="$work/src/$package-$version"
@@ -173,7 +178,8 @@ fetch() {
 
 # --- build -------------------------------------------------------------------------------------
 jobs=$(nproc 2>/dev/null || echo 2)
-# A prefix this script made (default place, or its stamp) is emptied first: no stale files.
+# The default prefix is emptied first so that no stale file stays; a prefix given on the command
+# line is installed over, never deleted.
 rm -f "$stamp"
 if [ "$prefix" = "$prefix_default" ]; then
   rm -rf "$prefix"
@@ -196,7 +202,8 @@ cmake_build() {
   step "install-$name" "install $name into $prefix" cmake --install "$build"
 }
 
-fetch pcre2 "$ver_pcre2"
+fetch pcre2 "$want_pcre2"
+ver_pcre2=$version
 cmake_build pcre2 "$srcdir" \
   -DBUILD_STATIC_LIBS=ON \
   -DPCRE2_BUILD_PCRE2_8=ON \
@@ -210,8 +217,19 @@ cmake_build pcre2 "$srcdir" \
   -DPCRE2_SUPPORT_LIBZ=OFF \
   -DPCRE2_SUPPORT_LIBEDIT=OFF \
   -DPCRE2_SUPPORT_LIBREADLINE=OFF
+# PCRE2 10.42 has no switch for its man pages and HTML manual and always installs them (into
+# man/ and share/doc/pcre2/): remove the ones this install wrote.
+drop_pcre2_docs() {
+  grep -E '/(man/man[0-9]+|share/doc/pcre2/html)/[^/]+$' "$work/build/pcre2/install_manifest.txt" |
+    while IFS= read -r f; do rm -f "$f"; done
+  for d in man/man1 man/man3 man share/doc/pcre2/html share/doc/pcre2 share/doc; do
+    rmdir "$prefix/$d" 2>/dev/null || true
+  done
+}
+step drop-pcre2-docs "remove the pcre2 manual from $prefix" drop_pcre2_docs
 
-fetch simdjson "$ver_simdjson"
+fetch simdjson "$want_simdjson"
+ver_simdjson=$version
 cmake_build simdjson "$srcdir" \
   -DSIMDJSON_DEVELOPER_MODE=OFF \
   -DSIMDJSON_ENABLE_THREADS=ON
@@ -223,7 +241,9 @@ done
 mkdir -p "$(dirname "$stamp")"
 cat >"$stamp" <<EOF
 pcre2 $ver_pcre2
+pcre2-native ${want_pcre2:-none}
 simdjson $ver_simdjson
+simdjson-native ${want_simdjson:-none}
 recipe $recipe
 EOF
 say "done: pcre2 $ver_pcre2 and simdjson $ver_simdjson in $prefix"
