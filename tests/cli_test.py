@@ -18,6 +18,7 @@ from pathlib import Path
 BINARY = None
 EMULATOR = []
 TESTDATA = None
+WINDOWS = False
 SEP = "/"
 UTF8_NAME = "65001  (UTF-8)"
 
@@ -26,6 +27,11 @@ PARSING = "开始解析文件..."
 PARSED = "解读文件成功！"
 OUTPUT_IN = "输出文件在"
 NAME_PATTERN = re.compile(r"20\d\d-[01]\d-[0-3]\d[0-2]\d[0-5]\djy\.txt")
+
+
+def host(path):
+    """A path of this machine as the program sees it: under Wine, / is drive Z:."""
+    return "Z:" + str(path).replace("/", "\\") if WINDOWS else str(path)
 
 
 def run(*args, cwd=None):
@@ -88,7 +94,7 @@ class CliTest(unittest.TestCase):
 
     def export(self, draft_text, *extra):
         draft = self.drafts.write("draft_content.json", draft_text)
-        return run("--output-dir", str(self.out.path), *extra, str(draft))
+        return run("--output-dir", host(self.out.path), *extra, host(draft))
 
     def test_help_and_version_go_to_stdout(self):
         for flag, words in (("--help", "Usage: tekora-export"), ("-h", "--output-dir"),
@@ -107,15 +113,15 @@ class CliTest(unittest.TestCase):
         code, out, err = self.export(texts([caption("第一句"), '{"content":"x"}', caption("😀")]))
         self.assertEqual((code, err), (0, ""))
         [output] = self.out.outputs()
-        self.assertEqual(out, "\n".join([ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + str(output)]) + "\n")
+        self.assertEqual(out, "\n".join([ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)]) + "\n")
         self.assertEqual(output.read_bytes(), "第一句\r\n\r\n😀\r\n".encode())
 
     def test_output_defaults_to_the_current_folder(self):
         draft = self.drafts.write("draft_content.json", texts([caption("a")]))
-        code, out, _ = run(str(draft), cwd=self.out.path)
+        code, out, _ = run(host(draft), cwd=self.out.path)
         self.assertEqual(code, 0)
         [output] = self.out.outputs()
-        self.assertTrue(out.endswith(OUTPUT_IN + str(self.out.path) + SEP + output.name + "\n"), out)
+        self.assertTrue(out.endswith(OUTPUT_IN + host(self.out.path) + SEP + output.name + "\n"), out)
 
     def test_refusals_exit_1(self):
         cases = [
@@ -135,8 +141,8 @@ class CliTest(unittest.TestCase):
                 self.assertEqual(len(self.out.outputs()), files)
 
     def test_missing_draft(self):
-        for draft in ("", str(self.drafts.path / "nothing.json"), str(self.drafts.path)):
-            code, out, err = run("--output-dir", str(self.out.path), draft)
+        for draft in ("", host(self.drafts.path / "nothing.json"), host(self.drafts.path)):
+            code, out, err = run("--output-dir", host(self.out.path), draft)
             self.assertEqual((code, out, err), (1, "文件不存在，请先选择字幕文件\n", ""), draft)
         self.assertEqual(self.out.outputs(), [])
 
@@ -168,10 +174,10 @@ class CliTest(unittest.TestCase):
     def test_missing_output_folder_is_an_unexpected_error(self):
         draft = self.drafts.write("draft_content.json", texts([caption("a")]))
         missing = self.out.path / "gone"
-        code, out, err = run("--output-dir", str(missing), str(draft))
+        code, out, err = run("--output-dir", host(missing), host(draft))
         self.assertEqual(code, 3)
         self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING])
-        self.assertTrue(err.startswith('EFCreateError: Cannot create file "' + str(missing) + SEP), err)
+        self.assertTrue(err.startswith('EFCreateError: Cannot create file "' + host(missing) + SEP), err)
 
     def test_full_disk_is_an_unexpected_error_not_success(self):
         if EMULATOR or os.name != "posix" or os.geteuid() != 0:
@@ -199,10 +205,10 @@ class CliTest(unittest.TestCase):
             with self.subTest(draft=draft.name):
                 for old in self.out.outputs():
                     old.unlink()
-                code, out, err = run("--output-dir", str(self.out.path), str(draft))
+                code, out, err = run("--output-dir", host(self.out.path), host(draft))
                 self.assertEqual((code, err), (0, ""))
                 [output] = self.out.outputs()
-                self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + str(output)])
+                self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)])
                 self.assertEqual(output.read_bytes(), reference_output(draft.read_bytes()))
 
     def test_bracketed_captions_match_the_reference_reading(self):
@@ -214,15 +220,37 @@ class CliTest(unittest.TestCase):
         self.assertEqual(output.read_bytes(), reference_output(draft.encode()))
 
 
+def system_utf8_name():
+    """The name the program's system gives UTF-8, read off the encoding line of an empty draft."""
+    with tempfile.TemporaryDirectory() as folder:
+        draft = Path(folder, "draft_content.json")
+        draft.write_bytes(b"")
+        _, out, _ = run("--output-dir", host(folder), host(draft))
+    prefix = "检测到的文件编码是："
+    line = out.splitlines()[0] if out else ""
+    if not line.startswith(prefix + "65001"):
+        raise SystemExit("unexpected encoding line: %r" % line)
+    return line[len(prefix):]
+
+
 def main():
-    global BINARY, EMULATOR, TESTDATA, SEP, UTF8_NAME, ENCODING_UTF8
+    global BINARY, EMULATOR, TESTDATA, WINDOWS, SEP, UTF8_NAME, ENCODING_UTF8
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--testdata", default="")
     parser.add_argument("--emulator", default="", help="command that runs the binary, e.g. wine")
+    parser.add_argument("--windows", action="store_true", help="the binary is a Windows program")
     args, rest = parser.parse_known_args()
     BINARY, TESTDATA = str(Path(args.binary).resolve()), args.testdata
     EMULATOR = shlex.split(args.emulator)
+    if EMULATOR and Path(EMULATOR[0]).exists():
+        EMULATOR[0] = str(Path(EMULATOR[0]).resolve())  # tests run the binary from other folders
+    WINDOWS = args.windows
+    if WINDOWS:
+        # Windows joins with a backslash and names UTF-8 as GetCPInfoExW does.
+        SEP = "\\"
+        UTF8_NAME = system_utf8_name()
+        ENCODING_UTF8 = "检测到的文件编码是：" + UTF8_NAME
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 

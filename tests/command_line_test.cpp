@@ -14,6 +14,8 @@ struct ArgumentsCase {
   std::optional<std::string> outputDir;
 };
 
+void PrintTo(const ArgumentsCase& c, std::ostream* out) { *out << ::testing::PrintToString(c.args); }
+
 class ParseArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(ParseArgumentsTest, Parses) {

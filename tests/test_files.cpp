@@ -57,10 +57,6 @@ std::vector<std::filesystem::path> TempFolder::Files() const {
   return files;
 }
 
-std::filesystem::path FixturePath(std::string_view name) {
-  return PathOf(TEKORA_FIXTURES_DIR) / PathOf(name);
-}
-
 std::filesystem::path SharedTestData(std::string_view subfolder) {
   const auto folder = PathOf(TEKORA_SHARED_TESTDATA_DIR) / PathOf(subfolder);
   std::error_code error;

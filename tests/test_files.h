@@ -1,5 +1,5 @@
 // Files and folders for tests: temporary folders that clean up after themselves, and the
-// repository's fixtures and the optional outside test data.
+// optional outside test data.
 #pragma once
 
 #include <filesystem>
@@ -33,7 +33,6 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-std::filesystem::path FixturePath(std::string_view name);
 // The outside test data folder's subfolder, or an empty path when it is not there.
 std::filesystem::path SharedTestData(std::string_view subfolder);
 

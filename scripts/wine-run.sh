@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the project's own test prefix (made on first use).
+# Wine's helper processes inherit the descriptors they are started with and can hold a pipe open
+# long after the program ended, so the program's output goes through files and is copied out.
+set -uo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+export WINEPREFIX="${TEKORA_WINEPREFIX:-$root/build/wine/prefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"  # no Mono or Gecko prompts
+
+if [ ! -f "$WINEPREFIX/.tekora-ready" ]; then
+  mkdir -p "$WINEPREFIX"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.tekora-ready" ]; then
+      wineboot --init >"$WINEPREFIX/../wineboot.log" 2>&1 </dev/null
+      wineserver --wait
+      touch "$WINEPREFIX/.tekora-ready"
+    fi
+  ) 9>"$WINEPREFIX/../prefix.lock"
+fi
+
+out="$(mktemp)"
+err="$(mktemp)"
+trap 'rm -f "$out" "$err"' EXIT
+wine "$@" >"$out" 2>"$err" </dev/null
+status=$?
+cat "$out"
+cat "$err" >&2
+exit "$status"
