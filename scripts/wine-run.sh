@@ -21,6 +21,11 @@ if [ ! -f "$WINEPREFIX/.tekora-ready" ]; then
   ) 9>"$WINEPREFIX/../prefix.lock"
 fi
 
+# A terminal is no pipe: give it to the program, which then writes to a console.
+if [ -t 1 ]; then
+  exec wine "$@"
+fi
+
 out="$(mktemp)"
 err="$(mktemp)"
 trap 'rm -f "$out" "$err"' EXIT

@@ -8,6 +8,7 @@ import argparse
 import json
 import os
 import re
+import select
 import shlex
 import subprocess
 import sys
@@ -95,6 +96,38 @@ class CliTest(unittest.TestCase):
     def export(self, draft_text, *extra):
         draft = self.drafts.write("draft_content.json", draft_text)
         return run("--output-dir", host(self.out.path), *extra, host(draft))
+
+    def test_terminal_shows_the_log_in_unicode(self):
+        # On Windows a terminal is a console: the lines go out as UTF-16 and must arrive intact.
+        try:
+            import pty
+        except ImportError:
+            self.skipTest("no pseudo-terminals here")
+        draft = self.drafts.write("draft_content.json", texts([caption("a")]))
+        master, slave = pty.openpty()
+        process = subprocess.Popen(EMULATOR + [BINARY, "--output-dir", host(self.out.path), host(draft)],
+                                   stdout=slave, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                                   env=dict(os.environ, LANG="C.UTF-8"))
+        os.close(slave)
+        shown = b""
+        while True:  # until the terminal closes, or the program ended and nothing more comes
+            ready, _, _ = select.select([master], [], [], 0.5)
+            if ready:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            elif process.poll() is not None:
+                break
+        os.close(master)
+        self.assertEqual(process.wait(timeout=60), 0)
+        text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", shown.decode("utf-8"))  # console cursor codes
+        [output] = self.out.outputs()
+        for line in (ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)):
+            self.assertIn(line, text)
 
     def test_help_and_version_go_to_stdout(self):
         for flag, words in (("--help", "Usage: tekora-export"), ("-h", "--output-dir"),
