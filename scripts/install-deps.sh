@@ -4,10 +4,14 @@
 set -euo pipefail
 
 native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjson-dev)
+# The Windows build: the cross compiler, Debian's sources of the libraries, Wine for the tests.
+windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 python3
+         googletest)
 packages=()
 for group in "${@:-native}"; do
   case "$group" in
     native) packages+=("${native[@]}") ;;
+    windows) packages+=("${windows[@]}") ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
