@@ -56,7 +56,8 @@ if [ -f "$stamp" ] &&
    [ -n "$(stamp_value pcre2)" ] && [ -n "$(stamp_value simdjson)" ] &&
    [ "$(stamp_value pcre2-native)" = "${want_pcre2:-none}" ] &&
    [ "$(stamp_value simdjson-native)" = "${want_simdjson:-none}" ] &&
-   [ -f "$prefix/lib/libpcre2-8.a" ] && [ -f "$prefix/lib/libsimdjson.a" ]; then
+   [ -f "$prefix/lib/libpcre2-8.a" ] && [ -f "$prefix/cmake/pcre2-config.cmake" ] &&
+   [ -f "$prefix/lib/libsimdjson.a" ] && [ -f "$prefix/lib/cmake/simdjson/simdjson-config.cmake" ]; then
   say "up to date in $prefix (pcre2 $(stamp_value pcre2), simdjson $(stamp_value simdjson))"
   exit 0
 fi
@@ -101,6 +102,7 @@ archive_uri=$(grep -E '/debian/?$' <<<"$uris" | head -n1 || true)
 security_uri=$(grep -E '/debian-security/?$' <<<"$uris" | head -n1 || true)
 archive_uri=${archive_uri:-http://deb.debian.org/debian}
 security_uri=${security_uri:-http://deb.debian.org/debian-security}
+# shellcheck disable=SC1091
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 
 apt_dir="$work/apt"
@@ -146,8 +148,11 @@ candidate_versions() {
               awk '/^Version:/ { print $2 }' | sort -u)
   [ -n "$available" ] || die "no source package '$package' in $apt_dir/sources.list"
   if [ -n "$want" ]; then
-    grep -qxF "$want" <<<"$available" && echo "$want" ||
+    if grep -qxF "$want" <<<"$available"; then
+      echo "$want"
+    else
       warn "$package $want (the installed native version) is not in the archive"
+    fi
   fi
   awk -v want="$want" '$0 != want' <<<"$available" | sort -r -V
 }
@@ -227,6 +232,20 @@ drop_pcre2_docs() {
   done
 }
 step drop-pcre2-docs "remove the pcre2 manual from $prefix" drop_pcre2_docs
+# PCRE2 10.42's cmake/pcre2-config.cmake looks for the DLL's import library unless its user sets
+# PCRE2_USE_STATIC_LIBS=ON first; find_package(PCRE2 CONFIG COMPONENTS 8BIT) then fails (a hard
+# error when an outer find_package(PCRE2 REQUIRED) leaks its REQUIRED into it). This prefix
+# holds only the static library, so static becomes the default; an explicit OFF still wins.
+static_pcre2_config() {
+  local config="$prefix/cmake/pcre2-config.cmake"
+  sed -i 's/^\( *\)if (PCRE2_USE_STATIC_LIBS)$/\1if (PCRE2_USE_STATIC_LIBS OR NOT DEFINED PCRE2_USE_STATIC_LIBS)/' \
+    "$config"
+  local n
+  n=$(grep -c '^ *if (PCRE2_USE_STATIC_LIBS OR NOT DEFINED PCRE2_USE_STATIC_LIBS)$' "$config" || true)
+  [ "$n" -eq 2 ] || { echo "expected 2 tests of PCRE2_USE_STATIC_LIBS in $config, made $n" >&2; return 1; }
+}
+step static-pcre2-config "make static the default of $prefix/cmake/pcre2-config.cmake" \
+  static_pcre2_config
 
 fetch simdjson "$want_simdjson"
 ver_simdjson=$version
@@ -234,7 +253,8 @@ cmake_build simdjson "$srcdir" \
   -DSIMDJSON_DEVELOPER_MODE=OFF \
   -DSIMDJSON_ENABLE_THREADS=ON
 
-for f in lib/libpcre2-8.a lib/libsimdjson.a; do
+for f in lib/libpcre2-8.a cmake/pcre2-config.cmake lib/libsimdjson.a \
+         lib/cmake/simdjson/simdjson-config.cmake; do
   [ -f "$prefix/$f" ] || die "the install left no $prefix/$f"
 done
 
