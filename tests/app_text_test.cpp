@@ -56,7 +56,8 @@ TEST(FormDescription, MistakesNameTheirLine) {
       {L"object F: TForm1\n  object L: TLabel\n  end\n", L"line 4: 'end' is expected"},
       {L"object F TForm1 end", L"line 1: ':' is expected"},
       {L"object F: TForm1 end end", L"line 1: text after the last 'end'"},
-      {L"object F: TForm1\n Left = \nend", L"line 3: a name is expected"},
+      {L"object F: TForm1\n  Left =", L"line 2: a value is missing"},
+      {L"object F: TForm1\n  Left = ,\nend", L"line 2: a name is expected"},
       {L"object F: TForm1 Set = [a b] end", L"line 1: ',' is expected"},
   };
   for (const auto& c : cases) {
