@@ -4,7 +4,13 @@
 # (vcpkg, MSYS2, builds from source). Debian's package has none, so the header and library are
 # looked up directly. A static library needs PCRE2_STATIC defined by its users.
 
+# PCRE2's configuration reads PCRE2_FIND_REQUIRED, which this module's own caller set: hide it, so
+# that a configuration without the 8-bit library falls back to the search below instead of failing.
+set(_pcre2_find_required "${PCRE2_FIND_REQUIRED}")
+unset(PCRE2_FIND_REQUIRED)
 find_package(PCRE2 CONFIG QUIET COMPONENTS 8BIT)
+set(PCRE2_FIND_REQUIRED "${_pcre2_find_required}")
+unset(_pcre2_find_required)
 if(PCRE2_FOUND AND TARGET PCRE2::8BIT)
   return()
 endif()
