@@ -1,17 +1,48 @@
-// The open-file dialog component.
+// The system's file and folder dialogs.
 #pragma once
+
+#include <optional>
+#include <set>
 
 #include "app/vcl/Controls.h"
 
 namespace vcl {
 
+enum class TOpenOption { ofReadOnly, ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing };
+using TOpenOptions = std::set<TOpenOption>;
+
 class TOpenDialog : public TComponent {
  public:
-  UnicodeString DefaultExt;
-  UnicodeString Filter;  // "label|pattern", as the form description gives it
+  UnicodeString DefaultExt;  // with or without its leading "."
+  UnicodeString Filter;      // "label|pattern"
+  UnicodeString Title;
+  UnicodeString InitialDir;
+  UnicodeString FileName;    // the name shown first; after Execute, the confirmed file's full path
+  TOpenOptions Options{TOpenOption::ofHideReadOnly, TOpenOption::ofEnableSizing};
+
+  // Shows the dialog modally, owned by the active window: the system's item-based dialog where
+  // there is one, the classic one otherwise. True when a file was confirmed.
+  bool Execute();
 
  protected:
   bool SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers) override;
+
+ private:
+  std::optional<bool> ExecuteItemDialog(HWND owner);
+  bool ExecuteClassicDialog(HWND owner);
 };
+
+enum class TSelectDirOption { sdNewUI };
+
+// The shell's folder browser, its tree beginning at `root` (empty: the desktop). `directory` is
+// emptied first when it names no existing folder, selected when the browser opens, and receives
+// the confirmed folder. True when a folder was confirmed.
+bool SelectDirectory(const UnicodeString& caption, const UnicodeString& root, UnicodeString& directory,
+                     const std::set<TSelectDirOption>& options);
+
+// True for an existing file that is not a folder, links followed.
+bool FileExists(const UnicodeString& path);
+// True for an existing folder, links followed.
+bool DirectoryExists(const UnicodeString& path);
 
 }  // namespace vcl
