@@ -54,6 +54,8 @@ class File {
   File(std::intptr_t native, std::string path) noexcept;
   void Close() noexcept;
 
+  // -1 is both the POSIX "no descriptor" and Windows' INVALID_HANDLE_VALUE.
+  static constexpr std::intptr_t kClosed = -1;
   std::intptr_t native_;  // a descriptor on POSIX, a HANDLE on Windows
   std::string path_;
 };

@@ -13,8 +13,6 @@
 namespace tekora::platform {
 namespace {
 
-constexpr std::intptr_t kClosed = -1;
-
 int Descriptor(std::intptr_t native) { return static_cast<int>(native); }
 
 std::string SystemReason(int error) { return std::strerror(error); }
@@ -38,25 +36,6 @@ LocalTime LocalNow() {
 // Code-page names are a Windows notion; this is the name Windows gives UTF-8, in the same
 // "number, two blanks, name" form as the UTF-16 names.
 std::string Utf8EncodingName() { return "65001  (UTF-8)"; }
-
-File::File(std::intptr_t native, std::string path) noexcept
-    : native_(native), path_(std::move(path)) {}
-
-File::File(File&& other) noexcept : native_(other.native_), path_(std::move(other.path_)) {
-  other.native_ = kClosed;
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    native_ = other.native_;
-    path_ = std::move(other.path_);
-    other.native_ = kClosed;
-  }
-  return *this;
-}
-
-File::~File() { Close(); }
 
 void File::Close() noexcept {
   if (native_ != kClosed) ::close(Descriptor(native_));

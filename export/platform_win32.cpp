@@ -11,8 +11,6 @@
 namespace tekora::platform {
 namespace {
 
-const std::intptr_t kClosed = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
-
 // ReadFile and WriteFile take 32-bit counts.
 constexpr std::size_t kLargestTransfer = DWORD{1} << 30;
 
@@ -70,25 +68,6 @@ std::string Utf8EncodingName() {
   if (!::GetCPInfoExW(CP_UTF8, 0, &info)) return {};
   return Utf8FromWide(info.CodePageName);
 }
-
-File::File(std::intptr_t native, std::string path) noexcept
-    : native_(native), path_(std::move(path)) {}
-
-File::File(File&& other) noexcept : native_(other.native_), path_(std::move(other.path_)) {
-  other.native_ = kClosed;
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    native_ = other.native_;
-    path_ = std::move(other.path_);
-    other.native_ = kClosed;
-  }
-  return *this;
-}
-
-File::~File() { Close(); }
 
 void File::Close() noexcept {
   if (native_ != kClosed) ::CloseHandle(Handle(native_));
