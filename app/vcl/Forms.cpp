@@ -234,6 +234,11 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       if (Application->IsMainForm(this)) Application->Terminate();
       return 0;
+    case WM_NCDESTROY: {
+      const HWND window = handle_;
+      handle_ = nullptr;  // the form outlives its window until the application ends
+      return ::DefWindowProcW(window, message, wParam, lParam);
+    }
   }
   return ::DefWindowProcW(handle_, message, wParam, lParam);
 }
@@ -245,7 +250,7 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
   }
   auto* form = reinterpret_cast<TForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (form == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+  if (form == nullptr || form->handle_ == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
   // The guard around every message: an error ends its handler and is reported, the loop goes on.
   try {
     return form->HandleMessage(message, wParam, lParam);
