@@ -6,7 +6,9 @@ set -euo pipefail
 native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjson-dev)
 # The Windows build: the cross compiler, Debian's sources of the libraries, Wine for the tests.
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 python3
-         googletest)
+         googletest
+         # The window tests: a virtual display, its pictures and windows, Chinese in the UI fonts.
+         xvfb imagemagick x11-utils fonts-noto-cjk)
 packages=()
 for group in "${@:-native}"; do
   case "$group" in

@@ -1,0 +1,700 @@
+#!/usr/bin/env python3
+"""Tests of Tekora's main window as a user sees it: Tekora.exe under Wine on a virtual X display.
+
+Run: gui_test.py --app PATH/Tekora.exe --probe PATH/probe.exe [--screenshot PNG] [unittest args]
+
+The suite starts Xvfb, keeps a Wine prefix of its own under build/wine-gui/ (its own HOME, the
+UI fonts linked to a CJK font; remade when the stamp below changes), and for each case writes the
+registry, starts the program, waits for its window and looks at it with probe.exe, which reads
+and drives another process's windows with window messages. --screenshot saves a picture of the
+window (with its caption) for the README.
+"""
+import argparse
+import ctypes
+import fcntl
+import json
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+APP = None
+PROBE = None
+SCREENSHOT = None
+STATE_DIR = ROOT / "build" / "wine-gui"
+
+TITLE = "Tekora"
+CLIENT_SIZE = (628, 580)
+START_LINE = "程序启动成功!\r\n"
+HISTORY_KEY = r"HKCU\SOFTWARE\Bytedance\JianyingPro\GlobalSettings\History"
+DRAFT_VALUE = "currentCustomDraftPath"
+DPI_KEY = r"HKCU\Control Panel\Desktop"
+FONT_LINK_KEY = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink"
+FONT_LINK_FACES = ("Segoe UI", "Tahoma", "MS Shell Dlg", "MS Shell Dlg 2")
+FONT_LINK_TARGET = "NotoSansCJK-Regular.ttc,Noto Sans CJK SC"
+CJK_FONT = Path("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc")
+MARLETT = Path("/usr/share/wine/fonts/marlett.ttf")
+# Bump when the prefix's contents change: a cached prefix with another stamp is made anew.
+PREFIX_LAYOUT = 1
+
+WINE_TIMEOUT = 60  # seconds, for any one wine command
+APP_START_TIMEOUT_MS = 30000  # the first start of a process in a fresh prefix is slow
+
+
+class ProbeError(AssertionError):
+    pass
+
+
+def run_logged(command, env, timeout, cwd=None):
+    """Runs a command with its output through files: wine's helper processes inherit a pipe and
+    can hold it open long after the command ended. Returns (status, stdout, stderr)."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        try:
+            status = subprocess.call(command, stdout=out, stderr=err, stdin=subprocess.DEVNULL,
+                                     env=env, timeout=timeout, cwd=cwd)
+        except subprocess.TimeoutExpired:
+            status = None
+        out.seek(0)
+        err.seek(0)
+        return (status, out.read().decode("utf-8", "replace"),
+                err.read().decode("utf-8", "replace"))
+
+
+# ---------------------------------------------------------------------------------------------
+# Pictures
+
+class Image:
+    """An RGB picture: bytes, three a pixel, row by row."""
+
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self.pixels = width, height, pixels
+
+    @classmethod
+    def from_ppm(cls, data):
+        fields = []
+        position = 0
+        while len(fields) < 4:  # P6, width, height, maximum, with comments between
+            match = re.compile(rb"\s*(#[^\n]*\n\s*)*(\S+)").match(data, position)
+            fields.append(match.group(2))
+            position = match.end()
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise ValueError("not an 8-bit binary PPM")
+        width, height = int(fields[1]), int(fields[2])
+        start = position + 1
+        return cls(width, height, data[start:start + width * height * 3])
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def crop(self, left, top, width, height):
+        left, top = max(left, 0), max(top, 0)
+        width, height = min(width, self.width - left), min(height, self.height - top)
+        rows = [self.pixels[((top + y) * self.width + left) * 3:
+                            ((top + y) * self.width + left + width) * 3] for y in range(height)]
+        return Image(width, height, b"".join(rows))
+
+    def ink(self, threshold=96):
+        """The set of (x, y) whose colour differs from the picture's commonest colour by more than
+        `threshold` (summed over the channels): the text or drawing on a plain background."""
+        counts = {}
+        for i in range(0, len(self.pixels), 3):
+            colour = self.pixels[i:i + 3]
+            counts[colour] = counts.get(colour, 0) + 1
+        background = max(counts, key=counts.get) if counts else b"\0\0\0"
+        points = set()
+        for y in range(self.height):
+            for x in range(self.width):
+                i = (y * self.width + x) * 3
+                if sum(abs(a - b) for a, b in zip(self.pixels[i:i + 3], background)) > threshold:
+                    points.add((x, y))
+        return points
+
+    def save_png(self, path):
+        raw = b"".join(b"\0" + self.pixels[y * self.width * 3:(y + 1) * self.width * 3]
+                       for y in range(self.height))
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+        Path(path).parent.mkdir(parents=True, exist_ok=True)
+        Path(path).write_bytes(b"\x89PNG\r\n\x1a\n"
+                               + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height,
+                                                            8, 2, 0, 0, 0))
+                               + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def ink_box(points):
+    xs = [x for x, _ in points]
+    ys = [y for _, y in points]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def normalised(points):
+    """The ink moved to the origin, to compare two texts' shapes."""
+    left, top, _, _ = ink_box(points)
+    return {(x - left, y - top) for x, y in points}
+
+
+# ---------------------------------------------------------------------------------------------
+# The virtual display, the Wine prefix and the programs in it
+
+def die_with_parent():
+    """In a child process: end it when the suite ends, even killed (Linux's PR_SET_PDEATHSIG)."""
+    try:
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)
+    except (OSError, AttributeError):
+        pass
+
+
+class Xvfb:
+    def __init__(self, width=1280, height=1024):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height),
+             "-nolisten", "tcp"],
+            pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        os.close(write)
+        number = b""
+        deadline = time.monotonic() + 30
+        os.set_blocking(read, False)
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            try:
+                piece = os.read(read, 16)
+                if not piece:
+                    break
+                number += piece
+            except BlockingIOError:
+                if self.process.poll() is not None:
+                    break
+                time.sleep(0.05)
+        os.close(read)
+        if not number.strip().isdigit():
+            self.stop()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.strip().decode()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(10)
+
+
+class Wine:
+    """A Wine prefix of the suite's own, with its own HOME, on the given display."""
+
+    def __init__(self, state_dir, display):
+        self.state_dir = Path(state_dir)
+        self.prefix = self.state_dir / "prefix"
+        self.home = self.state_dir / "home"
+        self.env = dict(os.environ)
+        for name in ("WINEARCH", "WINELOADER", "WINESERVER"):
+            self.env.pop(name, None)
+        self.env.update({
+            "WINEPREFIX": str(self.prefix),
+            "HOME": str(self.home),
+            "DISPLAY": display,
+            "WINEDEBUG": "-all",
+            # No Mono or Gecko prompts; no menu entries or file associations on the host.
+            "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
+            # Arguments and the programs' own texts go through UTF-8 on this side.
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+        })
+        self.env.pop("XDG_CONFIG_HOME", None)
+        self.env.pop("XDG_DESKTOP_DIR", None)
+
+    def command(self, *args, timeout=WINE_TIMEOUT):
+        return run_logged(["wine", *map(str, args)], self.env, timeout)
+
+    def stamp(self):
+        _, version, _ = run_logged(["wine", "--version"], self.env, WINE_TIMEOUT)
+        return json.dumps({"layout": PREFIX_LAYOUT, "wine": version.strip(),
+                           "font_link": [FONT_LINK_FACES, FONT_LINK_TARGET]})
+
+    def prepare(self, probe):
+        """Makes the prefix unless one with the same stamp is there."""
+        stamp_file = self.state_dir / "stamp"
+        stamp = self.stamp()
+        if stamp_file.exists() and stamp_file.read_text() == stamp and self.prefix.is_dir():
+            return
+        shutil.rmtree(self.state_dir / "prefix", ignore_errors=True)
+        shutil.rmtree(self.home, ignore_errors=True)
+        self.home.mkdir(parents=True)
+        status, out, err = run_logged(["wineboot", "--init"], self.env, 300)
+        if status != 0:
+            raise RuntimeError("wineboot failed (%s): %s%s" % (status, out, err))
+        for face in FONT_LINK_FACES:
+            probe.set_value(FONT_LINK_KEY, face, "REG_MULTI_SZ", multi_sz(FONT_LINK_TARGET))
+        # Wine draws the frame and caption itself, as Windows would: there is no window manager.
+        probe.set_value(r"HKCU\Software\Wine\X11 Driver", "Decorated", "REG_SZ", sz("N"))
+        # The caption buttons' symbols: Debian's Wine does not find its own Marlett otherwise.
+        if MARLETT.exists():
+            shutil.copy(MARLETT, self.prefix / "drive_c" / "windows" / "Fonts" / MARLETT.name)
+        self.stop_server()  # writes the registry to disk
+        stamp_file.write_text(stamp)
+
+    def start_server(self):
+        """A wineserver that outlives each program, so the next one starts quickly; it ends by
+        itself half a minute after the last, should this run be killed."""
+        subprocess.call(["wineserver", "-p30"], env=self.env, stdin=subprocess.DEVNULL,
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=WINE_TIMEOUT)
+
+    def stop_server(self):
+        run_logged(["wineserver", "-k"], self.env, WINE_TIMEOUT)
+        run_logged(["wineserver", "-w"], self.env, WINE_TIMEOUT)
+
+    def host_path(self, path):
+        return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+
+
+def sz(text):
+    """REG_SZ data: UTF-16LE with its terminating NUL."""
+    return (text + "\0").encode("utf-16-le")
+
+
+def multi_sz(*texts):
+    return ("".join(t + "\0" for t in texts) + "\0").encode("utf-16-le")
+
+
+class Probe:
+    def __init__(self, wine, path):
+        self.wine, self.path = wine, path
+
+    def __call__(self, *args, timeout=WINE_TIMEOUT):
+        status, out, err = self.wine.command(self.path, *args, timeout=timeout)
+        try:
+            answer = json.loads(out.strip().splitlines()[-1]) if out.strip() else None
+        except json.JSONDecodeError:
+            answer = None
+        if status != 0 or not isinstance(answer, dict):
+            message = answer.get("error") if isinstance(answer, dict) else None
+            raise ProbeError("probe %s: %s" % (" ".join(map(str, args)),
+                                               message or "status %s, %r %r" % (status, out, err)))
+        return answer
+
+    def set_value(self, key, name, kind, data):
+        return self("setreg", key, name, kind, data.hex())
+
+    def delete(self, key, name=None):
+        return self("delreg", key, *([name] if name is not None else []))
+
+
+class App:
+    """The program under test, started in the prefix; stopped whatever happens."""
+
+    def __init__(self, wine, probe, path, log_dir):
+        self.wine, self.probe = wine, probe
+        self.out = open(Path(log_dir) / "app.stdout", "wb")
+        self.err = open(Path(log_dir) / "app.stderr", "wb")
+        self.process = subprocess.Popen(["wine", str(path)], env=wine.env, stdin=subprocess.DEVNULL,
+                                        stdout=self.out, stderr=self.err)
+
+    def state(self):
+        """Whether it still runs, else its exit status and the end of what it wrote."""
+        if self.process.poll() is None:
+            return "Tekora.exe is running"
+        self.err.flush()
+        tail = Path(self.err.name).read_bytes()[-2000:].decode("utf-8", "replace")
+        return "Tekora.exe exited with status %s; stderr: %s" % (self.process.returncode, tail)
+
+    def stop(self):
+        if self.process.poll() is None:
+            try:
+                self.probe("close", "--no-msgbox", "--timeout", "0", TITLE)
+                self.process.wait(5)
+            except (ProbeError, subprocess.TimeoutExpired):
+                pass
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(10)
+        self.out.close()
+        self.err.close()
+        # Its windows go with it; make sure before the next case looks for one.
+        self.probe("gone", "--timeout", "10000", TITLE)
+
+
+# ---------------------------------------------------------------------------------------------
+# What the window must look like
+
+class Control:
+    def __init__(self, name, cls, left, top, width, height, text, font, exact_size=True,
+                 enabled=True, tabstop=None, styles=(), not_styles=(), docked=False):
+        self.name, self.cls, self.text, self.docked = name, cls, text, docked
+        self.left, self.top, self.width, self.height = left, top, width, height
+        self.font, self.exact_size, self.enabled, self.tabstop = font, exact_size, enabled, tabstop
+        self.styles, self.not_styles = set(styles), set(not_styles)
+
+
+SEGOE = "Segoe UI"
+DESKTOP = object()   # the text is the desktop folder's path
+ANY = object()       # the text is checked elsewhere
+CONTROLS = [
+    Control("Label1", "Static", 64, 107, 513, 28, "Tekora是将剪影的字幕、语音转文字的内容变成纯文本",
+            (SEGOE, -20), exact_size=False),
+    Control("Label2", "Static", 17, 143, 88, 31, "字幕位置：", (SEGOE, -17), exact_size=False,
+            styles={"SS_CENTER", "SS_CENTERIMAGE"}),
+    Control("inputEdit", "Edit", 105, 143, 368, 31, ANY, (SEGOE, -17), enabled=False,
+            not_styles={"ES_MULTILINE"}),
+    Control("opendraftBT", "Button", 481, 143, 118, 38, "选择字幕文件", (SEGOE, -17), tabstop=True),
+    Control("Label3", "Static", 17, 203, 88, 32, "输出路径：", (SEGOE, -17), exact_size=False,
+            styles={"SS_CENTER", "SS_CENTERIMAGE"}),
+    Control("outputEdit", "Edit", 105, 204, 368, 31, DESKTOP, (SEGOE, -17), enabled=False,
+            not_styles={"ES_MULTILINE"}),
+    Control("outputBT", "Button", 481, 201, 118, 38, "选择输出目录", (SEGOE, -17), tabstop=True),
+    Control("Button2", "Button", 208, 243, 161, 41, "解析字幕文件", (SEGOE, -20), tabstop=True),
+    Control("LinkLabel1", "SysLink", 17, 302, 123, 27, "<a>Volmeri网站下载</a>", (SEGOE, -17),
+            exact_size=False, tabstop=False),
+    Control("mmo1", "Edit", 0, 344, 628, 217, START_LINE, (SEGOE, -17), enabled=False,
+            styles={"ES_MULTILINE", "WS_VSCROLL"}),
+    # Along the bottom of the client area, as high as it makes itself (about 19).
+    Control("StatusBar1", "msctls_statusbar32", 0, 561, 628, 19, "", None, exact_size=False,
+            docked=True),
+]
+# Sizes that the control picks itself (to fit its text) are checked to within this share.
+LOOSE_SIZE = 0.25
+TAB_ORDER = ["选择字幕文件", "解析字幕文件", "选择输出目录", "选择字幕文件"]
+
+
+def flatten(controls):
+    for control in controls:
+        yield control
+        yield from flatten(control["children"])
+
+
+def find_controls(dump):
+    """Each row of CONTROLS with the control of the dump that stands for it: one of its class
+    with its text if there is one, else the one of its class nearest to where it should be."""
+    controls = [c for c in flatten(dump["controls"])]
+    found, taken = {}, set()
+    for row in CONTROLS:
+        for control in controls:
+            if (control["class"].lower() == row.cls.lower() and isinstance(row.text, str)
+                    and row.text and control["text"] == row.text and control["hwnd"] not in taken):
+                found[row.name] = control
+                taken.add(control["hwnd"])
+                break
+    for row in CONTROLS:
+        if row.name in found:
+            continue
+        candidates = [c for c in controls
+                      if c["class"].lower() == row.cls.lower() and c["hwnd"] not in taken]
+        if candidates:
+            control = min(candidates, key=lambda c: abs(c["rect"]["left"] - row.left)
+                          + abs(c["rect"]["top"] - row.top))
+            found[row.name] = control
+            taken.add(control["hwnd"])
+    return found
+
+
+# ---------------------------------------------------------------------------------------------
+# The suite
+
+class Session:
+    """Xvfb, the prefix and its wineserver: made once for the run."""
+
+    def __init__(self):
+        STATE_DIR.mkdir(parents=True, exist_ok=True)
+        self.lock = open(STATE_DIR / "lock", "w")
+        deadline = time.monotonic() + 600
+        while True:
+            try:
+                fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                break
+            except BlockingIOError:
+                if time.monotonic() > deadline:
+                    raise RuntimeError("another run holds %s" % (STATE_DIR / "lock"))
+                time.sleep(1)
+        self.logs = Path(tempfile.mkdtemp(prefix="tekora-gui-"))
+        self.xvfb = Xvfb()
+        try:
+            self.wine = Wine(STATE_DIR, self.xvfb.display)
+            self.probe = Probe(self.wine, PROBE)
+            self.wine.prepare(self.probe)
+            self.wine.start_server()
+            self.info = self.probe("info")
+        except BaseException:
+            self.close()
+            raise
+
+    def screenshot(self):
+        path = self.logs / "screen.ppm"
+        status, out, err = run_logged(["import", "-display", self.xvfb.display, "-window", "root",
+                                       "-depth", "8", "ppm:" + str(path)], self.wine.env, 60)
+        if status != 0:
+            raise RuntimeError("import failed: %s %s" % (out, err))
+        return Image.from_ppm(path.read_bytes())
+
+    def x_windows(self, name):
+        """(width, height, left, top) of each top-level X window with that name."""
+        _, out, _ = run_logged(["xwininfo", "-display", self.xvfb.display, "-root", "-children"],
+                               self.wine.env, 60)
+        pattern = re.compile(r'^\s*0x[0-9a-f]+ "%s": .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)'
+                             % re.escape(name), re.M)
+        return [tuple(map(int, m.groups())) for m in pattern.finditer(out)]
+
+    def close(self):
+        if hasattr(self, "wine"):
+            self.wine.stop_server()
+        self.xvfb.stop()
+        shutil.rmtree(self.logs, ignore_errors=True)
+        self.lock.close()
+
+
+SESSION = None
+
+
+def setUpModule():
+    global SESSION
+    for tool in ("Xvfb", "wine", "wineserver", "import", "xwininfo"):
+        if not shutil.which(tool):
+            raise RuntimeError("%s is missing: scripts/install-deps.sh windows installs it" % tool)
+    if not CJK_FONT.exists():
+        raise RuntimeError("%s is missing (package fonts-noto-cjk)" % CJK_FONT)
+    SESSION = Session()
+
+
+def tearDownModule():
+    if SESSION:
+        SESSION.close()
+
+
+class WindowTestCase(unittest.TestCase):
+    """Each case starts Tekora afresh with the registry it needs and stops it at the end."""
+
+    def setUp(self):
+        self.session = SESSION
+        self.probe = SESSION.probe
+        self.app = None
+        self.probe.delete(HISTORY_KEY)
+        self.probe.delete(DPI_KEY, "LogPixels")
+
+    def tearDown(self):
+        if self.app:
+            self.app.stop()
+
+    def start(self):
+        self.app = App(self.session.wine, self.probe, APP, self.session.logs)
+
+    def open_window(self):
+        """Starts Tekora and waits for its main window."""
+        self.start()
+        self.probe_app("wait", "--no-msgbox", "--timeout", str(APP_START_TIMEOUT_MS), TITLE)
+        return self.dump()
+
+    def probe_app(self, *args):
+        """The probe, with what became of Tekora.exe when it fails."""
+        try:
+            return self.probe(*args)
+        except ProbeError as error:
+            raise ProbeError("%s (%s)" % (error, self.app.state())) from None
+
+    def dump(self):
+        return self.probe("dump", "--no-msgbox", TITLE)
+
+    def set_draft_value(self, kind, data):
+        self.probe.set_value(HISTORY_KEY, DRAFT_VALUE, kind, data)
+
+    def texts(self, dump):
+        found = find_controls(dump)
+        return {name: found[name]["text"] if name in found else None
+                for name in ("inputEdit", "outputEdit", "mmo1")}
+
+    def assertStartState(self, dump, draft_shown):
+        """The boxes as they are right after start: the draft folder, the desktop, one log line."""
+        texts = self.texts(dump)
+        self.assertEqual(texts["inputEdit"], draft_shown, "draft folder box")
+        self.assertEqual(texts["outputEdit"], self.session.info["desktop_folder"], "output box")
+        self.assertEqual(texts["mmo1"], START_LINE, "log pane")
+
+
+class MainWindowTest(WindowTestCase):
+    def check_layout(self, dump):
+        window = dump["window"]
+        desktop = window["desktop"]
+        self.assertEqual(window["title"], TITLE)
+        self.assertEqual((window["client"]["width"], window["client"]["height"]), CLIENT_SIZE)
+        frame = window["frame"]
+        self.assertEqual({k: frame[k] for k in ("caption", "sysmenu", "minimizebox", "maximizebox",
+                                                "thickframe")},
+                         {"caption": True, "sysmenu": True, "minimizebox": True,
+                          "maximizebox": False, "thickframe": False})
+        rect = window["rect"]
+        expected_left = max(desktop["left"],
+                            desktop["left"] + desktop["width"] // 2 - rect["width"] // 2)
+        expected_top = max(desktop["top"],
+                           desktop["top"] + desktop["height"] // 2 - rect["height"] // 2)
+        self.assertEqual((rect["left"], rect["top"]), (expected_left, expected_top),
+                         "centred on the desktop %s" % desktop)
+        # What the screen shows: an X window of the window's size where it should be.
+        self.assertIn((rect["width"], rect["height"], rect["left"], rect["top"]),
+                      self.session.x_windows(TITLE))
+
+        found = find_controls(dump)
+        for row in CONTROLS:
+            with self.subTest(control=row.name):
+                control = found.get(row.name)
+                self.assertIsNotNone(control, "no %s control" % row.cls)
+                r = control["rect"]
+                if row.docked:
+                    self.assertEqual((r["left"], r["width"], r["top"] + r["height"]),
+                                     (0, CLIENT_SIZE[0], CLIENT_SIZE[1]), "along the bottom")
+                else:
+                    self.assertEqual((r["left"], r["top"]), (row.left, row.top), "position")
+                if row.exact_size:
+                    self.assertEqual((r["width"], r["height"]), (row.width, row.height), "size")
+                else:
+                    for got, want, what in ((r["width"], row.width, "width"),
+                                            (r["height"], row.height, "height")):
+                        self.assertLessEqual(abs(got - want), want * LOOSE_SIZE,
+                                             "%s %d, about %d wanted" % (what, got, want))
+                if row.text is DESKTOP:
+                    self.assertEqual(control["text"], self.session.info["desktop_folder"])
+                elif row.text is not ANY:
+                    self.assertEqual(control["text"], row.text)
+                if row.font:
+                    self.assertIsNotNone(control["font"], "system font instead of %s" % (row.font,))
+                    self.assertEqual((control["font"]["face"], control["font"]["height"]), row.font)
+                self.assertTrue(control["visible"], "visible")
+                self.assertEqual(control["enabled"], row.enabled, "enabled")
+                if row.tabstop is not None:  # a disabled control is skipped by Tab anyway
+                    self.assertEqual(control["tabstop"], row.tabstop, "tab stop")
+                self.assertLessEqual(row.styles, set(control["styles"]), "styles")
+                self.assertFalse(row.not_styles & set(control["styles"]), "styles")
+
+    def test_layout_at_each_display_scale(self):
+        # 150 % must change nothing: Tekora draws at its own pixel sizes.
+        for dpi in (96, 144):
+            with self.subTest(dpi=dpi):
+                if dpi == 96:
+                    self.probe.delete(DPI_KEY, "LogPixels")
+                else:
+                    self.probe.set_value(DPI_KEY, "LogPixels", "REG_DWORD", struct.pack("<I", dpi))
+                dump = self.open_window()
+                try:
+                    self.assertEqual(dump["window"]["dpi"]["system"], dpi, "display scale in force")
+                    self.check_layout(dump)
+                finally:
+                    self.app.stop()
+                    self.app = None
+
+    def test_focus_starts_on_the_draft_button_and_tab_cycles(self):
+        dump = self.open_window()
+        self.assertEqual((dump["window"]["focus"] or {}).get("text"), TAB_ORDER[0])
+        for expected in TAB_ORDER[1:]:
+            moved = self.probe("key", TITLE, "TAB")
+            self.assertEqual((moved["focus"] or {}).get("text"), expected,
+                             "Tab from %s" % moved["focus_before"]["text"])
+        moved = self.probe("key", TITLE, "SHIFT+TAB")
+        self.assertEqual((moved["focus"] or {}).get("text"), TAB_ORDER[-2], "Shift+Tab goes back")
+
+    def test_start_without_draft_folder_setting(self):
+        self.assertStartState(self.open_window(), draft_shown="")
+
+    def test_chinese_text_is_legible(self):
+        """Two labels of as many characters must not come out as the same shapes (boxes for
+        characters the font lacks) nor as nothing."""
+        dump = self.open_window()
+        found = find_controls(dump)
+        client = dump["window"]["client"]
+        screen = self.session.screenshot()
+        shapes = []
+        for name in ("Label2", "Label3"):
+            r = found[name]["rect"]
+            ink = screen.crop(client["x"] + r["left"], client["y"] + r["top"], r["width"],
+                              r["height"]).ink()
+            self.assertGreater(len(ink), 50, "%s shows no text" % name)
+            shapes.append(normalised(ink))
+        differ = len(shapes[0] ^ shapes[1]) / max(len(shapes[0] | shapes[1]), 1)
+        self.assertGreater(differ, 0.3, "字幕位置： and 输出路径： look the same")
+        if SCREENSHOT:
+            rect = dump["window"]["rect"]
+            screen.crop(rect["left"], rect["top"], rect["width"], rect["height"]).save_png(SCREENSHOT)
+
+
+# The draft folder as the registry holds it, and as the draft folder box shows it.
+LONG_BACKSLASHED = r"C:\Users\Public\Documents\Video Work\Drafts Archive\2024 Projects\Holiday Trip\0512"
+LONG_SLASHED = "C:/Users/Public/Documents/Video Work/Drafts Archive/2024 Projects/Holiday Trip/0512"
+SIXTY = "D:\\" + "\\".join(["Drafts", "x" * 20, "y" * 20, "z" * 8])
+assert len(SIXTY) == 60
+DRAFT_CASES = [
+    # name, registry type (None: key without the value), data, text shown
+    ("key without the value", None, b"", ""),
+    ("short", "REG_SZ", sz(r"D:\JianyingPro Drafts"), r"D:\JianyingPro Drafts"),
+    ("Chinese folder names", "REG_SZ", sz(r"D:\剪映草稿\项目"), r"D:\剪映草稿\项目"),
+    ("forward slashes, long", "REG_SZ", sz(LONG_SLASHED), LONG_SLASHED),
+    ("expandable, not expanded", "REG_EXPAND_SZ", sz(r"%USERPROFILE%\x"), r"%USERPROFILE%\x"),
+    ("long, shortened", "REG_SZ", sz(LONG_BACKSLASHED), r"C:\...\Holiday Trip\0512"),
+    ("60 characters, as is", "REG_SZ", sz(SIXTY), SIXTY),
+    ("61 characters, shortened", "REG_SZ", sz(SIXTY + "z"), "D:\\...\\" + "y" * 20 + "\\" + "z" * 9),
+    ("empty", "REG_SZ", sz(""), ""),
+    ("cut at an embedded NUL", "REG_SZ", sz("D:\\Drafts\0C:\\Other"), r"D:\Drafts"),
+    ("without a terminating NUL", "REG_SZ", r"D:\Drafts".encode("utf-16-le"), r"D:\Drafts"),
+]
+
+
+class DraftFolderTest(WindowTestCase):
+    def test_draft_folder_from_the_editor_settings(self):
+        for name, kind, data, shown in DRAFT_CASES:
+            with self.subTest(name):
+                self.probe.delete(HISTORY_KEY)
+                if kind:
+                    self.set_draft_value(kind, data)
+                else:
+                    self.probe.set_value(HISTORY_KEY, "other", "REG_SZ", sz("x"))
+                try:
+                    self.assertStartState(self.open_window(), draft_shown=shown)
+                finally:
+                    self.app.stop()
+                    self.app = None
+
+    def test_value_of_another_type_is_reported_before_the_window_opens(self):
+        self.set_draft_value("REG_DWORD", struct.pack("<I", 1))
+        self.start()
+        box = self.probe_app("text", "--msgbox", "--timeout", str(APP_START_TIMEOUT_MS), TITLE)
+        self.assertEqual(box["caption"], TITLE)
+        self.assertEqual(box["texts"], ["Invalid data type for 'currentCustomDraftPath'."])
+        self.assertEqual(box["buttons"], ["OK"])
+        self.assertEqual([icon["icon"] for icon in box["icons"] if icon["visible"]], ["error"])
+        self.probe("gone", "--no-msgbox", "--timeout", "0", TITLE)  # no window yet
+        self.probe("press", "--msgbox", TITLE, "OK")
+        self.probe("gone", "--msgbox", TITLE)
+        self.probe_app("wait", "--no-msgbox", TITLE)
+        self.assertStartState(self.dump(), draft_shown="")
+
+
+def main():
+    global APP, PROBE, SCREENSHOT, STATE_DIR
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--app", required=True, help="Tekora.exe")
+    parser.add_argument("--probe", required=True, help="probe.exe, with probe_hook.dll beside it")
+    parser.add_argument("--screenshot", help="save a PNG of the window here")
+    parser.add_argument("--state-dir", default=str(STATE_DIR),
+                        help="where the Wine prefix is kept between runs")
+    args, rest = parser.parse_known_args()
+    APP, PROBE = Path(args.app).resolve(), Path(args.probe).resolve()
+    for path in (APP, PROBE, PROBE.with_name("probe_hook.dll")):
+        if not path.is_file():
+            parser.error("%s does not exist" % path)
+    SCREENSHOT = Path(args.screenshot).resolve() if args.screenshot else None
+    STATE_DIR = Path(args.state_dir).resolve()
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

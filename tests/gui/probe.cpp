@@ -1,0 +1,953 @@
+// probe.exe: inspects and drives another process's windows with window messages, for the GUI tests.
+// It prints one JSON object on stdout per run, in UTF-8. Exit status: 0 done, 1 failed (the JSON
+// then has "error"), 2 bad usage.
+//
+//   probe COMMAND [OPTIONS] ARGS...      (options may stand anywhere; no argument starts with --)
+//
+// Window selection, for every command that names a window by TITLE (the exact caption of a
+// visible top-level window; "hwnd:0x1A2B" names one by handle):
+//   --class NAME     only windows of that class (e.g. #32770, the class of dialogs)
+//   --msgbox         only message boxes (a dialog with a message text and push buttons)
+//   --no-msgbox      no message boxes
+//   --timeout MS     how long to wait for the window to appear (default 10000)
+//
+// Commands:
+//   wait TITLE                 wait until the window exists; prints it
+//   gone TITLE                 wait until no such window exists
+//   dump TITLE                 the window, its controls (recursively, in Z order), focus, desktop
+//   text TITLE                 a message box's caption, text, buttons and icon
+//   click TITLE CONTROL        click a control: BM_CLICK for a button, else a mouse click at its
+//                              centre. CONTROL is its exact text or #ID
+//   press TITLE BUTTON         click a push button by its text (&-prefixes ignored), e.g. OK
+//   clickat TITLE X Y          a left click at a point of the window's client area
+//   key [--post] TITLE KEYS    type keys into the window: KEYS as TAB, SHIFT+TAB, RETURN, 0x41...
+//                              With SendInput after making the window the foreground one (what a
+//                              keyboard does); --post posts WM_KEYDOWN/UP to the focused control.
+//   close TITLE                post WM_CLOSE
+//   setreg KEY NAME TYPE HEX   write a registry value from raw bytes in hex (so that REG_SZ data
+//                              may hold a NUL); KEY starts with HKCU\ or HKLM\; TYPE is REG_SZ,
+//                              REG_EXPAND_SZ, REG_MULTI_SZ, REG_BINARY, REG_DWORD or a number
+//   delreg KEY [NAME]          delete a value, or the key with everything under it
+//   info                       this session's desktop folder, system DPI, virtual screen
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include "probe_hook.h"
+
+#include <concepts>
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+std::string Utf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                      nullptr, nullptr);
+  return out;
+}
+
+bool EqualNoCase(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() &&
+         CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// ---------------------------------------------------------------------------------------------
+// JSON output
+
+std::string Quote(std::string_view utf8) {
+  std::string out = "\"";
+  for (const char c : utf8) {
+    const auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (u < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string Quote(std::wstring_view text) { return Quote(Utf8(text)); }
+
+// Builds one JSON object: Object().Add("a", 1).Add("b", Quote("x")).Text().
+class Object {
+ public:
+  Object& Raw(std::string_view key, std::string_view json) {
+    text_ += text_.empty() ? "{" : ",";
+    text_ += Quote(key);
+    text_ += ":";
+    text_ += json;
+    return *this;
+  }
+  Object& Add(std::string_view key, const std::string& utf8) { return Raw(key, Quote(utf8)); }
+  Object& Add(std::string_view key, const char* utf8) { return Raw(key, Quote(utf8)); }
+  Object& Add(std::string_view key, std::wstring_view text) { return Raw(key, Quote(text)); }
+  // Only a real bool: a character array must not turn into one.
+  template <typename T>
+    requires std::same_as<T, bool>
+  Object& Add(std::string_view key, T value) {
+    return Raw(key, value ? "true" : "false");
+  }
+  Object& Add(std::string_view key, long long value) { return Raw(key, std::to_string(value)); }
+  Object& Add(std::string_view key, int value) { return Add(key, static_cast<long long>(value)); }
+  Object& Add(std::string_view key, unsigned value) { return Add(key, static_cast<long long>(value)); }
+  Object& Add(std::string_view key, long value) { return Add(key, static_cast<long long>(value)); }
+  Object& Add(std::string_view key, unsigned long value) {
+    return Add(key, static_cast<long long>(value));
+  }
+  std::string Text() const { return text_.empty() ? "{}" : text_ + "}"; }
+
+ private:
+  std::string text_;
+};
+
+std::string Array(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + items[i];
+  return out + "]";
+}
+
+std::string Hex(std::uintptr_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::string HandleText(HWND hwnd) { return Hex(reinterpret_cast<std::uintptr_t>(hwnd)); }
+
+void Print(const std::string& json) {
+  const std::string line = json + "\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written,
+            nullptr);
+}
+
+int Fail(const std::string& message) {
+  Print(Object().Add("error", message).Text());
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows of other processes
+
+constexpr UINT kSendTimeoutMs = 3000;
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t name[256] = {};
+  GetClassNameW(hwnd, name, 256);
+  return name;
+}
+
+// WM_GETTEXT, which Windows copies across processes; never waits on a hung window for long.
+std::wstring TextOf(HWND hwnd) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length))
+    return {};
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                           SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied))
+    return {};
+  text.resize(copied < text.size() ? copied : text.size() - 1);
+  return text;
+}
+
+// The caption as the window manager knows it: no message to the window, so a window whose
+// thread is busy (e.g. in a modal loop it runs itself) is still found.
+std::wstring TitleOf(HWND hwnd) {
+  wchar_t title[512] = {};
+  InternalGetWindowText(hwnd, title, 512);
+  return title;
+}
+
+int ControlId(HWND hwnd) { return static_cast<int>(GetWindowLongPtrW(hwnd, GWLP_ID)); }
+
+std::vector<HWND> ChildrenInZOrder(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  return children;
+}
+
+// Every descendant, depth first, each parent before its children.
+void Descendants(HWND parent, std::vector<HWND>& out) {
+  for (HWND child : ChildrenInZOrder(parent)) {
+    out.push_back(child);
+    Descendants(child, out);
+  }
+}
+
+// A message box: a dialog whose children are static texts or icons and push buttons, with at
+// least one text and one button (Windows' and Wine's own MessageBox).
+bool IsMessageBox(HWND hwnd) {
+  if (ClassOf(hwnd) != L"#32770") return false;
+  bool text = false, button = false;
+  for (HWND child : ChildrenInZOrder(hwnd)) {
+    const std::wstring cls = ClassOf(child);
+    if (EqualNoCase(cls, L"Static")) {
+      if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON && !TextOf(child).empty())
+        text = true;
+    } else if (EqualNoCase(cls, L"Button")) {
+      const LONG type = GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK;
+      if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) return false;
+      button = true;
+    } else {
+      return false;
+    }
+  }
+  return text && button;
+}
+
+struct Selector {
+  std::wstring title;
+  std::optional<std::wstring> windowClass;
+  std::optional<bool> messageBox;
+  DWORD timeoutMs = 10000;
+};
+
+std::vector<HWND> Matches(const Selector& selector) {
+  if (selector.title.starts_with(L"hwnd:")) {
+    const auto value = std::wcstoull(selector.title.c_str() + 5, nullptr, 0);
+    HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
+    return IsWindow(hwnd) ? std::vector<HWND>{hwnd} : std::vector<HWND>{};
+  }
+  struct Search {
+    const Selector* selector;
+    std::vector<HWND> found;
+  } search{&selector, {}};
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(param);
+        if (!IsWindowVisible(hwnd) || TitleOf(hwnd) != s.selector->title) return TRUE;
+        if (s.selector->windowClass && ClassOf(hwnd) != *s.selector->windowClass) return TRUE;
+        if (s.selector->messageBox && IsMessageBox(hwnd) != *s.selector->messageBox) return TRUE;
+        s.found.push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string Describe(const Selector& selector) {
+  std::string text = "window \"" + Utf8(selector.title) + "\"";
+  if (selector.windowClass) text += " of class " + Utf8(*selector.windowClass);
+  if (selector.messageBox) text += *selector.messageBox ? " (message box)" : " (no message box)";
+  return text;
+}
+
+// The one window the selector names, waiting up to its time-out; nullptr (and a message in
+// `error`) when there is none, or more than one.
+HWND FindWindowFor(const Selector& selector, std::string& error) {
+  const ULONGLONG deadline = GetTickCount64() + selector.timeoutMs;
+  for (;;) {
+    const std::vector<HWND> found = Matches(selector);
+    if (found.size() == 1) return found.front();
+    if (found.size() > 1) {
+      error = std::to_string(found.size()) + " windows match " + Describe(selector);
+      return nullptr;
+    }
+    if (GetTickCount64() >= deadline) {
+      error = "no " + Describe(selector) + " within " + std::to_string(selector.timeoutMs) + " ms";
+      return nullptr;
+    }
+    Sleep(50);
+  }
+}
+
+// Lets the window's process handle what it was sent; bounded.
+void WaitForIdle(HWND hwnd) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid)) {
+    WaitForInputIdle(process, 2000);
+    CloseHandle(process);
+  }
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What only the window's own process knows: fonts and icons, through probe_hook.dll
+
+using tekora_gui::Icon;
+using tekora_gui::Record;
+
+class Inside {
+ public:
+  // Puts the hook on `window`'s thread, asks, takes it off. False (and a message) on failure.
+  bool Ask(HWND window, std::string& error);
+  const Record* Find(HWND hwnd) const {
+    const auto found = records_.find(hwnd);
+    return found == records_.end() ? nullptr : &found->second;
+  }
+
+ private:
+  std::map<HWND, Record> records_;
+};
+
+std::wstring BesideProbe(const wchar_t* name) {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder = path;
+  folder.resize(folder.find_last_of(L"\\/") + 1);
+  return folder + name;
+}
+
+bool Inside::Ask(HWND window, std::string& error) {
+  const std::wstring dllPath = BesideProbe(L"probe_hook.dll");
+  HMODULE dll = LoadLibraryW(dllPath.c_str());
+  const auto hookProc = dll ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(
+                                  GetProcAddress(dll, "TekoraGuiProbeHook")))
+                            : nullptr;
+  if (!hookProc) {
+    error = "cannot load " + Utf8(dllPath);
+    return false;
+  }
+  const std::wstring name = tekora_gui::kMappingPrefix + std::to_wstring(GetCurrentProcessId());
+  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      sizeof(tekora_gui::Answer), name.c_str());
+  auto* answer = mapping ? static_cast<tekora_gui::Answer*>(
+                               MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0))
+                         : nullptr;
+  if (!answer) {
+    error = "cannot make the file mapping for the hook's answer";
+    if (mapping) CloseHandle(mapping);
+    return false;
+  }
+  answer->done = 0;
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, hookProc, dll,
+                                 GetWindowThreadProcessId(window, nullptr));
+  if (hook) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, RegisterWindowMessageW(tekora_gui::kQueryMessage),
+                        GetCurrentProcessId(), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    UnhookWindowsHookEx(hook);
+  }
+  MemoryBarrier();
+  const bool done = answer->done != 0;
+  if (done) {
+    for (std::uint32_t i = 0; i < answer->count && i < tekora_gui::kMaxRecords; ++i) {
+      const Record& record = answer->records[i];
+      records_[reinterpret_cast<HWND>(static_cast<std::uintptr_t>(record.hwnd))] = record;
+    }
+  } else {
+    error = hook ? "the hook in the window's process did not answer"
+                 : "SetWindowsHookEx failed with error " + std::to_string(GetLastError());
+  }
+  UnmapViewOfFile(answer);
+  CloseHandle(mapping);
+  return done;
+}
+
+const char* IconName(Icon icon) {
+  switch (icon) {
+    case Icon::kNone: return "none";
+    case Icon::kError: return "error";
+    case Icon::kWarning: return "warning";
+    case Icon::kInformation: return "information";
+    case Icon::kQuestion: return "question";
+    case Icon::kApplication: return "application";
+    case Icon::kOther: return "other";
+    case Icon::kEmpty: return "empty";
+  }
+  return "unknown";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Describing windows
+
+std::string RectJson(const RECT& r) {
+  return Object()
+      .Add("left", r.left)
+      .Add("top", r.top)
+      .Add("width", r.right - r.left)
+      .Add("height", r.bottom - r.top)
+      .Text();
+}
+
+// The font a window draws its text with (WM_GETFONT in its own process); null for the system
+// font.
+std::string FontJson(const Inside& inside, HWND hwnd) {
+  const Record* record = inside.Find(hwnd);
+  if (!record) return Object().Add("error", "not seen by the hook").Text();
+  if (!record->hasFont) return "null";
+  return Object()
+      .Add("face", std::wstring_view(record->face))
+      .Add("height", record->height)
+      .Add("weight", record->weight)
+      .Add("italic", record->italic != 0)
+      .Text();
+}
+
+struct StyleName {
+  LONG_PTR bits;
+  const char* name;
+};
+
+// Style names that matter for what a user sees and can do, by window class.
+std::vector<std::string> StyleNames(HWND hwnd, const std::wstring& cls) {
+  const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  const LONG_PTR exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+  std::vector<std::string> names;
+  auto flags = [&](LONG_PTR value, std::initializer_list<StyleName> table) {
+    for (const StyleName& entry : table)
+      if ((value & entry.bits) == entry.bits) names.push_back(Quote(entry.name));
+  };
+  flags(style, {{WS_TABSTOP, "WS_TABSTOP"},
+                {WS_GROUP, "WS_GROUP"},
+                {WS_BORDER, "WS_BORDER"},
+                {WS_VSCROLL, "WS_VSCROLL"},
+                {WS_HSCROLL, "WS_HSCROLL"},
+                {WS_DISABLED, "WS_DISABLED"},
+                {WS_VISIBLE, "WS_VISIBLE"}});
+  flags(exStyle, {{WS_EX_CLIENTEDGE, "WS_EX_CLIENTEDGE"},
+                  {WS_EX_STATICEDGE, "WS_EX_STATICEDGE"},
+                  {WS_EX_TRANSPARENT, "WS_EX_TRANSPARENT"}});
+  if (EqualNoCase(cls, L"Edit")) {
+    flags(style, {{ES_MULTILINE, "ES_MULTILINE"},
+                  {ES_READONLY, "ES_READONLY"},
+                  {ES_AUTOHSCROLL, "ES_AUTOHSCROLL"},
+                  {ES_AUTOVSCROLL, "ES_AUTOVSCROLL"},
+                  {ES_CENTER, "ES_CENTER"},
+                  {ES_RIGHT, "ES_RIGHT"},
+                  {ES_PASSWORD, "ES_PASSWORD"},
+                  {ES_NUMBER, "ES_NUMBER"},
+                  {ES_WANTRETURN, "ES_WANTRETURN"}});
+  } else if (EqualNoCase(cls, L"Button")) {
+    static constexpr const char* kTypes[] = {
+        "BS_PUSHBUTTON",   "BS_DEFPUSHBUTTON", "BS_CHECKBOX",     "BS_AUTOCHECKBOX",
+        "BS_RADIOBUTTON",  "BS_3STATE",        "BS_AUTO3STATE",   "BS_GROUPBOX",
+        "BS_USERBUTTON",   "BS_AUTORADIOBUTTON", "BS_PUSHBOX",    "BS_OWNERDRAW",
+        "BS_SPLITBUTTON",  "BS_DEFSPLITBUTTON", "BS_COMMANDLINK", "BS_DEFCOMMANDLINK"};
+    names.push_back(Quote(kTypes[style & BS_TYPEMASK]));
+    flags(style, {{BS_FLAT, "BS_FLAT"}, {BS_MULTILINE, "BS_MULTILINE"}});
+  } else if (EqualNoCase(cls, L"Static")) {
+    switch (style & SS_TYPEMASK) {
+      case SS_LEFT: names.push_back(Quote("SS_LEFT")); break;
+      case SS_CENTER: names.push_back(Quote("SS_CENTER")); break;
+      case SS_RIGHT: names.push_back(Quote("SS_RIGHT")); break;
+      case SS_ICON: names.push_back(Quote("SS_ICON")); break;
+      case SS_SIMPLE: names.push_back(Quote("SS_SIMPLE")); break;
+      case SS_LEFTNOWORDWRAP: names.push_back(Quote("SS_LEFTNOWORDWRAP")); break;
+      case SS_OWNERDRAW: names.push_back(Quote("SS_OWNERDRAW")); break;
+      case SS_BITMAP: names.push_back(Quote("SS_BITMAP")); break;
+      default: names.push_back(Quote("SS_TYPE_" + std::to_string(style & SS_TYPEMASK))); break;
+    }
+    flags(style, {{SS_CENTERIMAGE, "SS_CENTERIMAGE"},
+                  {SS_NOTIFY, "SS_NOTIFY"},
+                  {SS_NOPREFIX, "SS_NOPREFIX"},
+                  {SS_SUNKEN, "SS_SUNKEN"}});
+    if ((style & SS_ELLIPSISMASK) == SS_ENDELLIPSIS) names.push_back(Quote("SS_ENDELLIPSIS"));
+    if ((style & SS_ELLIPSISMASK) == SS_PATHELLIPSIS) names.push_back(Quote("SS_PATHELLIPSIS"));
+    if ((style & SS_ELLIPSISMASK) == SS_WORDELLIPSIS) names.push_back(Quote("SS_WORDELLIPSIS"));
+  } else if (EqualNoCase(cls, STATUSCLASSNAMEW)) {
+    flags(style, {{SBARS_SIZEGRIP, "SBARS_SIZEGRIP"}});
+  }
+  return names;
+}
+
+// A control, in short: what the focus is on, for instance.
+std::string ControlRef(HWND hwnd) {
+  if (!hwnd) return "null";
+  return Object()
+      .Add("hwnd", HandleText(hwnd))
+      .Add("class", ClassOf(hwnd))
+      .Add("id", ControlId(hwnd))
+      .Add("text", TextOf(hwnd))
+      .Text();
+}
+
+std::string ControlJson(const Inside& inside, HWND hwnd) {
+  const std::wstring cls = ClassOf(hwnd);
+  RECT rect = {};
+  GetWindowRect(hwnd, &rect);
+  MapWindowPoints(HWND_DESKTOP, GetParent(hwnd), reinterpret_cast<POINT*>(&rect), 2);
+  std::vector<std::string> children;
+  for (HWND child : ChildrenInZOrder(hwnd)) children.push_back(ControlJson(inside, child));
+  const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  return Object()
+      .Add("hwnd", HandleText(hwnd))
+      .Add("class", cls)
+      .Add("id", ControlId(hwnd))
+      .Add("text", TextOf(hwnd))
+      .Raw("rect", RectJson(rect))
+      .Raw("font", FontJson(inside, hwnd))
+      .Add("enabled", IsWindowEnabled(hwnd) != FALSE)
+      .Add("visible", IsWindowVisible(hwnd) != FALSE)
+      .Add("tabstop", (style & WS_TABSTOP) != 0)
+      .Add("style", Hex(static_cast<std::uint32_t>(style)))
+      .Add("exstyle", Hex(static_cast<std::uint32_t>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE))))
+      .Raw("styles", Array(StyleNames(hwnd, cls)))
+      .Raw("children", Array(children))
+      .Text();
+}
+
+std::string DesktopJson() {
+  const RECT desktop = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                        GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                        GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  return RectJson(desktop);
+}
+
+std::string WindowJson(const Inside& inside, HWND hwnd) {
+  DWORD pid = 0;
+  const DWORD tid = GetWindowThreadProcessId(hwnd, &pid);
+  RECT outer = {}, client = {};
+  GetWindowRect(hwnd, &outer);
+  GetClientRect(hwnd, &client);
+  POINT origin = {0, 0};
+  ClientToScreen(hwnd, &origin);
+  const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  const LONG_PTR exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+
+  GUITHREADINFO thread = {};
+  thread.cbSize = sizeof thread;
+  const bool haveThread = GetGUIThreadInfo(tid, &thread) != FALSE;
+
+  return Object()
+      .Add("hwnd", HandleText(hwnd))
+      .Add("title", TitleOf(hwnd))
+      .Add("class", ClassOf(hwnd))
+      .Add("pid", pid)
+      .Add("message_box", IsMessageBox(hwnd))
+      .Raw("rect", RectJson(outer))
+      .Raw("client", Object()
+                         .Add("width", client.right - client.left)
+                         .Add("height", client.bottom - client.top)
+                         .Add("x", origin.x)
+                         .Add("y", origin.y)
+                         .Text())
+      .Add("style", Hex(static_cast<std::uint32_t>(style)))
+      .Add("exstyle", Hex(static_cast<std::uint32_t>(exStyle)))
+      .Raw("frame", Object()
+                        .Add("caption", (style & WS_CAPTION) == WS_CAPTION)
+                        .Add("sysmenu", (style & WS_SYSMENU) != 0)
+                        .Add("minimizebox", (style & WS_MINIMIZEBOX) != 0)
+                        .Add("maximizebox", (style & WS_MAXIMIZEBOX) != 0)
+                        .Add("thickframe", (style & WS_THICKFRAME) != 0)
+                        .Add("topmost", (exStyle & WS_EX_TOPMOST) != 0)
+                        .Text())
+      .Add("enabled", IsWindowEnabled(hwnd) != FALSE)
+      .Add("foreground", GetForegroundWindow() == hwnd)
+      .Raw("font", FontJson(inside, hwnd))
+      .Raw("dpi", Object()
+                      .Add("window", GetDpiForWindow(hwnd))
+                      .Add("system", GetDpiForSystem())
+                      .Text())
+      .Raw("focus", haveThread ? ControlRef(thread.hwndFocus) : "null")
+      .Raw("active", haveThread ? ControlRef(thread.hwndActive) : "null")
+      .Raw("desktop", DesktopJson())
+      .Text();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finding and driving controls
+
+std::wstring WithoutAccelerators(std::wstring_view text) {
+  std::wstring out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+// A control by "#ID" or by its exact text; `buttonsOnly` also matches text without & marks.
+HWND FindControl(HWND window, const std::wstring& name, bool buttonsOnly, std::string& error) {
+  std::vector<HWND> all, found;
+  Descendants(window, all);
+  const bool byId = name.size() > 1 && name[0] == L'#';
+  const int id = byId ? static_cast<int>(std::wcstol(name.c_str() + 1, nullptr, 0)) : 0;
+  for (HWND control : all) {
+    if (buttonsOnly && !EqualNoCase(ClassOf(control), L"Button")) continue;
+    const bool match = byId ? ControlId(control) == id
+                            : TextOf(control) == name ||
+                                  (buttonsOnly && WithoutAccelerators(TextOf(control)) == name);
+    if (match) found.push_back(control);
+  }
+  if (found.size() == 1) return found.front();
+  error = (found.empty() ? "no control \"" : std::to_string(found.size()) + " controls \"") +
+          Utf8(name) + "\" in " + Utf8(TitleOf(window));
+  return nullptr;
+}
+
+// A left click at a point of `target`'s client area, as the mouse would deliver it.
+void PostClick(HWND target, POINT point) {
+  const LPARAM where = MAKELPARAM(point.x, point.y);
+  PostMessageW(target, WM_MOUSEMOVE, 0, where);
+  PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, where);
+  PostMessageW(target, WM_LBUTTONUP, 0, where);
+}
+
+// The deepest visible, enabled window under a point of `parent`'s client area, as the mouse
+// would find it, and the point in that window's client coordinates.
+HWND WindowAt(HWND parent, POINT& point) {
+  for (;;) {
+    HWND child = ChildWindowFromPointEx(
+        parent, point, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT);
+    if (!child || child == parent) return parent;
+    MapWindowPoints(parent, child, &point, 1);
+    parent = child;
+  }
+}
+
+struct Key {
+  WORD vk;
+  bool shift = false, control = false, alt = false;
+};
+
+std::optional<Key> ParseKeys(const std::wstring& text) {
+  static const std::pair<const wchar_t*, WORD> kNames[] = {
+      {L"TAB", VK_TAB},     {L"RETURN", VK_RETURN}, {L"ENTER", VK_RETURN}, {L"ESCAPE", VK_ESCAPE},
+      {L"ESC", VK_ESCAPE},  {L"SPACE", VK_SPACE},   {L"LEFT", VK_LEFT},    {L"RIGHT", VK_RIGHT},
+      {L"UP", VK_UP},       {L"DOWN", VK_DOWN},     {L"HOME", VK_HOME},    {L"END", VK_END},
+      {L"F1", VK_F1},       {L"F4", VK_F4},         {L"DELETE", VK_DELETE}};
+  Key key{0};
+  std::wstring_view rest = text;
+  for (;;) {
+    const std::size_t plus = rest.find(L'+');
+    const std::wstring part(rest.substr(0, plus));
+    if (plus == std::wstring_view::npos) {
+      for (const auto& [name, vk] : kNames)
+        if (EqualNoCase(part, name)) key.vk = vk;
+      if (!key.vk && part.size() == 1 && iswalnum(part[0])) key.vk = towupper(part[0]);
+      if (!key.vk && part.starts_with(L"0x")) key.vk = static_cast<WORD>(std::wcstoul(part.c_str(), nullptr, 16));
+      return key.vk ? std::optional<Key>(key) : std::nullopt;
+    }
+    if (EqualNoCase(part, L"SHIFT")) key.shift = true;
+    else if (EqualNoCase(part, L"CTRL")) key.control = true;
+    else if (EqualNoCase(part, L"ALT")) key.alt = true;
+    else return std::nullopt;
+    rest.remove_prefix(plus + 1);
+  }
+}
+
+INPUT KeyInput(WORD vk, bool up) {
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO thread = {};
+  thread.cbSize = sizeof thread;
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread);
+  return thread.hwndFocus;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+
+bool SplitKey(const std::wstring& path, HKEY& root, std::wstring& subKey) {
+  static const std::pair<const wchar_t*, HKEY> kRoots[] = {{L"HKCU\\", HKEY_CURRENT_USER},
+                                                           {L"HKEY_CURRENT_USER\\", HKEY_CURRENT_USER},
+                                                           {L"HKLM\\", HKEY_LOCAL_MACHINE},
+                                                           {L"HKEY_LOCAL_MACHINE\\", HKEY_LOCAL_MACHINE}};
+  for (const auto& [prefix, key] : kRoots) {
+    const std::size_t length = std::wcslen(prefix);
+    if (path.size() > length && EqualNoCase(std::wstring_view(path).substr(0, length), prefix)) {
+      root = key;
+      subKey = path.substr(length);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<DWORD> ParseType(const std::wstring& text) {
+  static const std::pair<const wchar_t*, DWORD> kTypes[] = {
+      {L"REG_SZ", REG_SZ},         {L"REG_EXPAND_SZ", REG_EXPAND_SZ}, {L"REG_MULTI_SZ", REG_MULTI_SZ},
+      {L"REG_BINARY", REG_BINARY}, {L"REG_DWORD", REG_DWORD},         {L"REG_QWORD", REG_QWORD},
+      {L"REG_NONE", REG_NONE}};
+  for (const auto& [name, type] : kTypes)
+    if (EqualNoCase(text, name)) return type;
+  wchar_t* end = nullptr;
+  const unsigned long number = std::wcstoul(text.c_str(), &end, 0);
+  if (!text.empty() && *end == 0) return static_cast<DWORD>(number);
+  return std::nullopt;
+}
+
+std::optional<std::vector<BYTE>> ParseHex(const std::wstring& text) {
+  if (text.size() % 2) return std::nullopt;
+  std::vector<BYTE> bytes;
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    const std::wstring pair = text.substr(i, 2);
+    if (!iswxdigit(pair[0]) || !iswxdigit(pair[1])) return std::nullopt;
+    bytes.push_back(static_cast<BYTE>(std::wcstoul(pair.c_str(), nullptr, 16)));
+  }
+  return bytes;
+}
+
+std::string Win32Error(const char* what, LSTATUS status) {
+  return std::string(what) + " failed with error " + std::to_string(status);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+int Usage() {
+  Print(Object().Add("error", "usage: probe [--class NAME] [--msgbox|--no-msgbox] [--timeout MS] "
+                              "wait|gone|dump|text|click|press|clickat|key|close|setreg|delreg|info ...")
+            .Text());
+  return 2;
+}
+
+int Run(std::vector<std::wstring> args) {
+  Selector selector;
+  bool post = false;
+  std::vector<std::wstring> positional;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::wstring& option = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (!option.starts_with(L"--")) positional.push_back(option);
+    else if (option == L"--class" && hasValue) selector.windowClass = args[++i];
+    else if (option == L"--timeout" && hasValue) selector.timeoutMs = std::wcstoul(args[++i].c_str(), nullptr, 10);
+    else if (option == L"--msgbox") selector.messageBox = true;
+    else if (option == L"--no-msgbox") selector.messageBox = false;
+    else if (option == L"--post") post = true;
+    else return Usage();
+  }
+  if (positional.empty()) return Usage();
+  const std::wstring command = positional.front();
+  const std::vector<std::wstring> rest(positional.begin() + 1, positional.end());
+  std::string error;
+
+  if (command == L"info") {
+    wchar_t desktop[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop);
+    wchar_t user[256] = {};
+    GetEnvironmentVariableW(L"USERNAME", user, 256);
+    Print(Object()
+              .Add("desktop_folder", desktop)
+              .Add("user", user)
+              .Add("system_dpi", GetDpiForSystem())
+              .Raw("desktop", DesktopJson())
+              .Text());
+    return 0;
+  }
+
+  if (command == L"setreg" || command == L"delreg") {
+    if (rest.empty()) return Usage();
+    HKEY root;
+    std::wstring subKey;
+    if (!SplitKey(rest[0], root, subKey)) return Fail("registry key must start with HKCU\\ or HKLM\\");
+    if (command == L"setreg") {
+      if (rest.size() != 4) return Usage();
+      const auto type = ParseType(rest[2]);
+      const auto data = ParseHex(rest[3]);
+      if (!type || !data) return Usage();
+      HKEY key;
+      LSTATUS status = RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                       &key, nullptr);
+      if (status != ERROR_SUCCESS) return Fail(Win32Error("RegCreateKeyEx", status));
+      status = RegSetValueExW(key, rest[1].c_str(), 0, *type, data->data(),
+                              static_cast<DWORD>(data->size()));
+      RegCloseKey(key);
+      if (status != ERROR_SUCCESS) return Fail(Win32Error("RegSetValueEx", status));
+      Print(Object().Add("written", static_cast<long long>(data->size())).Text());
+      return 0;
+    }
+    if (rest.size() > 2) return Usage();
+    LSTATUS status;
+    if (rest.size() == 2) {
+      HKEY key;
+      status = RegOpenKeyExW(root, subKey.c_str(), 0, KEY_SET_VALUE, &key);
+      if (status == ERROR_SUCCESS) {
+        status = RegDeleteValueW(key, rest[1].c_str());
+        RegCloseKey(key);
+      }
+    } else {
+      // RegDeleteTree leaves the key itself on some systems: delete it too.
+      status = RegDeleteTreeW(root, subKey.c_str());
+      if (status == ERROR_SUCCESS) {
+        const LSTATUS key = RegDeleteKeyW(root, subKey.c_str());
+        if (key != ERROR_FILE_NOT_FOUND) status = key;
+      }
+    }
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+      return Fail(Win32Error("registry delete", status));
+    Print(Object().Add("deleted", status == ERROR_SUCCESS).Text());
+    return 0;
+  }
+
+  if (rest.empty()) return Usage();
+  selector.title = rest[0];
+
+  if (command == L"gone") {
+    const ULONGLONG deadline = GetTickCount64() + selector.timeoutMs;
+    while (!Matches(selector).empty()) {
+      if (GetTickCount64() >= deadline) return Fail("still there: " + Describe(selector));
+      Sleep(50);
+    }
+    Print(Object().Add("gone", true).Text());
+    return 0;
+  }
+
+  HWND window = FindWindowFor(selector, error);
+  if (!window) return Fail(error);
+
+  if (command == L"wait" && rest.size() == 1) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    Print(Object()
+              .Add("hwnd", HandleText(window))
+              .Add("title", TitleOf(window))
+              .Add("class", ClassOf(window))
+              .Add("pid", pid)
+              .Add("message_box", IsMessageBox(window))
+              .Text());
+    return 0;
+  }
+  if (command == L"dump" && rest.size() == 1) {
+    Inside inside;
+    if (!inside.Ask(window, error)) return Fail(error);
+    std::vector<std::string> controls;
+    for (HWND child : ChildrenInZOrder(window)) controls.push_back(ControlJson(inside, child));
+    Print(Object().Raw("window", WindowJson(inside, window)).Raw("controls", Array(controls)).Text());
+    return 0;
+  }
+  if (command == L"text" && rest.size() == 1) {
+    Inside inside;
+    if (!inside.Ask(window, error)) return Fail(error);
+    std::vector<std::string> texts, buttons, icons;
+    for (HWND child : ChildrenInZOrder(window)) {
+      const std::wstring cls = ClassOf(child);
+      RECT rect = {};
+      GetWindowRect(child, &rect);
+      MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rect), 2);
+      if (EqualNoCase(cls, L"Button")) {
+        buttons.push_back(Quote(TextOf(child)));
+      } else if (EqualNoCase(cls, L"Static") &&
+                 (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+        const Record* record = inside.Find(child);
+        icons.push_back(Object()
+                            .Add("icon", record ? IconName(static_cast<Icon>(record->icon)) : "unknown")
+                            .Raw("rect", RectJson(rect))
+                            .Add("visible", IsWindowVisible(child) != FALSE)
+                            .Text());
+      } else if (EqualNoCase(cls, L"Static") && IsWindowVisible(child)) {
+        texts.push_back(Quote(TextOf(child)));
+      }
+    }
+    std::string text;
+    for (std::size_t t = 0; t < texts.size(); ++t) text += (t ? "\n" : "") + texts[t];
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    Print(Object()
+              .Add("caption", TitleOf(window))
+              .Add("message_box", IsMessageBox(window))
+              .Raw("texts", Array(texts))
+              .Raw("buttons", Array(buttons))
+              .Raw("icons", Array(icons))
+              .Raw("client", Object().Add("x", origin.x).Add("y", origin.y).Text())
+              .Text());
+    return 0;
+  }
+  if ((command == L"click" || command == L"press") && rest.size() == 2) {
+    HWND control = FindControl(window, rest[1], command == L"press", error);
+    if (!control) return Fail(error);
+    const bool button = EqualNoCase(ClassOf(control), L"Button");
+    if (button) {
+      // Posted, not sent: a click that opens a modal window would not return until it closed.
+      PostMessageW(control, BM_CLICK, 0, 0);
+    } else {
+      RECT client = {};
+      GetClientRect(control, &client);
+      PostClick(control, {client.right / 2, client.bottom / 2});
+    }
+    WaitForIdle(window);
+    Print(Object()
+              .Add("clicked", HandleText(control))
+              .Add("method", button ? "BM_CLICK" : "mouse messages")
+              .Text());
+    return 0;
+  }
+  if (command == L"clickat" && rest.size() == 3) {
+    POINT point = {static_cast<LONG>(std::wcstol(rest[1].c_str(), nullptr, 10)),
+                   static_cast<LONG>(std::wcstol(rest[2].c_str(), nullptr, 10))};
+    HWND target = WindowAt(window, point);
+    PostClick(target, point);
+    WaitForIdle(window);
+    Print(Object().Raw("clicked", ControlRef(target)).Add("x", point.x).Add("y", point.y).Text());
+    return 0;
+  }
+  if (command == L"key" && rest.size() == 2) {
+    const auto key = ParseKeys(rest[1]);
+    if (!key) return Usage();
+    HWND before = FocusOf(window);
+    bool foreground = false;
+    if (post) {
+      // Without the modifier state a real keyboard would set: plain keys only.
+      if (key->shift || key->control || key->alt) return Fail("--post sends plain keys only");
+      HWND target = before ? before : window;
+      const UINT scan = MapVirtualKeyW(key->vk, MAPVK_VK_TO_VSC);
+      PostMessageW(target, WM_KEYDOWN, key->vk, 1 | (scan << 16));
+      PostMessageW(target, WM_KEYUP, key->vk, 1 | (scan << 16) | (3u << 30));
+    } else {
+      if (GetForegroundWindow() != window) SetForegroundWindow(window);
+      for (int tries = 0; tries < 40 && GetForegroundWindow() != window; ++tries) Sleep(25);
+      foreground = GetForegroundWindow() == window;
+      if (!foreground) return Fail("could not make " + Describe(selector) + " the foreground window");
+      std::vector<INPUT> inputs;
+      if (key->control) inputs.push_back(KeyInput(VK_CONTROL, false));
+      if (key->alt) inputs.push_back(KeyInput(VK_MENU, false));
+      if (key->shift) inputs.push_back(KeyInput(VK_SHIFT, false));
+      inputs.push_back(KeyInput(key->vk, false));
+      inputs.push_back(KeyInput(key->vk, true));
+      if (key->shift) inputs.push_back(KeyInput(VK_SHIFT, true));
+      if (key->alt) inputs.push_back(KeyInput(VK_MENU, true));
+      if (key->control) inputs.push_back(KeyInput(VK_CONTROL, true));
+      if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
+        return Fail("SendInput failed");
+    }
+    WaitForIdle(window);
+    Print(Object()
+              .Add("method", post ? "PostMessage" : "SendInput")
+              .Raw("focus_before", ControlRef(before))
+              .Raw("focus", ControlRef(FocusOf(window)))
+              .Text());
+    return 0;
+  }
+  if (command == L"close" && rest.size() == 1) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    Print(Object().Add("closed", HandleText(window)).Text());
+    return 0;
+  }
+  return Usage();
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // Coordinates in real pixels whatever the display scale, and the same for every window.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  return Run(std::vector<std::wstring>(argv + 1, argv + argc));
+}

@@ -1,0 +1,80 @@
+// probe_hook.dll: a WH_CALLWNDPROC hook that probe.exe puts on the thread of a window it
+// inspects. Windows loads the DLL into that process; on the probe's query message it writes the
+// font of the window and of each of its descendants, and the system icon each icon control shows,
+// into the probe's file mapping.
+#include "probe_hook.h"
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+using tekora_gui::Answer;
+using tekora_gui::Icon;
+using tekora_gui::Record;
+
+Icon IconOf(HWND hwnd) {
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (CompareStringOrdinal(cls, -1, L"Static", -1, TRUE) != CSTR_EQUAL ||
+      (GetWindowLongW(hwnd, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
+    return Icon::kNone;
+  const auto shown = reinterpret_cast<HICON>(SendMessageW(hwnd, STM_GETICON, 0, 0));
+  if (!shown) return Icon::kEmpty;
+  // The system icons are shared: loading one again gives the handle a message box was given.
+  const std::pair<LPCWSTR, Icon> kSystem[] = {{IDI_ERROR, Icon::kError},
+                                              {IDI_WARNING, Icon::kWarning},
+                                              {IDI_INFORMATION, Icon::kInformation},
+                                              {IDI_QUESTION, Icon::kQuestion},
+                                              {IDI_APPLICATION, Icon::kApplication}};
+  for (const auto& [name, icon] : kSystem)
+    if (LoadIconW(nullptr, name) == shown) return icon;
+  return Icon::kOther;
+}
+
+void Describe(HWND hwnd, Answer& answer) {
+  if (answer.count == tekora_gui::kMaxRecords) return;
+  Record& record = answer.records[answer.count++];
+  record = {};
+  record.hwnd = reinterpret_cast<std::uintptr_t>(hwnd);
+  if (const auto font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0))) {
+    LOGFONTW logFont = {};
+    if (GetObjectW(font, sizeof logFont, &logFont)) {
+      record.hasFont = 1;
+      record.height = logFont.lfHeight;
+      record.weight = logFont.lfWeight;
+      record.italic = logFont.lfItalic;
+      std::wmemcpy(record.face, logFont.lfFaceName, LF_FACESIZE);
+      record.face[LF_FACESIZE - 1] = 0;
+    }
+  }
+  record.icon = static_cast<std::int32_t>(IconOf(hwnd));
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    Describe(child, answer);
+}
+
+void WriteAnswer(HWND hwnd, DWORD asker) {
+  const std::wstring name = tekora_gui::kMappingPrefix + std::to_wstring(asker);
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, name.c_str());
+  if (!mapping) return;
+  if (auto* answer = static_cast<Answer*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(Answer)))) {
+    answer->count = 0;
+    Describe(hwnd, *answer);
+    MemoryBarrier();
+    answer->done = 1;
+    UnmapViewOfFile(answer);
+  }
+  CloseHandle(mapping);
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK TekoraGuiProbeHook(int code, WPARAM wParam,
+                                                                    LPARAM lParam) {
+  static const UINT query = RegisterWindowMessageW(tekora_gui::kQueryMessage);
+  if (code == HC_ACTION) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (call->message == query) WriteAnswer(call->hwnd, static_cast<DWORD>(call->wParam));
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
