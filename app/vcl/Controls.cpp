@@ -136,10 +136,6 @@ DWORD TMemo::Style() const {
          (VerticalScrollBar ? WS_VSCROLL : 0) | (TabStop ? WS_TABSTOP : 0);
 }
 
-bool TStatusBar::SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers) {
-  return TControl::SetProperty(name, value, handlers);
-}
-
 const wchar_t* TStatusBar::WindowClass() const { return STATUSCLASSNAMEW; }
 
 // Placed where the form description says; a fixed window has no size grip.

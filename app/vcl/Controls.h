@@ -123,7 +123,6 @@ class TMemo : public TControl {
 
 class TStatusBar : public TControl {
  protected:
-  bool SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers) override;
   const wchar_t* WindowClass() const override;
   DWORD Style() const override;
 };
