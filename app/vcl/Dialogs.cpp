@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <uxtheme.h>
 
 #include <memory>
 #include <vector>
@@ -75,7 +76,10 @@ bool TOpenDialog::SetProperty(const UnicodeString& name, const PropertyValue& va
 
 bool TOpenDialog::Execute() {
   const HWND owner = ::GetActiveWindow();
-  if (const std::optional<bool> confirmed = ExecuteItemDialog(owner)) return *confirmed;
+  // The item-based dialog belongs with visual styles; without them, the classic one.
+  if (::IsAppThemed()) {
+    if (const std::optional<bool> confirmed = ExecuteItemDialog(owner)) return *confirmed;
+  }
   return ExecuteClassicDialog(owner);
 }
 
