@@ -262,6 +262,14 @@ class Wine:
     def host_path(self, path):
         return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
+    def unix_path(self, windows_path):
+        """Where a path of the C: or Z: drive is on this machine."""
+        drive, _, rest = windows_path.partition(":")
+        roots = {"C": self.prefix / "drive_c", "Z": Path("/")}
+        if drive.upper() not in roots or not rest.startswith("\\"):
+            raise ValueError("not a path of C: or Z:: %r" % windows_path)
+        return roots[drive.upper()].joinpath(*[part for part in rest.split("\\") if part])
+
 
 def sz(text):
     """REG_SZ data: UTF-16LE with its terminating NUL."""
@@ -302,8 +310,11 @@ class App:
         self.wine, self.probe = wine, probe
         self.out = open(Path(log_dir) / "app.stdout", "wb")
         self.err = open(Path(log_dir) / "app.stderr", "wb")
+        # Started in the prefix's C: drive: a file the program writes relative to the current
+        # drive stays inside the prefix.
         self.process = subprocess.Popen(["wine", str(path)], env=wine.env, stdin=subprocess.DEVNULL,
-                                        stdout=self.out, stderr=self.err)
+                                        stdout=self.out, stderr=self.err,
+                                        cwd=wine.prefix / "drive_c")
 
     def state(self):
         """Whether it still runs, else its exit status and the end of what it wrote."""
@@ -677,6 +688,429 @@ class DraftFolderTest(WindowTestCase):
         self.probe("gone", "--msgbox", TITLE)
         self.probe_app("wait", "--no-msgbox", TITLE)
         self.assertStartState(self.dump(), draft_shown="")
+
+
+# ---------------------------------------------------------------------------------------------
+# The window's commands, used as a user does: the system's dialogs driven, files on disk
+
+DRAFT_BUTTON, OUTPUT_BUTTON, PARSE_BUTTON = "选择字幕文件", "选择输出目录", "解析字幕文件"
+LINK_TEXT = "<a>Volmeri网站下载</a>"
+OPEN_DIALOG = "选择剪映的draft_content.json文件"
+DRAFT_NAME = "draft_content.json"
+# Wine's own words: its caption for the folder browser, its buttons (the prefix speaks English);
+# the item-based open dialog's error boxes have no caption.
+BROWSER = "Browse for Folder"
+OPEN, CANCEL, OK = "Open", "Cancel", "OK"
+OPEN_DIALOG_ERROR = ""
+NOTHING_CHOSEN = "没有选择任何文件！"
+NO_DRAFT = "文件不存在，请先选择字幕文件"
+UTF8_LINE = "检测到的文件编码是：65001 (UTF-8)"
+PARSING, PARSED = "开始解析文件...", "解读文件成功！"
+STAMP = r"(\d{4}-\d\d-\d\d\d\d\d\d)jy\.txt"
+DOWNLOAD_PAGE = "https://www.volmeri.com/tekora/"
+# Wine reads URL handlers from HKLM only (HKCU\Software\Classes is not merged in); the value is
+# put back to Wine's own afterwards.
+HTTPS_COMMAND_KEY = r"HKLM\Software\Classes\https\shell\open\command"
+WINE_HTTPS_COMMAND = '"C:\\windows\\system32\\winebrowser.exe" "%1"'
+ERROR_PATH_NOT_FOUND = 3
+
+CAPTIONS = ["字幕 一", "The second caption", "第三句，带标点"]
+EXPORTED = "".join(caption + "\r\n" for caption in CAPTIONS).encode()  # the output file's bytes
+
+
+def draft_bytes(captions):
+    """A draft whose text materials hold these captions in the editor's markup."""
+    texts = [{"content": '<font id="" path="C:/fonts/a.ttf"><size=5.000000>[%s]</size></font>' % c}
+             for c in captions]
+    return json.dumps({"materials": {"texts": texts}, "tracks": []}, ensure_ascii=False).encode()
+
+
+def poll(fetch, done, timeout=10):
+    """fetch() again and again until done(value) or the time is up; the last value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = fetch()
+        if done(value) or time.monotonic() > deadline:
+            return value
+        time.sleep(0.2)
+
+
+def minutes(start, end):
+    """The output file's stamps (local time, to the minute) of the moments from start to end."""
+    stamps, moment = set(), start - start % 60
+    while moment <= end:
+        stamps.add(time.strftime("%Y-%m-%d%H%M", time.localtime(moment)))
+        moment += 60
+    return stamps
+
+
+class DesktopFiles:
+    """Folders and files on the session's desktop (the suite's HOME), by their Windows paths;
+    whatever was made is removed at the end of the case."""
+
+    def __init__(self, session):
+        self.wine = session.wine
+        self.root = session.info["desktop_folder"]
+        self.made = []
+
+    def path(self, *parts):
+        return "\\".join([self.root, *parts])
+
+    def host(self, windows_path):
+        return self.wine.unix_path(windows_path)
+
+    def folder(self, *parts):
+        path = self.path(*parts)
+        self.host(path).mkdir(parents=True, exist_ok=True)
+        self.made.append(self.host(self.path(parts[0])))
+        return path
+
+    def file(self, parts, data):
+        self.folder(*parts[:-1])
+        path = self.path(*parts)
+        self.host(path).write_bytes(data)
+        return path
+
+    def remove(self):
+        for made in self.made:
+            shutil.rmtree(made, ignore_errors=True)
+
+
+class CommandTestCase(WindowTestCase):
+    """Drives the window's commands and follows the log pane line by line."""
+
+    def setUp(self):
+        super().setUp()
+        self.desktop = DesktopFiles(self.session)
+        self.addCleanup(self.desktop.remove)  # after tearDown: the program is gone by then
+        self.log = START_LINE
+
+    def open_window_in(self, draft_folder):
+        self.set_draft_value("REG_SZ", sz(draft_folder))
+        self.open_window()
+
+    def boxes(self):
+        return self.texts(self.dump())
+
+    def expect(self, *lines, draft=None, output=None):
+        """Waits for the log pane to have grown by exactly these lines (texts, or patterns for a
+        whole line) and checks the draft and output boxes; the match of the new lines."""
+        pattern = re.compile(re.escape(self.log) + "".join(
+            (line.pattern if isinstance(line, re.Pattern) else re.escape(line)) + r"\r\n"
+            for line in lines))
+        texts = poll(self.boxes, lambda t: pattern.fullmatch(t["mmo1"] or ""))
+        match = pattern.fullmatch(texts["mmo1"] or "")
+        wanted, self.log = self.log, texts["mmo1"]  # the next step is judged on its own lines
+        got = self.log[len(wanted):] if self.log and self.log.startswith(wanted) else self.log
+        self.assertTrue(match, "the log pane got %r, not the lines %r" % (got, lines))
+        if draft is not None:
+            self.assertEqual(texts["inputEdit"], draft, "draft box")
+        if output is not None:
+            self.assertEqual(texts["outputEdit"], output, "output box")
+        return match
+
+    def command(self, button):
+        self.probe_app("click", "--no-msgbox", TITLE, button)
+
+    # The open dialog
+
+    def open_draft_dialog(self, listing):
+        """Opens the dialog and checks what it shows: the title, the name box, the one file type,
+        and the draft folder's .json files and folders (`listing`)."""
+        self.command(DRAFT_BUTTON)
+        self.probe_app("wait", OPEN_DIALOG)
+        dialog = poll(lambda: self.probe("filedialog", OPEN_DIALOG),
+                      lambda d: set(d["items"]) == listing)
+        self.assertEqual(dialog["kind"], "item", "Wine has the item-based dialog")
+        self.assertEqual(dialog["name_text"], DRAFT_NAME, "name box")
+        self.assertEqual((dialog["types"], dialog["type"]), (["字幕文件"], 0), "file types")
+        self.assertEqual(set(dialog["items"]), listing, "starts in the draft folder")
+        self.assertIn(CANCEL, dialog["buttons"])
+        return dialog
+
+    def type_name(self, dialog, name):
+        self.probe("settext", OPEN_DIALOG, "#%d" % dialog["name_box"]["id"], name)
+
+    def choose_draft(self, listing):
+        """Opens the dialog and confirms the name it shows, in the folder it starts in."""
+        self.open_draft_dialog(listing)
+        self.probe("press", OPEN_DIALOG, OPEN)
+        self.probe("gone", OPEN_DIALOG)
+
+    # The folder browser
+
+    def open_browser(self, start):
+        """Opens the folder browser and checks it: its instruction, no edit box, no button for a
+        new folder, and `start` selected; the selected item's path through the tree."""
+        self.command(OUTPUT_BUTTON)
+        self.probe_app("wait", BROWSER)
+        controls = [c for c in flatten(self.probe("dump", BROWSER)["controls"]) if c["visible"]]
+        self.assertIn("选择输出目录", [c["text"] for c in controls if c["class"] == "Static"])
+        self.assertEqual([c["text"] for c in controls if c["class"] == "Edit"], [], "an edit box")
+        self.assertEqual(sorted(c["text"] for c in controls if c["class"] == "Button"),
+                         sorted([OK, CANCEL]), "buttons")
+        drive, _, rest = start.partition(":\\")
+        parts = [part for part in rest.split("\\") if part]
+
+        def at_start(chain):  # the top, the computer, the drive, the folders
+            return (len(chain) == 3 + len(parts) and chain[2].endswith("(%s:)" % drive)
+                    and chain[3:] == parts)
+
+        selected = poll(lambda: self.probe("tree", BROWSER)["selected"], at_start)
+        self.assertTrue(at_start(selected), "selected %s, not %s" % (" > ".join(selected), start))
+        return selected
+
+    def choose_folder(self, items):
+        """Clicks through the tree to the item and confirms it."""
+        self.assertEqual(self.probe("tree", BROWSER, *items)["selected"], items)
+        self.probe("press", BROWSER, OK)
+        self.probe("gone", BROWSER)
+
+    def dismiss(self, title):
+        """After a failure: closes the dialog and any error box of its, if still there, and
+        takes the log as it is then, so that the next step is judged on its own lines."""
+        for args in (("--msgbox", OPEN_DIALOG_ERROR, OK), (title, CANCEL)):
+            try:
+                self.probe("press", "--timeout", "0", *args)
+            except ProbeError:
+                pass
+        try:
+            self.probe("gone", title)
+            self.log = self.boxes()["mmo1"]
+        except ProbeError:
+            pass
+
+    def cancel(self, title):
+        self.probe("press", title, CANCEL)
+        self.probe("gone", title)
+
+    def parse(self, output_folder):
+        """Runs one export; its four lines in the log, and the output file's name."""
+        started = time.time()
+        self.command(PARSE_BUTTON)
+        prefix = output_folder + "\\"  # no folder: the root of the current drive
+        match = self.expect(UTF8_LINE, PARSING, PARSED, re.compile(re.escape("输出文件在" + prefix) + STAMP))
+        self.assertIn(match.group(1), minutes(started, time.time()), "stamp of the output file")
+        return prefix + match.group(1) + "jy.txt"
+
+
+# The draft folder (from the editor's settings) and another folder deep enough to be shortened.
+DRAFTS = ("剪映草稿 一",)
+FAR = ("项目存档 archive", "2024", "holiday trip", "day one")
+DRAFTS_LISTING = {DRAFT_NAME, "other.json", "旧项目"}  # and notes.txt, which is no .json
+SHORT_FAR = "C:\\...\\day one\\"
+CANCEL_STEP, OPEN_STEP, REFUSED_STEP, VANISHING_STEP = "cancel", "open", "refused", "vanishing"
+# One opening of the dialog each, in this order, in one run of the program: what is typed into
+# the name box (None: the name it shows), how the dialog is left, the new log lines, the draft
+# box afterwards. {drafts} and {far} stand for the two folders.
+DRAFT_DIALOG_STEPS = [
+    ("cancel before any choice", None, CANCEL_STEP, [NOTHING_CHOSEN], "{drafts}"),
+    ("the name shown, in the draft folder", None, OPEN_STEP,
+     ["找到{drafts}\\draft_content.json文件"], "{drafts}\\draft_content.json"),
+    ("a full path elsewhere, shortened in the box", "{far}\\draft_content.json", OPEN_STEP,
+     ["找到{far}\\draft_content.json文件"], SHORT_FAR + "draft_content.json"),
+    ("cancel keeps the earlier choice", None, CANCEL_STEP, [NOTHING_CHOSEN],
+     SHORT_FAR + "draft_content.json"),
+    ("a file that is not there", "{drafts}\\missing.json", REFUSED_STEP, [NOTHING_CHOSEN],
+     SHORT_FAR + "draft_content.json"),
+    ("a folder that is not there", "{drafts}\\无此目录\\draft_content.json", REFUSED_STEP,
+     [NOTHING_CHOSEN], SHORT_FAR + "draft_content.json"),
+    ("the default extension", "{drafts}\\other", OPEN_STEP, ["找到{drafts}\\other.json文件"],
+     "{drafts}\\other.json"),
+    ("a file gone before the program looks at it", "{far}\\gone.json", VANISHING_STEP,
+     ["找到{far}\\gone.json文件", "文件:{far}\\gone.json不存在，请先选择字幕文件"],
+     SHORT_FAR + "gone.json"),
+]
+
+
+class DraftDialogTest(CommandTestCase):
+    def test_choosing_the_draft(self):
+        drafts = self.desktop.folder(*DRAFTS)
+        far = self.desktop.folder(*FAR)
+        for name in (DRAFT_NAME, "other.json", "notes.txt"):
+            self.desktop.file([*DRAFTS, name], draft_bytes(["x"]))
+        self.desktop.folder(*DRAFTS, "旧项目")
+        self.desktop.file([*FAR, DRAFT_NAME], draft_bytes(["y"]))
+        self.open_window_in(drafts)
+
+        def fill(text):
+            return text.format(drafts=drafts, far=far)
+
+        for name, typed, ending, lines, shown in DRAFT_DIALOG_STEPS:
+            with self.subTest(name):
+                if ending == VANISHING_STEP:
+                    self.desktop.file([*FAR, "gone.json"], draft_bytes(["z"]))
+                try:
+                    dialog = self.open_draft_dialog(DRAFTS_LISTING)
+                    if typed is not None:
+                        self.type_name(dialog, fill(typed))
+                    if ending == CANCEL_STEP:
+                        self.probe("press", OPEN_DIALOG, CANCEL)
+                    elif ending == OPEN_STEP:
+                        self.probe("press", OPEN_DIALOG, OPEN)
+                    elif ending == VANISHING_STEP:
+                        # Deleted in the program as the dialog closes, after the dialog checked it.
+                        self.probe("pressdeleting", OPEN_DIALOG, OPEN, fill(typed))
+                    else:
+                        self.probe("press", OPEN_DIALOG, OPEN)
+                        box = self.probe("text", "--msgbox", OPEN_DIALOG_ERROR)
+                        self.assertEqual([i["icon"] for i in box["icons"] if i["visible"]], ["error"])
+                        self.probe("wait", "--no-msgbox", OPEN_DIALOG)  # still open
+                        self.probe("press", "--msgbox", OPEN_DIALOG_ERROR, OK)
+                        self.probe("gone", "--msgbox", OPEN_DIALOG_ERROR)
+                        self.probe("press", OPEN_DIALOG, CANCEL)
+                    self.probe("gone", OPEN_DIALOG)
+                except BaseException:
+                    self.dismiss(OPEN_DIALOG)  # it would stand in the way of the next step
+                    raise
+                self.expect(*map(fill, lines), draft=fill(shown),
+                            output=self.session.info["desktop_folder"])
+
+
+OUTPUT = "字幕输出 二"
+# One opening of the folder browser each, in order: the folder it must start at, the items
+# clicked through from the top of the tree (None: Cancel) as a function of the tree's path to
+# the selection it started with, the folder the program must take.
+OUTPUT_STEPS = [
+    ("cancel at the start", "{desktop}", None, None),
+    ("a folder on the desktop", "{desktop}", lambda start: [start[0], OUTPUT], "{desktop}\\" + OUTPUT),
+    ("opened at the last choice", "{desktop}\\" + OUTPUT, None, None),
+    ("a drive's root keeps its backslash", "{desktop}\\" + OUTPUT, lambda start: start[:3], "C:\\"),
+    ("opened at the drive's root", "C:\\", None, None),
+]
+
+
+class OutputFolderTest(CommandTestCase):
+    def test_choosing_the_output_folder(self):
+        self.desktop.folder(OUTPUT)
+        self.open_window()
+        desktop = self.session.info["desktop_folder"]
+        current = desktop
+        for name, start, items, chosen in OUTPUT_STEPS:
+            with self.subTest(name):
+                try:
+                    selected = self.open_browser(start.format(desktop=desktop))
+                    if items is None:
+                        self.cancel(BROWSER)
+                    else:
+                        self.choose_folder(items(selected))
+                except BaseException:
+                    self.dismiss(BROWSER)
+                    raise
+                if items is None:
+                    self.expect(output=current)
+                else:
+                    current = chosen.format(desktop=desktop)
+                    self.expect("输出文件目录为" + current, output=current)
+
+    def test_output_folder_gone_when_the_browser_opens(self):
+        # The program forgets a folder that is no more: the next export goes to the root of the
+        # current drive (the prefix's C:), while the box still shows the old folder.
+        self.desktop.file([*DRAFTS, DRAFT_NAME], draft_bytes(CAPTIONS))
+        gone = self.desktop.folder("将被删除")
+        self.open_window_in(self.desktop.path(*DRAFTS))
+        self.choose_draft({DRAFT_NAME})
+        self.expect("找到%s文件" % self.desktop.path(*DRAFTS, DRAFT_NAME))
+        selected = self.open_browser(self.session.info["desktop_folder"])
+        self.choose_folder([selected[0], "将被删除"])
+        self.expect("输出文件目录为" + gone, output=gone)
+        shutil.rmtree(self.desktop.host(gone))
+        self.command(OUTPUT_BUTTON)
+        self.probe_app("wait", BROWSER)
+        self.cancel(BROWSER)
+        self.expect(output=gone)
+        written = self.session.wine.unix_path("C:" + self.parse(""))
+        self.addCleanup(lambda: written.unlink(missing_ok=True))
+        self.assertEqual(written.read_bytes(), EXPORTED)
+
+
+class ParseTest(CommandTestCase):
+    def test_parse_before_any_choice(self):
+        self.open_window()
+        before = set(self.session.wine.home.iterdir())
+        self.command(PARSE_BUTTON)
+        self.expect(NO_DRAFT, draft="", output=self.session.info["desktop_folder"])
+        self.assertEqual(set(self.session.wine.home.iterdir()), before, "nothing written")
+
+    def start_with_draft_and_output(self, output):
+        """The program with the draft chosen in its Chinese-named folder and an output folder
+        chosen on the desktop."""
+        draft = self.desktop.file([*DRAFTS, DRAFT_NAME], draft_bytes(CAPTIONS))
+        output_folder = self.desktop.folder(output)
+        self.open_window_in(self.desktop.path(*DRAFTS))
+        self.choose_draft({DRAFT_NAME})
+        self.expect("找到%s文件" % draft, draft=draft)
+        selected = self.open_browser(self.session.info["desktop_folder"])
+        self.choose_folder([selected[0], output])
+        self.expect("输出文件目录为" + output_folder, output=output_folder)
+        return draft, output_folder
+
+    def test_full_run(self):
+        draft, output = self.start_with_draft_and_output("字幕输出 二")
+        written = self.parse(output)
+        self.assertEqual(written.rpartition("\\")[0], output)
+        self.assertEqual([p.name for p in self.desktop.host(output).iterdir()],
+                         [written.rpartition("\\")[2]])
+        self.assertEqual(self.desktop.host(written).read_bytes(), EXPORTED)
+        # The draft gone since it was chosen.
+        self.desktop.host(draft).unlink()
+        self.command(PARSE_BUTTON)
+        self.expect(NO_DRAFT)
+
+    def test_output_folder_removed_before_the_parse(self):
+        _, output = self.start_with_draft_and_output("将被删除的输出")
+        shutil.rmtree(self.desktop.host(output))
+        self.command(PARSE_BUTTON)
+        box = self.probe_app("text", "--msgbox", TITLE)
+        self.assertEqual((box["caption"], box["buttons"]), (TITLE, [OK]))
+        self.assertEqual([icon["icon"] for icon in box["icons"] if icon["visible"]], ["error"])
+        reason = self.probe("message", str(ERROR_PATH_NOT_FOUND))["text"].rstrip("\r\n ")
+        # The export's error line, with a full stop added only after a character above '.'.
+        line = re.escape('EFCreateError: Cannot create file "%s\\' % output) + STAMP + re.escape('". ' + reason)
+        line += r"\." if reason[-1:] > "." else ""
+        self.assertEqual(len(box["texts"]), 1, box["texts"])
+        self.assertRegex(box["texts"][0], "^" + line + "$", "the reason for error 3 is %r" % reason)
+        # The export stopped where it could not go on.
+        self.expect(UTF8_LINE, PARSING)
+        self.probe("press", "--msgbox", TITLE, OK)
+        self.probe("gone", "--msgbox", TITLE)
+        # And the window goes on working.
+        self.desktop.folder("将被删除的输出")
+        written = self.parse(output)
+        self.assertEqual(self.desktop.host(written).read_bytes(), EXPORTED)
+
+
+class LinkTest(CommandTestCase):
+    def opened(self):
+        if not self.record.exists():
+            return []
+        return [json.loads(line)["args"] for line in self.record.read_text().splitlines()]
+
+    def test_download_page_opens_on_a_click_only(self):
+        self.record = self.session.logs / ("opened-%d.jsonl" % os.getpid())
+        self.record.unlink(missing_ok=True)
+        handler = '"%s" record "%s" "%%1"' % (self.session.wine.host_path(PROBE),
+                                              self.session.wine.host_path(self.record))
+        self.probe.set_value(HTTPS_COMMAND_KEY, "", "REG_SZ", sz(handler))
+        self.addCleanup(self.probe.set_value, HTTPS_COMMAND_KEY, "", "REG_SZ", sz(WINE_HTTPS_COMMAND))
+        link = find_controls(self.open_window())["LinkLabel1"]
+        # The link's own activation, from the keyboard, opens nothing (Tab does not reach the
+        # label; the focus is put there). Wine's link control answers Return with NM_RETURN to
+        # the window; the clicks below would count a page that opened.
+        self.probe_app("focus", "--no-msgbox", TITLE, LINK_TEXT)
+        for key in ("RETURN", "SPACE"):
+            self.probe_app("key", "--no-msgbox", TITLE, key)
+        r = link["rect"]
+        # The label is as wide as its text; its last row is below the underline.
+        clicks = [("on the link's text", r["left"] + r["width"] // 2, r["top"] + r["height"] // 2),
+                  ("in the label, below the text", r["left"] + r["width"] // 2, r["top"] + r["height"] - 1)]
+        for count, (name, x, y) in enumerate(clicks, 1):
+            with self.subTest(name):
+                self.probe_app("clickat", "--no-msgbox", TITLE, str(x), str(y))
+                poll(self.opened, lambda opened: len(opened) >= count)
+                time.sleep(1.5)  # time for a second page, which must not come
+                self.assertEqual(self.opened(), [[DOWNLOAD_PAGE]] * count)
+        self.expect()  # nothing in the log
 
 
 def main():

@@ -19,16 +19,29 @@
 //   click TITLE CONTROL        click a control: BM_CLICK for a button, else a mouse click at its
 //                              centre. CONTROL is its exact text or #ID
 //   press TITLE BUTTON         click a push button by its text (&-prefixes ignored), e.g. OK
+//   pressdeleting TITLE BUTTON FILE
+//                              press, and delete FILE inside the window's process as the window is
+//                              destroyed: a file gone before its program looks at it again
 //   clickat TITLE X Y          a left click at a point of the window's client area
 //   key [--post] TITLE KEYS    type keys into the window: KEYS as TAB, SHIFT+TAB, RETURN, 0x41...
 //                              With SendInput after making the window the foreground one (what a
 //                              keyboard does); --post posts WM_KEYDOWN/UP to the focused control.
+//   focus TITLE CONTROL        put the keyboard focus on a control (CONTROL as for click)
+//   settext TITLE CONTROL TEXT put TEXT in a control (WM_SETTEXT); a combo box's goes to its edit
+//   filedialog TITLE           an open dialog: its kind (item-based or classic), file name box,
+//                              file types, the names its file list shows, its push buttons
+//   tree TITLE [ITEM...]       a tree view's selected item as the texts from the top down to it;
+//                              with ITEMs, first opens each in turn from the top and selects the
+//                              last, as a user clicking through the tree does
 //   close TITLE                post WM_CLOSE
 //   setreg KEY NAME TYPE HEX   write a registry value from raw bytes in hex (so that REG_SZ data
 //                              may hold a NUL); KEY starts with HKCU\ or HKLM\; TYPE is REG_SZ,
 //                              REG_EXPAND_SZ, REG_MULTI_SZ, REG_BINARY, REG_DWORD or a number
 //   delreg KEY [NAME]          delete a value, or the key with everything under it
 //   info                       this session's desktop folder, system DPI, virtual screen
+//   message CODE               the system's text for an error code (FormatMessage)
+//   record FILE [ARG...]       appends {"args": [ARG...]} as a line to FILE: a program for the shell
+//                              to start, which tells what it was started with
 #include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
@@ -318,7 +331,8 @@ std::wstring BesideProbe(const wchar_t* name) {
   return folder + name;
 }
 
-bool Inside::Ask(HWND window, std::string& error) {
+// probe_hook.dll's hook on the thread of `window`, or nullptr (and a message).
+HHOOK HookThreadOf(HWND window, std::string& error) {
   const std::wstring dllPath = BesideProbe(L"probe_hook.dll");
   HMODULE dll = LoadLibraryW(dllPath.c_str());
   const auto hookProc = dll ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(
@@ -326,8 +340,14 @@ bool Inside::Ask(HWND window, std::string& error) {
                             : nullptr;
   if (!hookProc) {
     error = "cannot load " + Utf8(dllPath);
-    return false;
+    return nullptr;
   }
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, hookProc, dll, GetWindowThreadProcessId(window, nullptr));
+  if (!hook) error = "SetWindowsHookEx failed with error " + std::to_string(GetLastError());
+  return hook;
+}
+
+bool Inside::Ask(HWND window, std::string& error) {
   const std::wstring name = tekora_gui::kMappingPrefix + std::to_wstring(GetCurrentProcessId());
   HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                       sizeof(tekora_gui::Answer), name.c_str());
@@ -340,8 +360,7 @@ bool Inside::Ask(HWND window, std::string& error) {
     return false;
   }
   answer->done = 0;
-  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, hookProc, dll,
-                                 GetWindowThreadProcessId(window, nullptr));
+  HHOOK hook = HookThreadOf(window, error);
   if (hook) {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(window, RegisterWindowMessageW(tekora_gui::kQueryMessage),
@@ -355,9 +374,8 @@ bool Inside::Ask(HWND window, std::string& error) {
       const Record& record = answer->records[i];
       records_[reinterpret_cast<HWND>(static_cast<std::uintptr_t>(record.hwnd))] = record;
     }
-  } else {
-    error = hook ? "the hook in the window's process did not answer"
-                 : "SetWindowsHookEx failed with error " + std::to_string(GetLastError());
+  } else if (hook) {
+    error = "the hook in the window's process did not answer";
   }
   UnmapViewOfFile(answer);
   CloseHandle(mapping);
@@ -711,11 +729,209 @@ std::string Win32Error(const char* what, LSTATUS status) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Lists, trees and combo boxes of other processes
+
+// Memory in a window's process, for the messages whose pointers Windows does not carry from one
+// process to another (list views', tree views' and the folder browser's own messages).
+class RemoteBuffer {
+ public:
+  RemoteBuffer(HWND window, std::size_t size) : size_(size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_) {
+      base_ = static_cast<char*>(
+          VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    }
+  }
+  ~RemoteBuffer() {
+    if (base_) VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  RemoteBuffer(const RemoteBuffer&) = delete;
+  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+  explicit operator bool() const { return base_ != nullptr; }
+  // An address in the other process, for a message's parameter or a structure's pointer.
+  char* At(std::size_t offset) const { return base_ + offset; }
+  bool Write(std::size_t offset, const void* data, std::size_t size) {
+    SIZE_T written = 0;
+    return offset + size <= size_ &&
+           WriteProcessMemory(process_, base_ + offset, data, size, &written) && written == size;
+  }
+  bool Read(std::size_t offset, void* data, std::size_t size) const {
+    SIZE_T read = 0;
+    return offset + size <= size_ &&
+           ReadProcessMemory(process_, base_ + offset, data, size, &read) && read == size;
+  }
+  // A NUL-terminated text of at most `chars` characters at `offset`.
+  std::wstring Text(std::size_t offset, std::size_t chars) const {
+    std::wstring text(chars, L'\0');
+    if (!Read(offset, text.data(), chars * sizeof(wchar_t))) return {};
+    text.resize(std::wcslen(text.c_str()));
+    return text;
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  char* base_ = nullptr;
+  std::size_t size_;
+};
+
+// The layout of a RemoteBuffer used for item texts: the item structure, then its text.
+constexpr std::size_t kItemTextOffset = 512;
+constexpr std::size_t kItemTextChars = 1024;
+constexpr std::size_t kItemBufferSize = kItemTextOffset + kItemTextChars * sizeof(wchar_t);
+
+LRESULT SendBounded(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
+  return static_cast<LRESULT>(result);
+}
+
+// The first visible descendant of that class, depth first.
+HWND DescendantOfClass(HWND window, const wchar_t* cls) {
+  std::vector<HWND> all;
+  Descendants(window, all);
+  for (HWND hwnd : all)
+    if (EqualNoCase(ClassOf(hwnd), cls) && IsWindowVisible(hwnd)) return hwnd;
+  return nullptr;
+}
+
+std::vector<std::wstring> ListViewTexts(HWND list, std::string& error) {
+  std::vector<std::wstring> texts;
+  RemoteBuffer buffer(list, kItemBufferSize);
+  if (!buffer) {
+    error = "cannot reach the list view's memory";
+    return texts;
+  }
+  const auto count = SendBounded(list, LVM_GETITEMCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    LVITEMW item = {};
+    item.iSubItem = 0;
+    item.pszText = reinterpret_cast<LPWSTR>(buffer.At(kItemTextOffset));
+    item.cchTextMax = static_cast<int>(kItemTextChars);
+    const wchar_t nothing = 0;
+    if (!buffer.Write(0, &item, sizeof item) || !buffer.Write(kItemTextOffset, &nothing, sizeof nothing)) {
+      error = "cannot write to the list view's memory";
+      return texts;
+    }
+    SendBounded(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer.At(0)));
+    texts.push_back(buffer.Text(kItemTextOffset, kItemTextChars));
+  }
+  return texts;
+}
+
+// CB_GETLBTEXT is one of the messages Windows copies between processes.
+std::vector<std::wstring> ComboTexts(HWND combo) {
+  std::vector<std::wstring> texts;
+  const auto count = SendBounded(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const auto length = SendBounded(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (length < 0) break;
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendBounded(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::wcslen(text.c_str()));
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+class Tree {
+ public:
+  explicit Tree(HWND tree) : tree_(tree), buffer_(tree, kItemBufferSize) {}
+  explicit operator bool() const { return static_cast<bool>(buffer_); }
+
+  HTREEITEM Next(HTREEITEM item, UINT how) const {
+    return reinterpret_cast<HTREEITEM>(
+        SendBounded(tree_, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+  }
+  std::wstring Text(HTREEITEM item) {
+    TVITEMW data = {};
+    data.mask = TVIF_TEXT | TVIF_HANDLE;
+    data.hItem = item;
+    data.pszText = reinterpret_cast<LPWSTR>(buffer_.At(kItemTextOffset));
+    data.cchTextMax = static_cast<int>(kItemTextChars);
+    const wchar_t nothing = 0;
+    if (!buffer_.Write(0, &data, sizeof data) || !buffer_.Write(kItemTextOffset, &nothing, sizeof nothing))
+      return {};
+    if (!SendBounded(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(buffer_.At(0)))) return {};
+    return buffer_.Text(kItemTextOffset, kItemTextChars);
+  }
+  // The texts from the top of the tree down to the item.
+  std::vector<std::wstring> Path(HTREEITEM item) {
+    std::vector<std::wstring> path;
+    for (; item; item = Next(item, TVGN_PARENT)) path.insert(path.begin(), Text(item));
+    return path;
+  }
+  // The child of `parent` (nullptr: the top of the tree) with that text; `seen` gets the texts
+  // of all of them when there is none.
+  HTREEITEM Child(HTREEITEM parent, const std::wstring& text, std::vector<std::wstring>& seen) {
+    for (HTREEITEM item = parent ? Next(parent, TVGN_CHILD) : Next(nullptr, TVGN_ROOT); item;
+         item = Next(item, TVGN_NEXT)) {
+      const std::wstring itemText = Text(item);
+      if (itemText == text) return item;
+      seen.push_back(itemText);
+    }
+    return nullptr;
+  }
+  void Expand(HTREEITEM item) { SendBounded(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item)); }
+  void Select(HTREEITEM item) {
+    SendBounded(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    SendBounded(tree_, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+  }
+
+ private:
+  HWND tree_;
+  RemoteBuffer buffer_;
+};
+
+std::string TextArray(const std::vector<std::wstring>& texts) {
+  std::vector<std::string> quoted;
+  for (const std::wstring& text : texts) quoted.push_back(Quote(text));
+  return Array(quoted);
+}
+
+// The file name box of an open or save dialog: an edit (edt1) or a combo box (cmb13) with an
+// edit inside.
+constexpr int kNameEditId = 1152;
+constexpr int kNameComboId = 1148;
+constexpr int kFileTypeComboId = 1136;
+
+HWND NameBox(HWND dialog) {
+  std::vector<HWND> all;
+  Descendants(dialog, all);
+  for (HWND hwnd : all) {
+    const int id = ControlId(hwnd);
+    if ((id == kNameEditId || id == kNameComboId) && IsWindowVisible(hwnd) &&
+        GetParent(hwnd) == dialog)
+      return hwnd;
+  }
+  return nullptr;
+}
+
+// Where typed text goes: a combo box's edit, else the control itself.
+HWND EditOf(HWND control) {
+  const std::wstring cls = ClassOf(control);
+  if (EqualNoCase(cls, WC_COMBOBOXEXW)) {
+    if (HWND edit = reinterpret_cast<HWND>(SendBounded(control, CBEM_GETEDITCONTROL, 0, 0))) return edit;
+  }
+  if (EqualNoCase(cls, WC_COMBOBOXEXW) || EqualNoCase(cls, L"ComboBox")) {
+    std::vector<HWND> all;
+    Descendants(control, all);
+    for (HWND hwnd : all)
+      if (EqualNoCase(ClassOf(hwnd), L"Edit")) return hwnd;
+  }
+  return control;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Commands
 
 int Usage() {
   Print(Object().Add("error", "usage: probe [--class NAME] [--msgbox|--no-msgbox] [--timeout MS] "
-                              "wait|gone|dump|text|click|press|clickat|key|close|setreg|delreg|info ...")
+                              "wait|gone|dump|text|click|press|pressdeleting|clickat|key|focus|settext|filedialog|tree|close|setreg|"
+                              "delreg|message|record|info ...")
             .Text());
   return 2;
 }
@@ -795,6 +1011,35 @@ int Run(std::vector<std::wstring> args) {
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
       return Fail(Win32Error("registry delete", status));
     Print(Object().Add("deleted", status == ERROR_SUCCESS).Text());
+    return 0;
+  }
+
+  if (command == L"message" && rest.size() == 1) {
+    // The system's text for an error code, as FormatMessage gives it.
+    const DWORD code = std::wcstoul(rest[0].c_str(), nullptr, 0);
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const std::wstring message(text ? text : L"", length);
+    if (text) LocalFree(text);
+    Print(Object().Add("code", code).Add("text", message).Text());
+    return 0;
+  }
+  if (command == L"record") {
+    // A stand-in for a program the shell starts: appends the arguments it was given to a file.
+    if (rest.empty()) return Usage();
+    std::vector<std::wstring> given(rest.begin() + 1, rest.end());
+    const std::string line = Object().Raw("args", TextArray(given)).Text() + "\n";
+    HANDLE file = CreateFileW(rest[0].c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Fail("cannot open " + Utf8(rest[0]));
+    DWORD written = 0;
+    const bool stored = WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+                        written == line.size();
+    CloseHandle(file);
+    if (!stored) return Fail("cannot write to " + Utf8(rest[0]));
+    Print(Object().Raw("recorded", TextArray(given)).Text());
     return 0;
   }
 
@@ -934,6 +1179,133 @@ int Run(std::vector<std::wstring> args) {
               .Raw("focus_before", ControlRef(before))
               .Raw("focus", ControlRef(FocusOf(window)))
               .Text());
+    return 0;
+  }
+  if (command == L"pressdeleting" && rest.size() == 3) {
+    // A file gone between a dialog's end and what its program does next: the hook deletes it
+    // inside the dialog's process as the dialog window is destroyed.
+    HWND button = FindControl(window, rest[1], true, error);
+    if (!button) return Fail(error);
+    const std::wstring name = tekora_gui::kDeletePrefix + std::to_wstring(GetCurrentProcessId());
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                        sizeof(tekora_gui::DeleteRequest), name.c_str());
+    auto* request = mapping ? static_cast<tekora_gui::DeleteRequest*>(
+                                  MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0))
+                            : nullptr;
+    if (!request) return Fail("cannot make the file mapping for the deletion");
+    const std::size_t room = sizeof request->path / sizeof(wchar_t) - 1;
+    rest[2].copy(request->path, room);
+    request->path[std::min(rest[2].size(), room)] = 0;
+    HHOOK hook = HookThreadOf(window, error);
+    bool armed = false;
+    std::uint32_t deleted = 0;
+    if (hook) {
+      DWORD_PTR ignored = 0;
+      SendMessageTimeoutW(window, RegisterWindowMessageW(tekora_gui::kDeleteOnDestroyMessage),
+                          GetCurrentProcessId(), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+      MemoryBarrier();
+      armed = request->armed != 0;
+      if (armed) {
+        PostMessageW(button, BM_CLICK, 0, 0);
+        const ULONGLONG deadline = GetTickCount64() + selector.timeoutMs;
+        while ((deleted = request->deleted) == 0 && GetTickCount64() < deadline) Sleep(20);
+      }
+      UnhookWindowsHookEx(hook);
+    }
+    const DWORD deleteError = request->error;
+    UnmapViewOfFile(request);
+    CloseHandle(mapping);
+    if (!hook) return Fail(error);
+    if (!armed) return Fail("the hook in the window's process did not take the request");
+    if (deleted == 0) return Fail("the window was not destroyed within " + std::to_string(selector.timeoutMs) + " ms");
+    if (deleted != 1) return Fail("DeleteFile failed with error " + std::to_string(deleteError));
+    Print(Object().Add("pressed", HandleText(button)).Add("deleted", rest[2]).Text());
+    return 0;
+  }
+  if (command == L"focus" && rest.size() == 2) {
+    // What a click would do, without the click: the keyboard focus on a control that Tab does
+    // not reach. SetFocus works across threads once their input is attached.
+    HWND control = FindControl(window, rest[1], false, error);
+    if (!control) return Fail(error);
+    const DWORD self = GetCurrentThreadId();
+    const DWORD target = GetWindowThreadProcessId(control, nullptr);
+    if (GetForegroundWindow() != window) SetForegroundWindow(window);
+    const bool attached = AttachThreadInput(self, target, TRUE) != FALSE;
+    SetFocus(control);
+    if (attached) AttachThreadInput(self, target, FALSE);
+    WaitForIdle(window);
+    HWND focus = FocusOf(window);
+    if (focus != control) return Fail("the focus is on " + ControlRef(focus) + ", not " + ControlRef(control));
+    Print(Object().Raw("focus", ControlRef(focus)).Text());
+    return 0;
+  }
+  if (command == L"settext" && rest.size() == 3) {
+    HWND control = FindControl(window, rest[1], false, error);
+    if (!control) return Fail(error);
+    HWND edit = EditOf(control);
+    if (!SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(rest[2].c_str()),
+                             SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr))
+      return Fail("WM_SETTEXT timed out");
+    Print(Object().Raw("control", ControlRef(edit)).Text());
+    return 0;
+  }
+  if (command == L"filedialog" && rest.size() == 1) {
+    HWND nameBox = NameBox(window);
+    HWND types = nullptr;
+    std::vector<HWND> all;
+    Descendants(window, all);
+    std::vector<std::wstring> buttons;
+    for (HWND hwnd : all) {
+      if (ControlId(hwnd) == kFileTypeComboId && IsWindowVisible(hwnd)) types = hwnd;
+      if (EqualNoCase(ClassOf(hwnd), L"Button") && IsWindowVisible(hwnd) &&
+          GetParent(hwnd) == window) {
+        const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) buttons.push_back(TextOf(hwnd));
+      }
+    }
+    std::vector<std::wstring> items;
+    if (HWND list = DescendantOfClass(window, WC_LISTVIEWW)) {
+      items = ListViewTexts(list, error);
+      if (!error.empty()) return Fail(error);
+    }
+    Print(Object()
+              .Add("title", TitleOf(window))
+              // The item-based dialog hosts an explorer browser; the classic one does not.
+              .Add("kind", DescendantOfClass(window, L"ExplorerBrowserControl") ? "item" : "classic")
+              .Raw("name_box", ControlRef(nameBox))
+              .Raw("name_text", nameBox ? Quote(TextOf(EditOf(nameBox))) : "null")
+              .Raw("types", types ? TextArray(ComboTexts(types)) : "null")
+              .Add("type", types ? static_cast<long long>(SendBounded(types, CB_GETCURSEL, 0, 0)) : -1LL)
+              .Raw("items", TextArray(items))
+              .Raw("buttons", TextArray(buttons))
+              .Text());
+    return 0;
+  }
+  if (command == L"tree" && !rest.empty()) {
+    HWND treeWindow = DescendantOfClass(window, WC_TREEVIEWW);
+    if (!treeWindow) return Fail("no tree view in " + Describe(selector));
+    Tree tree(treeWindow);
+    if (!tree) return Fail("cannot reach the tree view's memory");
+    if (rest.size() > 1) {
+      HTREEITEM item = nullptr;
+      std::vector<std::wstring> path;
+      for (std::size_t i = 1; i < rest.size(); ++i) {
+        if (item) tree.Expand(item);
+        std::vector<std::wstring> seen;
+        HTREEITEM child = tree.Child(item, rest[i], seen);
+        if (!child) {
+          std::string under;
+          for (const std::wstring& step : path) under += Utf8(step) + " > ";
+          return Fail("no item \"" + Utf8(rest[i]) + "\" under " + (under.empty() ? "the top > " : under) +
+                      "only " + TextArray(seen));
+        }
+        path.push_back(rest[i]);
+        item = child;
+      }
+      tree.Select(item);
+      WaitForIdle(window);
+    }
+    Print(Object().Raw("selected", TextArray(tree.Path(tree.Next(nullptr, TVGN_CARET)))).Text());
     return 0;
   }
   if (command == L"close" && rest.size() == 1) {

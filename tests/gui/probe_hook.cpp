@@ -1,7 +1,8 @@
 // probe_hook.dll: a WH_CALLWNDPROC hook that probe.exe puts on the thread of a window it
 // inspects. Windows loads the DLL into that process; on the probe's query message it writes the
 // font of the window and of each of its descendants, and the system icon each icon control shows,
-// into the probe's file mapping.
+// into the probe's file mapping. Armed by another message, it deletes a file as a window is
+// destroyed.
 #include "probe_hook.h"
 
 #include <cwchar>
@@ -67,14 +68,48 @@ void WriteAnswer(HWND hwnd, DWORD asker) {
   CloseHandle(mapping);
 }
 
+// The armed deletion: the window whose end deletes the file, and the request's view.
+HWND deleteWindow = nullptr;
+tekora_gui::DeleteRequest* deleteRequest = nullptr;
+
+void ArmDeletion(HWND hwnd, DWORD asker) {
+  const std::wstring name = tekora_gui::kDeletePrefix + std::to_wstring(asker);
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, name.c_str());
+  if (!mapping) return;
+  // The view keeps the mapping alive once the handle is closed.
+  auto* request = static_cast<tekora_gui::DeleteRequest*>(
+      MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(tekora_gui::DeleteRequest)));
+  CloseHandle(mapping);
+  if (!request) return;
+  if (deleteRequest) UnmapViewOfFile(deleteRequest);
+  deleteRequest = request;
+  deleteWindow = hwnd;
+  MemoryBarrier();
+  request->armed = 1;
+}
+
+void DeleteNow() {
+  deleteRequest->path[sizeof deleteRequest->path / sizeof(wchar_t) - 1] = 0;
+  const bool deleted = DeleteFileW(deleteRequest->path) != FALSE;
+  deleteRequest->error = deleted ? 0 : GetLastError();
+  MemoryBarrier();
+  deleteRequest->deleted = deleted ? 1 : 2;
+  UnmapViewOfFile(deleteRequest);
+  deleteRequest = nullptr;
+  deleteWindow = nullptr;
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK TekoraGuiProbeHook(int code, WPARAM wParam,
                                                                     LPARAM lParam) {
   static const UINT query = RegisterWindowMessageW(tekora_gui::kQueryMessage);
+  static const UINT deleteOnDestroy = RegisterWindowMessageW(tekora_gui::kDeleteOnDestroyMessage);
   if (code == HC_ACTION) {
     const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
     if (call->message == query) WriteAnswer(call->hwnd, static_cast<DWORD>(call->wParam));
+    else if (call->message == deleteOnDestroy) ArmDeletion(call->hwnd, static_cast<DWORD>(call->wParam));
+    else if (call->message == WM_DESTROY && deleteRequest && call->hwnd == deleteWindow) DeleteNow();
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }

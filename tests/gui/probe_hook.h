@@ -46,4 +46,17 @@ struct Answer {
   Record records[kMaxRecords];
 };
 
+// Sent to a window once the hook is on its thread, with wParam the asking process's id: arms the
+// hook to delete a file the moment that window is destroyed, in its own process, before anything
+// there runs on. The request is a file mapping named kDeletePrefix + decimal pid.
+inline constexpr wchar_t kDeleteOnDestroyMessage[] = L"TekoraGuiProbeDeleteOnDestroy";
+inline constexpr wchar_t kDeletePrefix[] = L"Local\\TekoraGuiProbeDelete-";
+
+struct DeleteRequest {
+  std::uint32_t armed;    // set by the hook when it has the request
+  std::uint32_t deleted;  // set by the hook: 1 deleted, 2 failed (error says why)
+  std::uint32_t error;    // GetLastError of a failed deletion
+  wchar_t path[32768];
+};
+
 }  // namespace tekora_gui
