@@ -38,6 +38,9 @@ START_LINE = "程序启动成功!\r\n"
 HISTORY_KEY = r"HKCU\SOFTWARE\Bytedance\JianyingPro\GlobalSettings\History"
 DRAFT_VALUE = "currentCustomDraftPath"
 DPI_KEY = r"HKCU\Control Panel\Desktop"
+# ThemeActive here: "1" (Wine's own) draws with visual styles, "0" without, for programs started
+# afterwards.
+THEME_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager"
 FONT_LINK_KEY = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink"
 FONT_LINK_FACES = ("Segoe UI", "Tahoma", "MS Shell Dlg", "MS Shell Dlg 2")
 FONT_LINK_TARGET = "NotoSansCJK-Regular.ttc,Noto Sans CJK SC"
@@ -286,6 +289,11 @@ class Probe:
 
     def __call__(self, *args, timeout=WINE_TIMEOUT):
         status, out, err = self.wine.command(self.path, *args, timeout=timeout)
+        if status not in (0, None) and not out and not err:
+            # Seen once in about two thousand runs: the probe ended with status 1 before it said
+            # anything. Asked again; a command it had carried out after all would show twice
+            # (a second press finds no dialog, a second click adds log lines).
+            status, out, err = self.wine.command(self.path, *args, timeout=timeout)
         try:
             answer = json.loads(out.strip().splitlines()[-1]) if out.strip() else None
         except json.JSONDecodeError:
@@ -494,6 +502,7 @@ class WindowTestCase(unittest.TestCase):
         self.app = None
         self.probe.delete(HISTORY_KEY)
         self.probe.delete(DPI_KEY, "LogPixels")
+        self.probe.set_value(THEME_KEY, "ThemeActive", "REG_SZ", sz("1"))
 
     def tearDown(self):
         if self.app:
@@ -698,7 +707,7 @@ LINK_TEXT = "<a>Volmeri网站下载</a>"
 OPEN_DIALOG = "选择剪映的draft_content.json文件"
 DRAFT_NAME = "draft_content.json"
 # Wine's own words: its caption for the folder browser, its buttons (the prefix speaks English);
-# the item-based open dialog's error boxes have no caption.
+# the open dialogs' error boxes have no caption.
 BROWSER = "Browse for Folder"
 OPEN, CANCEL, OK = "Open", "Cancel", "OK"
 OPEN_DIALOG_ERROR = ""
@@ -785,6 +794,10 @@ class CommandTestCase(WindowTestCase):
         self.addCleanup(self.desktop.remove)  # after tearDown: the program is gone by then
         self.log = START_LINE
 
+    def open_window(self):
+        self.log = START_LINE
+        return super().open_window()
+
     def open_window_in(self, draft_folder):
         self.set_draft_value("REG_SZ", sz(draft_folder))
         self.open_window()
@@ -814,14 +827,14 @@ class CommandTestCase(WindowTestCase):
 
     # The open dialog
 
-    def open_draft_dialog(self, listing):
-        """Opens the dialog and checks what it shows: the title, the name box, the one file type,
-        and the draft folder's .json files and folders (`listing`)."""
+    def open_draft_dialog(self, listing, kind="item"):
+        """Opens the dialog and checks what it shows: its kind (item-based or classic), the title,
+        the name box, the one file type, and the draft folder's .json files and folders."""
         self.command(DRAFT_BUTTON)
         self.probe_app("wait", OPEN_DIALOG)
         dialog = poll(lambda: self.probe("filedialog", OPEN_DIALOG),
                       lambda d: set(d["items"]) == listing)
-        self.assertEqual(dialog["kind"], "item", "Wine has the item-based dialog")
+        self.assertEqual(dialog["kind"], kind, "kind of open dialog")
         self.assertEqual(dialog["name_text"], DRAFT_NAME, "name box")
         self.assertEqual((dialog["types"], dialog["type"]), (["字幕文件"], 0), "file types")
         self.assertEqual(set(dialog["items"]), listing, "starts in the draft folder")
@@ -923,6 +936,13 @@ DRAFT_DIALOG_STEPS = [
 ]
 
 
+# How the program is drawn (ThemeActive), and the open dialog it must show then.
+DIALOG_KINDS = [("visual styles", "1", "item"), ("no visual styles", "0", "classic")]
+# Wine's classic dialog checks that the file exists before it adds the default extension, and so
+# refuses "other" beside other.json ("File does not exist"): that row cannot be checked there.
+NOT_UNDER_WINE = {("classic", "the default extension")}
+
+
 class DraftDialogTest(CommandTestCase):
     def test_choosing_the_draft(self):
         drafts = self.desktop.folder(*DRAFTS)
@@ -931,17 +951,29 @@ class DraftDialogTest(CommandTestCase):
             self.desktop.file([*DRAFTS, name], draft_bytes(["x"]))
         self.desktop.folder(*DRAFTS, "旧项目")
         self.desktop.file([*FAR, DRAFT_NAME], draft_bytes(["y"]))
-        self.open_window_in(drafts)
+        self.set_draft_value("REG_SZ", sz(drafts))
+        for styles, theme_active, kind in DIALOG_KINDS:
+            with self.subTest(styles):
+                self.probe.set_value(THEME_KEY, "ThemeActive", "REG_SZ", sz(theme_active))
+                try:
+                    self.open_window()
+                    self.run_steps(kind, drafts, far)
+                finally:
+                    self.app.stop()
+                    self.app = None
 
+    def run_steps(self, kind, drafts, far):
         def fill(text):
             return text.format(drafts=drafts, far=far)
 
         for name, typed, ending, lines, shown in DRAFT_DIALOG_STEPS:
             with self.subTest(name):
+                if (kind, name) in NOT_UNDER_WINE:
+                    self.skipTest("Wine's %s dialog" % kind)
                 if ending == VANISHING_STEP:
                     self.desktop.file([*FAR, "gone.json"], draft_bytes(["z"]))
                 try:
-                    dialog = self.open_draft_dialog(DRAFTS_LISTING)
+                    dialog = self.open_draft_dialog(DRAFTS_LISTING, kind)
                     if typed is not None:
                         self.type_name(dialog, fill(typed))
                     if ending == CANCEL_STEP:

@@ -595,7 +595,8 @@ std::wstring WithoutAccelerators(std::wstring_view text) {
   return out;
 }
 
-// A control by "#ID" or by its exact text; `buttonsOnly` also matches text without & marks.
+// A control by "#ID" or by its exact text; `buttonsOnly` also matches text without & marks. Of a
+// control whose own children match too, the control.
 HWND FindControl(HWND window, const std::wstring& name, bool buttonsOnly, std::string& error) {
   std::vector<HWND> all, found;
   Descendants(window, all);
@@ -608,7 +609,10 @@ HWND FindControl(HWND window, const std::wstring& name, bool buttonsOnly, std::s
                                   (buttonsOnly && WithoutAccelerators(TextOf(control)) == name);
     if (match) found.push_back(control);
   }
-  if (found.size() == 1) return found.front();
+  // A control and the parts of it that carry its ID too (a ComboBoxEx's combo box and edit).
+  bool parts = found.size() > 1;
+  for (std::size_t i = 1; i < found.size(); ++i) parts = parts && IsChild(found.front(), found[i]);
+  if (found.size() == 1 || parts) return found.front();
   error = (found.empty() ? "no control \"" : std::to_string(found.size()) + " controls \"") +
           Utf8(name) + "\" in " + Utf8(TitleOf(window));
   return nullptr;
