@@ -13,20 +13,7 @@ out=${1:-$root/app/Tekora.ico}
 work="$root/build/icon"
 
 # rsvg-convert renders the SVGs; ImageMagick's identify reads the result as a second opinion.
-missing=()
-for tool in rsvg-convert:librsvg2-bin identify:imagemagick python3:python3; do
-  command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "make-icon: missing packages: ${missing[*]} (run as root, or install them yourself)" >&2
-    exit 1
-  fi
-  echo "make-icon: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+"$root/scripts/install-deps.sh" icon
 
 rm -rf "$work"
 mkdir -p "$work/check"
