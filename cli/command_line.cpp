@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "tekora_version.h"
+
 namespace tekora::cli {
 namespace {
 
@@ -65,6 +67,6 @@ std::string UsageText() {
          "that cannot be created or written).\n";
 }
 
-std::string VersionText() { return "tekora-export 1.0.0\n"; }
+std::string VersionText() { return "tekora-export " TEKORA_VERSION "\n"; }
 
 }  // namespace tekora::cli

@@ -1,43 +1,17 @@
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <shellapi.h>
 
-#include <memory>
-
 #include "cli/console.h"
-#include "export/wide_text.h"
+#include "win/console.h"
+#include "win/scoped_win.h"
+#include "win/wide_text.h"
 
 namespace tekora::cli {
-namespace {
-
-struct LocalFreeDeleter {
-  void operator()(wchar_t** block) const noexcept { ::LocalFree(block); }
-};
-
-// A console shows UTF-16 text as it is; anything else (a pipe, a file) gets the UTF-8 bytes.
-void Write(DWORD which, std::string_view text) {
-  const HANDLE handle = ::GetStdHandle(which);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return;
-  DWORD mode = 0;
-  if (::GetConsoleMode(handle, &mode)) {
-    const std::wstring wide = WideFromUtf8(text);
-    DWORD written = 0;
-    ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-    return;
-  }
-  while (!text.empty()) {
-    DWORD put = 0;
-    if (!::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) || put == 0) return;
-    text.remove_prefix(put);
-  }
-}
-
-}  // namespace
 
 // The arguments as the system holds them (UTF-16), not as the ANSI code page mangles them.
 std::vector<std::string> Utf8Arguments(int, char**) {
   int count = 0;
-  std::unique_ptr<wchar_t*, LocalFreeDeleter> argv(::CommandLineToArgvW(::GetCommandLineW(), &count));
+  const win::LocalPtr<wchar_t*> argv(::CommandLineToArgvW(::GetCommandLineW(), &count));
   std::vector<std::string> args;
   for (int i = 1; argv && i < count; ++i) args.push_back(Utf8FromWide(argv.get()[i]));
   return args;
@@ -53,7 +27,8 @@ std::string CurrentFolder() {
   return Utf8FromWide(folder);
 }
 
-void WriteOut(std::string_view text) { Write(STD_OUTPUT_HANDLE, text); }
-void WriteError(std::string_view text) { Write(STD_ERROR_HANDLE, text); }
+// UTF-8 bytes into a pipe or file, so that what a script captures is exactly the log.
+void WriteOut(std::string_view text) { win::WriteStandard(STD_OUTPUT_HANDLE, text, CP_UTF8); }
+void WriteError(std::string_view text) { win::WriteStandard(STD_ERROR_HANDLE, text, CP_UTF8); }
 
 }  // namespace tekora::cli

@@ -1,12 +1,12 @@
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 
 #include <algorithm>
 
 #include "export/export_error.h"
 #include "export/platform.h"
-#include "export/wide_text.h"
+#include "win/file_system.h"
+#include "win/scoped_win.h"
+#include "win/wide_text.h"
 
 namespace tekora::platform {
 namespace {
@@ -16,45 +16,15 @@ constexpr std::size_t kLargestTransfer = DWORD{1} << 30;
 
 HANDLE Handle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 
-// The system's own text for an error code, without the line break it ends with.
-std::string SystemReason(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  if (length == 0 || text == nullptr) return "System error " + std::to_string(error);
-  std::wstring reason(text, length);
-  ::LocalFree(text);
-  while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' ')) {
-    reason.pop_back();
-  }
-  return Utf8FromWide(reason);
-}
-
-// A link counts as a file when its target can be reached and is not a folder.
-bool LinkTargetIsFile(const std::wstring& path) {
-  const HANDLE target = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (target == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool isFile = ::GetFileInformationByHandle(target, &info) &&
-                      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  ::CloseHandle(target);
-  return isFile;
-}
+// The system's own text for an error code.
+std::string SystemReason(DWORD error) { return Utf8FromWide(win::SystemMessage(error)); }
 
 }  // namespace
 
 char PathSeparator() { return '\\'; }
 
 bool IsExistingFile(const std::string& path) {
-  if (path.empty()) return false;
-  const std::wstring wide = WideFromUtf8(path);
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return LinkTargetIsFile(wide);
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return win::KindOf(WideFromUtf8(path)) == win::PathKind::File;
 }
 
 LocalTime LocalNow() {
