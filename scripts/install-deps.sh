@@ -10,8 +10,8 @@ windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev w
          googletest
          # The window tests: a virtual display, its pictures and windows, Chinese in the UI fonts.
          xvfb imagemagick x11-utils fonts-noto-cjk)
-# Clang, the second compiler the Windows build is checked with (the windows-clang preset).
-windows_clang=(clang)
+# Clang and lld, the second toolchain the Windows build is checked with (windows-clang preset).
+windows_clang=(clang lld)
 # The packages (cmake --build --preset ... --target package): the Windows installer's compiler, the
 # manual page from --help, the .deb's dependencies, and the licence of the command line's parser.
 package=(nsis help2man dpkg-dev libcli11-dev)
