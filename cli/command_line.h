@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "export/subtitle_export.h"
+
 namespace tekora::cli {
 
 struct Arguments {
@@ -12,7 +14,14 @@ struct Arguments {
   Action action = Action::UsageError;
   std::string draft;                      // Export: the draft's path, possibly empty
   std::optional<std::string> outputDir;   // Export: --output-dir, when given
+  std::optional<CaptionRule> captions;    // --captions, when given
+  OutputFormat format = OutputFormat::Txt;
+  bool toStandardOutput = false;          // --stdout
+  bool showVersion = false;               // --version
   std::string problem;                    // UsageError: what is wrong, for the message
+
+  // --captions, or its default: classic for txt, auto for the timed formats.
+  ExportOptions Options() const;
 };
 
 // `args` excludes the program name.

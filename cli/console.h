@@ -14,8 +14,9 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 std::string CurrentFolder();
 
 // Writes UTF-8 text to standard output or standard error, readable on a terminal or console
-// and byte-exact into a pipe or file.
-void WriteOut(std::string_view text);
-void WriteError(std::string_view text);
+// and byte-exact into a pipe or file. False, with the system's reason in `failure` when asked
+// for, when not all of it went out.
+bool WriteOut(std::string_view text, std::string* failure = nullptr);
+bool WriteError(std::string_view text, std::string* failure = nullptr);
 
 }  // namespace tekora::cli

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/console.h"
+#include "export/platform.h"
 #include "export/wide_text.h"
 
 namespace tekora::cli {
@@ -14,22 +15,35 @@ struct LocalFreeDeleter {
   void operator()(wchar_t** block) const noexcept { ::LocalFree(block); }
 };
 
+bool Failed(std::string* failure, DWORD error) {
+  ::SetLastError(error);
+  if (failure != nullptr) *failure = platform::LastSystemError();
+  return false;
+}
+
 // A console shows UTF-16 text as it is; anything else (a pipe, a file) gets the UTF-8 bytes.
-void Write(DWORD which, std::string_view text) {
+bool Write(DWORD which, std::string_view text, std::string* failure) {
   const HANDLE handle = ::GetStdHandle(which);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return;
+  if (text.empty()) return true;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return Failed(failure, ERROR_INVALID_HANDLE);
   DWORD mode = 0;
   if (::GetConsoleMode(handle, &mode)) {
     const std::wstring wide = WideFromUtf8(text);
     DWORD written = 0;
-    ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-    return;
+    if (!::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) {
+      return Failed(failure, ::GetLastError());
+    }
+    return true;
   }
   while (!text.empty()) {
     DWORD put = 0;
-    if (!::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) || put == 0) return;
+    if (!::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &put, nullptr)) {
+      return Failed(failure, ::GetLastError());
+    }
+    if (put == 0) return Failed(failure, ERROR_WRITE_FAULT);
     text.remove_prefix(put);
   }
+  return true;
 }
 
 }  // namespace
@@ -53,7 +67,11 @@ std::string CurrentFolder() {
   return Utf8FromWide(folder);
 }
 
-void WriteOut(std::string_view text) { Write(STD_OUTPUT_HANDLE, text); }
-void WriteError(std::string_view text) { Write(STD_ERROR_HANDLE, text); }
+bool WriteOut(std::string_view text, std::string* failure) {
+  return Write(STD_OUTPUT_HANDLE, text, failure);
+}
+bool WriteError(std::string_view text, std::string* failure) {
+  return Write(STD_ERROR_HANDLE, text, failure);
+}
 
 }  // namespace tekora::cli

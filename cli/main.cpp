@@ -3,41 +3,89 @@
 
 #include "cli/command_line.h"
 #include "cli/console.h"
+#include "export/export_error.h"
 #include "export/subtitle_export.h"
 
 namespace {
 
+namespace cli = tekora::cli;
+
 enum ExitStatus { kExported = 0, kRefused = 1, kUsage = 2, kUnexpected = 3 };
 
-int Export(const tekora::cli::Arguments& args) {
-  const std::string outputFolder = args.outputDir ? *args.outputDir : tekora::cli::CurrentFolder();
-  const tekora::ExportResult result = tekora::ReadSubtitlesFromFile(
-      args.draft, outputFolder, [](std::string_view line) {
+constexpr std::string_view kEncrypted =
+    "tekora-export: the editor encrypted this draft (JianYing 6 and later encrypt their drafts), "
+    "so it cannot be read. Export the captions from the editor itself, or use a project saved "
+    "by an editor version that does not encrypt its drafts.\n";
+
+// --stdout: the captions are the program's output, so a failed write is the run's failure.
+class StandardOutputSink : public tekora::ByteSink {
+ public:
+  void Write(std::string_view bytes) override {
+    std::string reason;
+    if (!cli::WriteOut(bytes, &reason)) {
+      throw tekora::WriteError("Stream write error: standard output did not take the captions. " +
+                               reason);
+    }
+  }
+};
+
+void WriteNotes(const tekora::ExportResult& result, const tekora::ExportOptions& options) {
+  if (result.encrypted) cli::WriteError(kEncrypted);
+  if (!options.FollowsTimeline()) return;
+  if (result.segmentsLeftOut > 0) {
+    cli::WriteError("tekora-export: note: " + std::to_string(result.segmentsLeftOut) +
+                    " timeline segment(s) left out: their text material is missing, or their "
+                    "time range is missing, negative, not whole or too large\n");
+  }
+  if (result.outcome == tekora::ExportOutcome::Exported && result.captions == 0) {
+    cli::WriteError("tekora-export: note: the draft's timeline holds no captions; the output "
+                    "is empty\n");
+  }
+}
+
+int Export(const cli::Arguments& args) {
+  const tekora::ExportOptions options = args.Options();
+  const bool toStandardOutput = args.toStandardOutput;
+  StandardOutputSink standardOutput;
+  tekora::ExportTarget target;
+  if (toStandardOutput) {
+    target.stream = &standardOutput;
+  } else {
+    const std::string folder = args.outputDir ? *args.outputDir : cli::CurrentFolder();
+    target.file = tekora::OutputFileName(folder, tekora::platform::LocalNow(), options.format);
+  }
+  const tekora::ExportResult result =
+      tekora::RunExport(args.draft, options, target, [&](std::string_view line) {
         std::string text(line);
-        tekora::cli::WriteOut(text.append("\n"));
+        text += '\n';
+        if (toStandardOutput) {
+          cli::WriteError(text);  // a pipe gets only the captions
+        } else {
+          cli::WriteOut(text);
+        }
       });
+  WriteNotes(result, options);
   switch (result.outcome) {
     case tekora::ExportOutcome::Exported: return kExported;
     case tekora::ExportOutcome::Refused:
     case tekora::ExportOutcome::NoTexts: return kRefused;
     case tekora::ExportOutcome::Failed: break;
   }
-  tekora::cli::WriteError(result.errorLine + "\n");
+  cli::WriteError(result.errorLine + "\n");
   return kUnexpected;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using Action = tekora::cli::Arguments::Action;
-  const tekora::cli::Arguments args =
-      tekora::cli::ParseArguments(tekora::cli::Utf8Arguments(argc, argv));
+  using Action = cli::Arguments::Action;
+  const cli::Arguments args = cli::ParseArguments(cli::Utf8Arguments(argc, argv));
   switch (args.action) {
-    case Action::ShowHelp: tekora::cli::WriteOut(tekora::cli::UsageText()); return kExported;
-    case Action::ShowVersion: tekora::cli::WriteOut(tekora::cli::VersionText()); return kExported;
+    case Action::ShowHelp: cli::WriteOut(cli::UsageText()); return kExported;
+    case Action::ShowVersion: cli::WriteOut(cli::VersionText()); return kExported;
     case Action::UsageError:
-      tekora::cli::WriteError("tekora-export: " + args.problem +
-                              "\nTry 'tekora-export --help' for more information.\n");
+      cli::WriteError("tekora-export: " + args.problem +
+                      "\nTry 'tekora-export --help' for more information.\n");
       return kUsage;
     case Action::Export: break;
   }

@@ -21,6 +21,9 @@ struct LocalTime {
 };
 LocalTime LocalNow();
 
+// The system's own text for the error of its last call that failed (errno, GetLastError).
+std::string LastSystemError();
+
 // The system's display name for UTF-8, as shown in the encoding log line.
 std::string Utf8EncodingName();
 

@@ -19,6 +19,8 @@ std::string SystemReason(int error) { return std::strerror(error); }
 
 }  // namespace
 
+std::string LastSystemError() { return SystemReason(errno); }
+
 char PathSeparator() { return '/'; }
 
 bool IsExistingFile(const std::string& path) {

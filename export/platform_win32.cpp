@@ -46,6 +46,8 @@ bool LinkTargetIsFile(const std::wstring& path) {
 
 }  // namespace
 
+std::string LastSystemError() { return SystemReason(::GetLastError()); }
+
 char PathSeparator() { return '\\'; }
 
 bool IsExistingFile(const std::string& path) {

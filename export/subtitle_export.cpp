@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <new>
 
 #include "export/draft_encoding.h"
 #include "export/draft_json.h"
 #include "export/export_error.h"
-#include "export/extract_text.h"
+#include "export/timeline.h"
 #include "export/log_messages.h"
 
 namespace tekora {
@@ -16,10 +17,6 @@ namespace {
 
 // Drafts are read whole; their length must fit a signed 32-bit count.
 constexpr std::uint64_t kLargestDraft = 0x7FFFFFFF;
-
-// Captions are gathered into writes of this size: one system call per caption would cost more
-// than the rest of the export on a large draft.
-constexpr std::size_t kWriteChunk = 256 * 1024;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -51,40 +48,6 @@ DraftBytes ReadWholeDraft(platform::File& draft) {
   return bytes;
 }
 
-// Writes caption lines (caption, CR LF) in large chunks. Whatever was written before an error
-// stays in the file: the destructor stores what is still buffered.
-class CaptionWriter {
- public:
-  explicit CaptionWriter(platform::File file) : file_(std::move(file)) { buffer_.reserve(kWriteChunk); }
-  CaptionWriter(const CaptionWriter&) = delete;
-  CaptionWriter& operator=(const CaptionWriter&) = delete;
-  ~CaptionWriter() {
-    std::string ignored;
-    if (!buffer_.empty()) file_.Write(buffer_.data(), buffer_.size(), ignored);
-  }
-
-  void WriteLine(std::string_view caption) {
-    buffer_.append(caption).append("\r\n");
-    if (buffer_.size() >= kWriteChunk) Flush();
-  }
-
-  // A short write (a full disk) is an error, never a silent success.
-  void Flush() {
-    std::string reason;
-    const std::size_t stored = file_.Write(buffer_.data(), buffer_.size(), reason);
-    const std::size_t asked = buffer_.size();
-    buffer_.clear();
-    if (stored != asked) {
-      throw WriteError("Stream write error: " + Quoted(file_.Path()) + " stored " +
-                       std::to_string(stored) + " of " + std::to_string(asked) + " bytes. " + reason);
-    }
-  }
-
- private:
-  platform::File file_;
-  std::string buffer_;
-};
-
 std::string Joined(std::string_view head, std::string_view tail) {
   std::string line;
   line.reserve(head.size() + tail.size());
@@ -102,8 +65,50 @@ DraftShape ParseDraft(DraftBytes& bytes, DraftJson& json, const std::string& dra
   return shape;
 }
 
-ExportOutcome RunExport(const std::string& draftPath, const std::string& outputFile,
-                        const LogSink& log) {
+// The captions of the text materials, in the order of materials.texts, one line each, even
+// an empty one: the classic export, which users' scripts count lines of.
+void WriteEachTextMaterial(const DraftJson& json, CaptionReader& reader, CaptionWriter& writer,
+                           ExportResult& result) {
+  for (const TextMaterial& text : json.Texts()) {
+    TimedCaption caption;
+    caption.text = reader.Read(text.content).text;
+    writer.Write(caption);
+    ++result.captions;
+  }
+}
+
+void WriteTimeline(const DraftJson& json, CaptionReader& reader, CaptionWriter& writer,
+                   ExportResult& result) {
+  const TimelineCount count = ForEachTimedCaption(
+      json.Texts(), json.Segments(), reader,
+      [&](const TimedCaption& caption) { writer.Write(caption); });
+  result.captions = count.captions;
+  result.segmentsLeftOut = count.leftOut;
+}
+
+// Writes the captions to the target's stream, or to its file, which is made only now: a refused
+// draft leaves no file behind.
+void WriteCaptions(const DraftJson& json, DraftShape shape, const ExportOptions& options,
+                   const ExportTarget& target, ExportResult& result) {
+  std::optional<FileSink> file;
+  if (target.stream == nullptr) file.emplace(platform::File::CreateExclusive(target.file));
+  ByteSink& sink = target.stream != nullptr ? *target.stream : *file;
+  if (shape == DraftShape::NoTexts) return;
+  BufferedOutput out(sink);
+  const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
+  CaptionReader reader(options.captions);
+  writer->Begin();
+  if (options.FollowsTimeline()) {
+    WriteTimeline(json, reader, *writer, result);
+  } else {
+    WriteEachTextMaterial(json, reader, *writer, result);
+  }
+  writer->End();
+  out.Flush();
+}
+
+ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
+                  const ExportTarget& target, const LogSink& log, ExportResult& result) {
   namespace msg = log_messages;
   if (!platform::IsExistingFile(draftPath)) {
     log(msg::kDraftMissing);
@@ -123,6 +128,7 @@ ExportOutcome RunExport(const std::string& draftPath, const std::string& outputF
   const DraftShape shape =
       encoding == DraftEncoding::Utf8 ? ParseDraft(bytes, json, draftPath) : DraftShape::NotJson;
   if (shape == DraftShape::NotJson) {
+    result.encrypted = LooksEncrypted(bytes.View());
     log(msg::kNotJson);
     return ExportOutcome::Refused;
   }
@@ -132,33 +138,31 @@ ExportOutcome RunExport(const std::string& draftPath, const std::string& outputF
   }
 
   log(msg::kParsing);
-  CaptionWriter output(platform::File::CreateExclusive(outputFile));
+  WriteCaptions(json, shape, options, target, result);
   if (shape == DraftShape::NoTexts) return ExportOutcome::NoTexts;
-  CaptionMatcher matcher;
-  for (std::string_view content : json.Contents()) output.WriteLine(matcher.ExtractText(content));
-  output.Flush();
   log(msg::kParsed);
-  log(Joined(msg::kOutputIn, outputFile));
+  if (target.stream == nullptr) log(Joined(msg::kOutputIn, target.file));
   return ExportOutcome::Exported;
 }
 
 }  // namespace
 
-std::string OutputFileName(std::string_view outputFolder, const platform::LocalTime& now) {
+std::string OutputFileName(std::string_view outputFolder, const platform::LocalTime& now,
+                           OutputFormat format) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d%02d%02d", now.year, now.month, now.day,
                 now.hour, now.minute);
   std::string name(outputFolder);
   name += platform::PathSeparator();
-  return name.append(stamp).append("jy.txt");
+  return name.append(stamp).append("jy.").append(FormatName(format));
 }
 
-ExportResult ReadSubtitlesFromFile(std::string_view fileName, std::string_view outputFolder,
-                                   const LogSink& appendLine) {
+ExportResult RunExport(std::string_view draftPath, const ExportOptions& options,
+                       const ExportTarget& target, const LogSink& appendLine) {
   ExportResult result;
+  result.outputFile = target.file;
   try {
-    result.outputFile = OutputFileName(outputFolder, platform::LocalNow());
-    result.outcome = RunExport(std::string(fileName), result.outputFile, appendLine);
+    result.outcome = Run(std::string(draftPath), options, target, appendLine, result);
   } catch (const ExportError& error) {
     result.outcome = ExportOutcome::Failed;
     result.errorLine = error.ClassName() + ": " + error.what();
@@ -170,6 +174,14 @@ ExportResult ReadSubtitlesFromFile(std::string_view fileName, std::string_view o
     result.errorLine = std::string("Exception: ") + error.what();
   }
   return result;
+}
+
+ExportResult ReadSubtitlesFromFile(std::string_view fileName, std::string_view outputFolder,
+                                   const LogSink& appendLine) {
+  // The name comes first, from the time the run starts.
+  ExportTarget target;
+  target.file = OutputFileName(outputFolder, platform::LocalNow());
+  return RunExport(fileName, ExportOptions{}, target, appendLine);
 }
 
 }  // namespace tekora

@@ -3,10 +3,10 @@
 # Usage: scripts/install-deps.sh [native] [windows] [icon]   (default: native)
 set -euo pipefail
 
-native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjson-dev)
+native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjson-dev libcli11-dev)
 # The Windows build: the cross compiler, Debian's sources of the libraries, Wine for the tests.
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 python3
-         googletest
+         googletest libcli11-dev
          # The window tests: a virtual display, its pictures and windows, Chinese in the UI fonts.
          xvfb imagemagick x11-utils fonts-noto-cjk)
 # Drawing the program's icon (scripts/make-icon.sh).

@@ -10,17 +10,32 @@ namespace {
 
 using namespace std::string_literals;
 
+// A segment as the tests compare it: "material@start+duration/track", or "material@-/track"
+// when its time range is unusable.
+std::string Described(const TextSegment& segment) {
+  const std::string place = segment.placed ? std::to_string(segment.start) + "+" +
+                                                 std::to_string(segment.duration)
+                                           : "-";
+  return std::string(segment.materialId) + "@" + place + "/" + std::to_string(segment.track);
+}
+
 struct Parsed {
   DraftShape shape;
   std::vector<std::string> contents;
+  std::vector<std::string> ids;
+  std::vector<std::string> segments;
 };
 
 Parsed Parse(const std::string& json) {
   std::string text = json + std::string(kJsonPadding, '\0');
   DraftJson reader;
-  const DraftShape shape = reader.Parse(text.data(), json.size());
-  std::vector<std::string> contents(reader.Contents().begin(), reader.Contents().end());
-  return {shape, contents};
+  Parsed parsed{reader.Parse(text.data(), json.size()), {}, {}, {}};
+  for (const TextMaterial& material : reader.Texts()) {
+    parsed.contents.emplace_back(material.content);
+    parsed.ids.emplace_back(material.id);
+  }
+  for (const TextSegment& segment : reader.Segments()) parsed.segments.push_back(Described(segment));
+  return parsed;
 }
 
 std::string Texts(const std::string& elements) {
@@ -138,7 +153,112 @@ TEST(DraftJson, ParserCanBeReused) {
   std::string second = "[]" + std::string(kJsonPadding, '\0');
   ASSERT_EQ(reader.Parse(first.data(), first.size() - kJsonPadding), DraftShape::Texts);
   EXPECT_EQ(reader.Parse(second.data(), 2), DraftShape::NotObject);
-  EXPECT_TRUE(reader.Contents().empty());
+  EXPECT_TRUE(reader.Texts().empty());
+}
+
+TEST(DraftJson, TextMaterialIdsAreRead) {
+  const Parsed parsed = Parse(Texts(R"({"id":"A","content":"a"},{"content":"b","id":"B"},)"
+                                    R"({"id":7,"content":"c"},{"content":"d","id":"D","id":"E"},"x")"));
+  EXPECT_EQ(parsed.ids, (std::vector<std::string>{"A", "B", "", "D", ""}));
+  EXPECT_EQ(parsed.contents, (std::vector<std::string>{"a", "b", "c", "d", ""}));
+}
+
+std::string Tracks(const std::string& tracks) {
+  return R"({"materials":{"texts":[]},"tracks":[)" + tracks + "]}";
+}
+
+struct TimelineCase {
+  const char* name;
+  std::string tracks;
+  std::vector<std::string> segments;
+};
+
+void PrintTo(const TimelineCase& c, std::ostream* out) { *out << c.name; }
+
+class TimelineReading : public ::testing::TestWithParam<TimelineCase> {};
+
+TEST_P(TimelineReading, KeepsTheSegmentsOfTextTracks) {
+  const Parsed parsed = Parse(Tracks(GetParam().tracks));
+  ASSERT_EQ(parsed.shape, DraftShape::Texts);
+  EXPECT_EQ(parsed.segments, GetParam().segments);
+}
+
+const std::string kSegmentA = R"({"material_id":"a","target_timerange":{"start":10,"duration":5}})";
+const std::string kSegmentB = R"({"target_timerange":{"duration":7,"start":0},"material_id":"b"})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, TimelineReading,
+    ::testing::Values(
+        TimelineCase{"TypeAfterSegments", R"({"segments":[)" + kSegmentA + R"(],"type":"text"})",
+                     {"a@10+5/0"}},
+        TimelineCase{"TypeBeforeSegments", R"({"type":"text","segments":[)" + kSegmentA + "," +
+                                               kSegmentB + "]}",
+                     {"a@10+5/0", "b@0+7/0"}},
+        TimelineCase{"OtherTracksDropped",
+                     R"({"type":"video","segments":[)" + kSegmentA + R"(]},{"segments":[)" +
+                         kSegmentB + R"(],"type":"text"},{"segments":[)" + kSegmentA + "]}",
+                     {"b@0+7/1"}},
+        TimelineCase{"FirstTypeCounts", R"({"type":"text","type":"video","segments":[)" +
+                                            kSegmentA + "]}",
+                     {"a@10+5/0"}},
+        TimelineCase{"TypeIsCaseSensitive", R"({"type":"Text","segments":[)" + kSegmentA + "]}",
+                     {}},
+        TimelineCase{"TrackThatIsNotAnObject", R"("text",[],{"type":"text","segments":[)" +
+                                                   kSegmentA + "]}",
+                     {"a@10+5/2"}},
+        TimelineCase{"SegmentsNotAnArray", R"({"type":"text","segments":{"a":1}})", {}},
+        TimelineCase{"SegmentThatIsNotAnObjectIsUnplaced",
+                     R"({"type":"text","segments":[1,)" + kSegmentA + "]}",
+                     {"@-/0", "a@10+5/0"}},
+        TimelineCase{"UnusableRanges",
+                     R"({"type":"text","segments":[)"
+                     R"({"material_id":"m1"},)"
+                     R"({"material_id":"m2","target_timerange":{"start":1}},)"
+                     R"({"material_id":"m3","target_timerange":{"start":-1,"duration":1}},)"
+                     R"({"material_id":"m4","target_timerange":{"start":1.5,"duration":1}},)"
+                     R"({"material_id":"m5","target_timerange":{"start":"1","duration":1}},)"
+                     R"({"material_id":"m6","target_timerange":[1,2]},)"
+                     R"({"material_id":"m7","target_timerange":{"start":9007199254740993,"duration":0}},)"
+                     R"({"material_id":"m8","target_timerange":{"start":9007199254740992,"duration":1}},)"
+                     R"({"material_id":"m9","target_timerange":{"start":1e400,"duration":1}},)"
+                     R"({"material_id":"m10","target_timerange":{"start":99999999999999999999,"duration":1}})"
+                     "]}",
+                     {"m1@-/0", "m2@-/0", "m3@-/0", "m4@-/0", "m5@-/0", "m6@-/0", "m7@-/0",
+                      "m8@-/0", "m9@-/0", "m10@-/0"}},
+        TimelineCase{"WholeNumbersInAnyNotation",
+                     R"({"type":"text","segments":[)"
+                     R"({"material_id":"e","target_timerange":{"start":2.1e6,"duration":1000.0}},)"
+                     R"({"material_id":"z","target_timerange":{"start":-0,"duration":0}},)"
+                     R"({"material_id":"max","target_timerange":{"start":9007199254740991,"duration":1}})"
+                     "]}",
+                     {"e@2100000+1000/0", "z@0+0/0", "max@9007199254740991+1/0"}},
+        TimelineCase{"FirstOfDuplicatedMembersCounts",
+                     R"({"type":"text","segments":[{"material_id":"x","material_id":"y",)"
+                     R"("target_timerange":{"start":1,"start":2,"duration":3},)"
+                     R"("target_timerange":{"start":5,"duration":5}}]})",
+                     {"x@1+3/0"}},
+        TimelineCase{"MaterialIdNotAString",
+                     R"({"type":"text","segments":[{"material_id":5,)"
+                     R"("target_timerange":{"start":1,"duration":1}}]})",
+                     {"@1+1/0"}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(DraftJson, TracksAreReadWhereverTheyStandAndEvenWithoutTexts) {
+  const std::string segment = R"({"type":"text","segments":[)" + kSegmentA + "]}";
+  EXPECT_EQ(Parse(R"({"tracks":[)" + segment + R"(],"materials":{"texts":[]}})").segments,
+            std::vector<std::string>{"a@10+5/0"});
+  const Parsed withoutTexts = Parse(R"({"tracks":[)" + segment + "]}");
+  EXPECT_EQ(withoutTexts.shape, DraftShape::NoTexts);
+  EXPECT_EQ(withoutTexts.segments, std::vector<std::string>{"a@10+5/0"});
+  EXPECT_TRUE(Parse(R"({"tracks":[)" + segment + R"(],"tracks":[]})").segments.size() == 1);
+  EXPECT_EQ(Parse(R"({"tracks":{"0":)" + segment + "}}").segments, std::vector<std::string>{});
+}
+
+TEST(DraftJson, BrokenTimelineIsStillBrokenJson) {
+  EXPECT_EQ(Parse(Tracks(R"({"type":"text","segments":[{"target_timerange":{"start":01}}]})")).shape,
+            DraftShape::NotJson);
+  EXPECT_EQ(Parse(Tracks(R"({"type":"text","segments":[{"material_id":"a\q"}]})")).shape,
+            DraftShape::NotJson);
 }
 
 TEST(Utf8Check, RefusesMalformedSequences) {

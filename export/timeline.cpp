@@ -1,0 +1,107 @@
+#include "export/timeline.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+namespace tekora {
+namespace {
+
+// The code point starting at `at`, advancing `at`; the text is valid UTF-8.
+char32_t NextCodePoint(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  if (lead < 0x80) return lead;
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  char32_t code = lead & (0x3F >> extra);
+  for (int i = 0; i < extra && at < text.size(); ++i) {
+    code = (code << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+  }
+  return code;
+}
+
+// Unicode's White_Space characters.
+bool IsWhiteSpace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+bool IsBlank(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (!IsWhiteSpace(NextCodePoint(text, at))) return false;
+  }
+  return true;
+}
+
+struct Placement {
+  std::uint64_t start;
+  const TextSegment* segment;
+  const TextMaterial* material;
+};
+
+std::unordered_map<std::string_view, const TextMaterial*> MaterialsById(
+    const std::vector<TextMaterial>& texts) {
+  std::unordered_map<std::string_view, const TextMaterial*> byId;
+  byId.reserve(texts.size());
+  for (const TextMaterial& text : texts) {
+    if (!text.id.empty()) byId.emplace(text.id, &text);  // the first of an id counts
+  }
+  return byId;
+}
+
+}  // namespace
+
+std::string_view CaptionLines(std::string_view text, std::string& buffer) {
+  if (text.find_first_of("\r\n") == std::string_view::npos) {
+    return IsBlank(text) ? std::string_view() : text;
+  }
+  buffer.clear();
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    if (!IsBlank(line)) {
+      if (!buffer.empty()) buffer += '\n';
+      buffer.append(line);
+    }
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return buffer;
+}
+
+TimelineCount ForEachTimedCaption(const std::vector<TextMaterial>& texts,
+                                  const std::vector<TextSegment>& segments,
+                                  CaptionReader& reader, const TimedCaptionSink& onCaption) {
+  TimelineCount count;
+  const auto byId = MaterialsById(texts);
+  std::vector<Placement> placements;
+  placements.reserve(segments.size());
+  for (const TextSegment& segment : segments) {
+    const auto material = segment.placed ? byId.find(segment.materialId) : byId.end();
+    if (material == byId.end()) {
+      ++count.leftOut;
+      continue;
+    }
+    placements.push_back({segment.start, &segment, material->second});
+  }
+  // Segments come in track order, then segment order; a stable sort keeps that for equal starts.
+  std::stable_sort(placements.begin(), placements.end(),
+                   [](const Placement& a, const Placement& b) { return a.start < b.start; });
+
+  std::string lines;
+  for (const Placement& placement : placements) {
+    const Caption caption = reader.Read(placement.material->content);
+    const std::string_view text = CaptionLines(caption.text, lines);
+    if (text.empty()) {
+      ++count.blank;
+      continue;
+    }
+    const TextSegment& segment = *placement.segment;
+    onCaption({segment.start, segment.start + segment.duration, text, caption.form, segment.track,
+               segment.materialId});
+    ++count.captions;
+  }
+  return count;
+}
+
+}  // namespace tekora
