@@ -27,7 +27,9 @@ ENCODING_UTF8 = "检测到的文件编码是：" + UTF8_NAME
 PARSING = "开始解析文件..."
 PARSED = "解读文件成功！"
 OUTPUT_IN = "输出文件在"
-NAME_PATTERN = re.compile(r"20\d\d-[01]\d-[0-3]\d[0-2]\d[0-5]\djy\.txt")
+NAME_PATTERN = re.compile(r"20\d\d-[01]\d-[0-3]\d[0-2]\d[0-5]\djy\.(txt|srt|vtt|lrc|json)")
+EXPECTED = Path(__file__).resolve().parent / "data" / "expected"
+ENCRYPTED_SENTENCE = "the editor encrypted this draft"
 
 
 def host(path):
@@ -43,6 +45,46 @@ def run(*args, cwd=None):
         out.seek(0)
         err.seek(0)
         return code, out.read().decode("utf-8"), err.read().decode("utf-8")
+
+
+def run_piped(*args):
+    """Runs tekora-export with its standard output a pipe (under Wine too); returns the exit status,
+    the bytes that came through the pipe and standard error. Wine's helpers may hold the pipe
+    open after the program ends, so it is read until the program is gone and the pipe is quiet."""
+    env = dict(os.environ, TEKORA_WINE_DIRECT="1")
+    with tempfile.TemporaryFile() as err:
+        process = subprocess.Popen(EMULATOR + [BINARY, *args], stdout=subprocess.PIPE, stderr=err,
+                                   stdin=subprocess.DEVNULL, env=env)
+        data = b""
+        while True:
+            ready, _, _ = select.select([process.stdout], [], [], 1.0)
+            if ready:
+                chunk = os.read(process.stdout.fileno(), 65536)
+                if not chunk:
+                    break
+                data += chunk
+            elif process.poll() is not None:
+                break
+        code = process.wait(timeout=60)
+        process.stdout.close()
+        err.seek(0)
+        return code, data, err.read().decode("utf-8")
+
+
+def srt_cues(data):
+    """The cues of an SRT text: (number, start, end, text lines)."""
+    text = data.decode("utf-8-sig").replace("\r\n", "\n")
+    cues = []
+    for block in text.strip("\n").split("\n\n"):
+        lines = block.split("\n")
+        start, end = lines[1].split(" --> ")
+        cues.append((int(lines[0]), start, end, tuple(lines[2:])))
+    return cues
+
+
+def real_drafts():
+    drafts = Path(TESTDATA or "", "drafts")
+    return sorted(drafts.glob("*.json")) if TESTDATA and drafts.is_dir() else []
 
 
 def texts(elements):
@@ -86,7 +128,8 @@ class Folder:
         return sorted(p for p in self.path.iterdir() if p.is_file() and NAME_PATTERN.fullmatch(p.name))
 
 
-class CliTest(unittest.TestCase):
+class CliCase(unittest.TestCase):
+    """A folder for drafts and one for the output, both removed after the test."""
     def setUp(self):
         self.drafts = Folder()
         self.out = Folder()
@@ -97,6 +140,8 @@ class CliTest(unittest.TestCase):
         draft = self.drafts.write("draft_content.json", draft_text)
         return run("--output-dir", host(self.out.path), *extra, host(draft))
 
+
+class CliTest(CliCase):
     def test_terminal_shows_the_log_in_unicode(self):
         # On Windows a terminal is a console: the lines go out as UTF-16 and must arrive intact.
         try:
@@ -136,8 +181,20 @@ class CliTest(unittest.TestCase):
             self.assertEqual((code, err), (0, ""), flag)
             self.assertIn(words, out, flag)
 
+    def test_help_shows_every_option_with_an_example(self):
+        code, out, _ = run("--help")
+        self.assertEqual(code, 0)
+        for option, example in (("--output-dir", "--output-dir D:"), ("--format", "--format srt"),
+                                ("--captions", "--captions auto"), ("--stdout", "--stdout --format")):
+            self.assertIn(option, out)
+            self.assertIn("e.g. " + example, out)
+        for name in ("txt", "srt", "vtt", "lrc", "json", "classic", "auto", "Exit status"):
+            self.assertIn(name, out)
+
     def test_usage_errors_exit_2_with_nothing_on_stdout(self):
-        for args in ([], ["a.json", "b.json"], ["--output-dir"], ["--bogus", "d.json"]):
+        for args in ([], ["a.json", "b.json"], ["--output-dir"], ["--bogus", "d.json"],
+                     ["--format", "SRT", "d.json"], ["--format=", "d.json"], ["--captions", "all", "d.json"],
+                     ["--format"]):
             code, out, err = run(*args)
             self.assertEqual((code, out), (2, ""), args)
             self.assertIn("tekora-export --help", err, args)
@@ -251,6 +308,144 @@ class CliTest(unittest.TestCase):
         self.assertEqual(code, 0)
         [output] = self.out.outputs()
         self.assertEqual(output.read_bytes(), reference_output(draft.encode()))
+
+
+class TimedFormatsTest(CliCase):
+    DRAFT = ('{"materials":{"texts":['
+             '{"id":"j","content":"{\\"text\\":\\"第二句\\\\n两行\\"}"},'
+             '{"id":"m","content":"<font><size=5.0>第一句</size></font>"},'
+             '{"id":"unused","content":"on no track"}]},'
+             '"tracks":[{"type":"text","segments":['
+             '{"material_id":"j","target_timerange":{"start":3000000,"duration":1500000}},'
+             '{"material_id":"m","target_timerange":{"start":0,"duration":2999999}},'
+             '{"material_id":"nothing","target_timerange":{"start":0,"duration":1}},'
+             '{"material_id":"m","target_timerange":{"start":-5,"duration":1}}]}]}')
+
+    def test_each_format_writes_its_named_file(self):
+        expected = {
+            "srt": "1\r\n00:00:00,000 --> 00:00:02,999\r\n第一句\r\n\r\n"
+                   "2\r\n00:00:03,000 --> 00:00:04,500\r\n第二句\r\n两行\r\n\r\n",
+            "vtt": "WEBVTT\r\n\r\n00:00:00.000 --> 00:00:02.999\r\n第一句\r\n\r\n"
+                   "00:00:03.000 --> 00:00:04.500\r\n第二句\r\n两行\r\n\r\n",
+            "lrc": "[00:00.00]第一句\r\n[00:03.00]第二句 两行\r\n",
+            "txt": "第一句\r\n第二句\r\n两行\r\n",
+        }
+        for fmt, content in expected.items():
+            with self.subTest(format=fmt):
+                for old in self.out.outputs():
+                    old.unlink()
+                extra = ["--format", fmt] if fmt != "txt" else ["--captions=auto"]
+                code, out, err = self.export(self.DRAFT, *extra)
+                self.assertEqual(code, 0, err)
+                [output] = self.out.outputs()
+                self.assertEqual(output.suffix, "." + fmt)
+                self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)])
+                self.assertEqual(output.read_bytes().decode("utf-8"), content)
+                self.assertIn("2 timeline segment(s) left out", err)
+
+    def test_json_lists_the_captions_with_their_times(self):
+        code, _, _ = self.export(self.DRAFT, "--format=json")
+        self.assertEqual(code, 0)
+        [output] = self.out.outputs()
+        captions = json.loads(output.read_bytes().decode("utf-8"))["captions"]
+        self.assertEqual([(c["start"], c["end"], c["text"], c["form"]) for c in captions],
+                         [(0, 2999999, "第一句", "markup"), (3000000, 4500000, "第二句\n两行", "json")])
+
+    def test_stdout_gets_only_the_captions(self):
+        draft = self.drafts.write("draft_content.json", self.DRAFT)
+        code, data, err = run_piped("--stdout", "--format", "lrc", host(draft))
+        self.assertEqual(code, 0)
+        self.assertEqual(data.decode("utf-8"), "[00:00.00]第一句\r\n[00:03.00]第二句 两行\r\n")
+        self.assertEqual(err.splitlines()[:3], [ENCODING_UTF8, PARSING, PARSED])
+        self.assertEqual(self.out.outputs(), [])
+
+    def test_stdout_refusal_keeps_its_status_and_writes_no_captions(self):
+        draft = self.drafts.write("draft_content.json", "[]")
+        code, data, err = run_piped("--stdout", "--format", "srt", host(draft))
+        self.assertEqual((code, data), (1, b""))
+        self.assertEqual(err.splitlines(), [ENCODING_UTF8, "JSON数据格式不正确。"])
+
+    def test_empty_timeline_gives_an_empty_file_and_a_note(self):
+        for fmt, content in (("srt", b""), ("vtt", b"WEBVTT\r\n\r\n"), ("json", b'{"captions":[]}\r\n')):
+            with self.subTest(format=fmt):
+                for old in self.out.outputs():
+                    old.unlink()
+                code, _, err = self.export(texts([caption("not on the timeline")]), "--format", fmt)
+                self.assertEqual(code, 0)
+                [output] = self.out.outputs()
+                self.assertEqual(output.read_bytes(), content)
+                self.assertIn("holds no captions", err)
+
+    def test_timed_formats_keep_the_classic_refusals(self):
+        for draft, code, files in (("[]", 1, 0), ("{", 1, 0), ('{"tracks":[]}', 1, 1)):
+            with self.subTest(draft=draft):
+                for old in self.out.outputs():
+                    old.unlink()
+                self.assertEqual(self.export(draft, "--format", "srt")[0], code)
+                self.assertEqual(len(self.out.outputs()), files)
+
+    def test_encrypted_draft_is_named_whatever_the_options(self):
+        encrypted = "\ufeffU2FsdGVkX1+lKzBhYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODk=" * 50
+        for extra in ([], ["--format", "srt"], ["--captions", "auto", "--stdout"]):
+            with self.subTest(options=extra):
+                code, out, err = self.export(encrypted, *extra)
+                self.assertEqual(code, 1)
+                self.assertIn(ENCRYPTED_SENTENCE, err)
+                self.assertIn("export the captions from the editor itself".lower(), err.lower())
+                log = err if "--stdout" in extra else out
+                self.assertEqual(log.splitlines()[:2], [ENCODING_UTF8, "无法解析JSON文件。"])
+        code, out, err = self.export("this is not json at all")
+        self.assertEqual(code, 1)
+        self.assertNotIn(ENCRYPTED_SENTENCE, err)
+
+    def test_chinese_folder_names(self):
+        folder = self.drafts.path / "剪映 草稿 😀"
+        folder.mkdir()
+        (folder / "draft_content.json").write_text(self.DRAFT, encoding="utf-8")
+        output = self.out.path / "字幕 输出"
+        output.mkdir()
+        code, out, _ = run("--format", "srt", "--output-dir", host(output), host(folder / "draft_content.json"))
+        self.assertEqual(code, 0)
+        [srt] = [p for p in output.iterdir() if NAME_PATTERN.fullmatch(p.name)]
+        self.assertTrue(out.endswith(OUTPUT_IN + host(srt) + "\n"), out)
+        self.assertEqual(len(srt_cues(srt.read_bytes())), 2)
+
+
+class RealDraftsTest(CliCase):
+    def setUp(self):
+        super().setUp()
+        if not real_drafts():
+            self.skipTest("no outside drafts here")
+
+    def test_every_caption_the_editor_shows(self):
+        # Each expected file was checked once against its draft by hand.
+        for draft in real_drafts():
+            with self.subTest(draft=draft.name):
+                code, data, err = run_piped("--stdout", "--format", "srt", host(draft))
+                self.assertEqual(code, 0, err)
+                self.assertEqual(data, (EXPECTED / (draft.stem + ".srt")).read_bytes())
+                self.assertNotIn("note:", err)
+
+    def test_auto_txt_writes_the_srt_captions_without_times(self):
+        for draft in real_drafts():
+            with self.subTest(draft=draft.name):
+                code, data, _ = run_piped("--stdout", "--captions", "auto", host(draft))
+                self.assertEqual(code, 0)
+                lines = [line for cue in srt_cues((EXPECTED / (draft.stem + ".srt")).read_bytes())
+                         for line in cue[3]]
+                self.assertEqual(data.decode("utf-8"), "".join(line + "\r\n" for line in lines))
+
+    def test_srt_of_the_3_4_draft_equals_the_outside_reference(self):
+        draft = Path(TESTDATA, "drafts", "jianying-3.4-windows-markup.json")
+        reference = draft.with_name("jianying-3.4-windows-markup.reference.srt")
+        if not reference.is_file():
+            self.skipTest("no reference SRT here")
+        code, _, _ = run("--format", "srt", "--output-dir", host(self.out.path), host(draft))
+        self.assertEqual(code, 0)
+        [output] = self.out.outputs()
+        ours, theirs = srt_cues(output.read_bytes()), srt_cues(reference.read_bytes())
+        self.assertEqual(len(ours), len(theirs))
+        self.assertEqual(ours, theirs)
 
 
 def system_utf8_name():
