@@ -74,11 +74,11 @@ void Describe(CLI::App& app, Arguments& parsed, Names& names) {
   app.formatter(std::make_shared<Layout>());
   app.set_help_flag("-h,--help", "show this help and exit");
   app.add_flag("--version", parsed.showVersion, "show the version and exit");
-  app.add_option("--output-dir", parsed.outputDir,
+  CLI::Option* outputDir = app.add_option("--output-dir", parsed.outputDir,
                  "folder that receives the file (default: the current folder);\n"
                  "e.g. --output-dir D:\\subtitles")
-      ->type_name("DIR")
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+                                          ->type_name("DIR")
+                                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("--format", names.format,
                  "txt (default), srt, vtt, lrc or json; every format but the classic\n"
                  "txt follows the timeline, with times; e.g. --format srt")
@@ -94,7 +94,8 @@ void Describe(CLI::App& app, Arguments& parsed, Names& names) {
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("--stdout", parsed.toStandardOutput,
                "write the captions to standard output instead of a file; the log\n"
-               "goes to standard error; e.g. --stdout --format srt");
+               "goes to standard error; e.g. --stdout --format srt")
+      ->excludes(outputDir);
   app.add_option("DRAFT", parsed.draft, "the draft file, e.g. draft_content.json")
       ->type_name("");
 }

@@ -1,6 +1,6 @@
 #include <array>
-#include <cinttypes>
 #include <cstdio>
+#include <string>
 
 #include "export/caption_writer.h"
 
@@ -11,13 +11,38 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 constexpr std::array<std::string_view, 5> kFormatNames = {"txt", "srt", "vtt", "lrc", "json"};
 
-// Times are cut, not rounded, to what the format shows.
-std::string ClockTime(std::uint64_t microseconds, char beforeMilliseconds) {
+// `value` in decimal, at least `width` digits. By hand: printf's formatting cost more than the
+// rest of writing a cue.
+void AppendDigits(std::string& text, std::uint64_t value, int width) {
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0 || count < width);
+  while (count > 0) text += digits[--count];
+}
+
+// HH:MM:SS,mmm, cut (not rounded) to the millisecond; hours take as many digits as they need.
+std::string_view ClockTime(std::uint64_t microseconds, char beforeMilliseconds, std::string& text) {
   const std::uint64_t ms = microseconds / 1000;
-  char text[48];
-  std::snprintf(text, sizeof text, "%02" PRIu64 ":%02" PRIu64 ":%02" PRIu64 "%c%03" PRIu64,
-                ms / 3'600'000, ms / 60'000 % 60, ms / 1000 % 60, beforeMilliseconds, ms % 1000);
+  text.clear();
+  AppendDigits(text, ms / 3'600'000, 2);
+  text += ':';
+  AppendDigits(text, ms / 60'000 % 60, 2);
+  text += ':';
+  AppendDigits(text, ms / 1000 % 60, 2);
+  text += beforeMilliseconds;
+  AppendDigits(text, ms % 1000, 3);
   return text;
+}
+
+// "START --> END" of a cue.
+std::string_view CueTimes(const TimedCaption& caption, char beforeMilliseconds, std::string& text) {
+  std::string end;
+  ClockTime(caption.end, beforeMilliseconds, end);
+  ClockTime(caption.start, beforeMilliseconds, text);
+  return text.append(" --> ").append(end);
 }
 
 // Each of the caption's lines (joined by "\n") ended by CR LF.
@@ -44,8 +69,9 @@ class SrtWriter : public CaptionWriter {
  public:
   explicit SrtWriter(BufferedOutput& out) : out_(out) {}
   void Write(const TimedCaption& caption) override {
-    out_ << std::to_string(++number_) << kLineEnd << ClockTime(caption.start, ',') << " --> "
-         << ClockTime(caption.end, ',') << kLineEnd;
+    times_.clear();
+    AppendDigits(times_, ++number_, 1);
+    out_ << times_ << kLineEnd << CueTimes(caption, ',', times_) << kLineEnd;
     WriteLines(out_, caption.text);
     out_ << kLineEnd;
   }
@@ -53,6 +79,7 @@ class SrtWriter : public CaptionWriter {
  private:
   BufferedOutput& out_;
   std::uint64_t number_ = 0;
+  std::string times_;
 };
 
 // WebVTT reads cue text as markup: &, < and > are written as character references.
@@ -61,7 +88,7 @@ class VttWriter : public CaptionWriter {
   explicit VttWriter(BufferedOutput& out) : out_(out) {}
   void Begin() override { out_ << "WEBVTT" << kLineEnd << kLineEnd; }
   void Write(const TimedCaption& caption) override {
-    out_ << ClockTime(caption.start, '.') << " --> " << ClockTime(caption.end, '.') << kLineEnd;
+    out_ << CueTimes(caption, '.', escaped_) << kLineEnd;
     escaped_.clear();
     for (const char c : caption.text) {
       switch (c) {
@@ -86,16 +113,21 @@ class LrcWriter : public CaptionWriter {
   explicit LrcWriter(BufferedOutput& out) : out_(out) {}
   void Write(const TimedCaption& caption) override {
     const std::uint64_t hundredths = caption.start / 10'000;
-    char stamp[40];
-    std::snprintf(stamp, sizeof stamp, "[%02" PRIu64 ":%02" PRIu64 ".%02" PRIu64 "]",
-                  hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
-    out_ << stamp;
-    for (const char c : caption.text) out_ << (c == '\n' ? ' ' : c);
-    out_ << kLineEnd;
+    line_.clear();
+    line_ += '[';
+    AppendDigits(line_, hundredths / 6000, 2);
+    line_ += ':';
+    AppendDigits(line_, hundredths / 100 % 60, 2);
+    line_ += '.';
+    AppendDigits(line_, hundredths % 100, 2);
+    line_ += ']';
+    for (const char c : caption.text) line_ += c == '\n' ? ' ' : c;
+    out_ << line_ << kLineEnd;
   }
 
  private:
   BufferedOutput& out_;
+  std::string line_;
 };
 
 void WriteJsonString(BufferedOutput& out, std::string_view text) {

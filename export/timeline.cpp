@@ -49,16 +49,22 @@ std::unordered_map<std::string_view, const TextMaterial*> MaterialsById(
   return byId;
 }
 
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// The end of the line starting at `at`: the next CR or LF, or the end of the text.
+std::size_t LineEnd(std::string_view text, std::size_t at) {
+  while (at < text.size() && !IsLineEnd(text[at])) ++at;
+  return at;
+}
+
 }  // namespace
 
 std::string_view CaptionLines(std::string_view text, std::string& buffer) {
-  if (text.find_first_of("\r\n") == std::string_view::npos) {
-    return IsBlank(text) ? std::string_view() : text;
-  }
+  if (LineEnd(text, 0) == text.size()) return IsBlank(text) ? std::string_view() : text;
   buffer.clear();
   std::size_t at = 0;
   while (at <= text.size()) {
-    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    const std::size_t end = LineEnd(text, at);
     const std::string_view line = text.substr(at, end - at);
     if (!IsBlank(line)) {
       if (!buffer.empty()) buffer += '\n';

@@ -194,7 +194,7 @@ class CliTest(CliCase):
     def test_usage_errors_exit_2_with_nothing_on_stdout(self):
         for args in ([], ["a.json", "b.json"], ["--output-dir"], ["--bogus", "d.json"],
                      ["--format", "SRT", "d.json"], ["--format=", "d.json"], ["--captions", "all", "d.json"],
-                     ["--format"]):
+                     ["--format"], ["--stdout", "--output-dir", "out", "d.json"]):
             code, out, err = run(*args)
             self.assertEqual((code, out), (2, ""), args)
             self.assertIn("tekora-export --help", err, args)
@@ -388,7 +388,10 @@ class TimedFormatsTest(CliCase):
         encrypted = "\ufeffU2FsdGVkX1+lKzBhYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODk=" * 50
         for extra in ([], ["--format", "srt"], ["--captions", "auto", "--stdout"]):
             with self.subTest(options=extra):
-                code, out, err = self.export(encrypted, *extra)
+                if "--stdout" in extra:
+                    code, out, err = run(*extra, host(self.drafts.write("draft_content.json", encrypted)))
+                else:
+                    code, out, err = self.export(encrypted, *extra)
                 self.assertEqual(code, 1)
                 self.assertIn(ENCRYPTED_SENTENCE, err)
                 self.assertIn("export the captions from the editor itself".lower(), err.lower())
