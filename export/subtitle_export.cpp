@@ -1,68 +1,22 @@
 #include "export/subtitle_export.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <optional>
 #include <new>
+#include <optional>
 
-#include "export/draft_encoding.h"
-#include "export/draft_json.h"
+#include "export/draft_file.h"
 #include "export/export_error.h"
-#include "export/timeline.h"
 #include "export/log_messages.h"
+#include "export/timeline.h"
 
 namespace tekora {
 namespace {
-
-// Drafts are read whole; their length must fit a signed 32-bit count.
-constexpr std::uint64_t kLargestDraft = 0x7FFFFFFF;
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
-struct DraftBytes {
-  std::unique_ptr<char[]> data;  // the bytes, then kJsonPadding zero bytes for the JSON reader
-  std::size_t size = 0;
-
-  std::string_view View() const { return {data.get(), size}; }
-};
-
-DraftBytes ReadWholeDraft(platform::File& draft) {
-  const std::uint64_t size = draft.Size();
-  if (size > kLargestDraft) {
-    throw ReadError(Quoted(draft.Path()) + " has " + std::to_string(size) +
-                    " bytes; drafts of 2 GiB or more cannot be read");
-  }
-  DraftBytes bytes{std::make_unique_for_overwrite<char[]>(size + kJsonPadding),
-                   static_cast<std::size_t>(size)};
-  std::size_t got = 0;
-  while (got < bytes.size) {
-    const std::size_t read = draft.Read(bytes.data.get() + got, bytes.size - got);
-    if (read == 0) {
-      throw ReadError("Stream read error: " + Quoted(draft.Path()) + " ended after " +
-                      std::to_string(got) + " of " + std::to_string(bytes.size) + " bytes");
-    }
-    got += read;
-  }
-  std::memset(bytes.data.get() + bytes.size, 0, kJsonPadding);
-  return bytes;
-}
 
 std::string Joined(std::string_view head, std::string_view tail) {
   std::string line;
   line.reserve(head.size() + tail.size());
   return line.append(head).append(tail);
-}
-
-DraftShape ParseDraft(DraftBytes& bytes, DraftJson& json, const std::string& draftPath) {
-  const std::size_t mark = Utf8MarkLength(bytes.View());
-  const DraftShape shape = json.Parse(bytes.data.get() + mark, bytes.size - mark);
-  // A parsed draft has passed the reader's own UTF-8 check; a refused one may have been refused
-  // for its encoding, which is an error of its own rather than a JSON refusal.
-  if (shape == DraftShape::NotJson && !IsValidUtf8(bytes.View())) {
-    throw EncodingError(Quoted(draftPath) + " is not valid UTF-8 text");
-  }
-  return shape;
 }
 
 // The captions of the text materials, in the order of materials.texts, one line each, even
@@ -110,32 +64,22 @@ void WriteCaptions(const DraftJson& json, DraftShape shape, const ExportOptions&
 ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
                   const ExportTarget& target, const LogSink& log, ExportResult& result) {
   namespace msg = log_messages;
-  if (!platform::IsExistingFile(draftPath)) {
-    log(msg::kDraftMissing);
-    return ExportOutcome::Refused;
+  DraftDocument draft;
+  const DraftStatus status = draft.Load(draftPath, [&](DraftEncoding encoding) {
+    log(Joined(msg::kEncodingIs, EncodingName(encoding)));
+  });
+  switch (status) {
+    case DraftStatus::Missing: log(msg::kDraftMissing); return ExportOutcome::Refused;
+    case DraftStatus::NotOpened: log(msg::kDraftNotOpened); return ExportOutcome::Refused;
+    case DraftStatus::NotJson:
+      result.encrypted = draft.LooksEncrypted();
+      log(msg::kNotJson);
+      return ExportOutcome::Refused;
+    case DraftStatus::NotObject: log(msg::kNotJsonObject); return ExportOutcome::Refused;
+    case DraftStatus::Object: break;
   }
-  std::optional<platform::File> draft = platform::File::OpenForReading(draftPath);
-  if (!draft) {
-    log(msg::kDraftNotOpened);
-    return ExportOutcome::Refused;
-  }
-  DraftBytes bytes = ReadWholeDraft(*draft);
-  draft.reset();
-
-  const DraftEncoding encoding = DetectEncoding(bytes.View());
-  log(Joined(msg::kEncodingIs, EncodingName(encoding)));
-  DraftJson json;
-  const DraftShape shape =
-      encoding == DraftEncoding::Utf8 ? ParseDraft(bytes, json, draftPath) : DraftShape::NotJson;
-  if (shape == DraftShape::NotJson) {
-    result.encrypted = LooksEncrypted(bytes.View());
-    log(msg::kNotJson);
-    return ExportOutcome::Refused;
-  }
-  if (shape == DraftShape::NotObject) {
-    log(msg::kNotJsonObject);
-    return ExportOutcome::Refused;
-  }
+  const DraftShape shape = draft.Shape();
+  const DraftJson& json = draft.Json();
 
   log(msg::kParsing);
   WriteCaptions(json, shape, options, target, result);
