@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/draft_folders.h"
 
 namespace tekora::platform {
 
@@ -20,6 +24,25 @@ struct LocalTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
 };
 LocalTime LocalNow();
+// The local time of a moment given in microseconds since 1970 (UTC), and back; nothing when
+// the system cannot tell.
+LocalTime LocalTimeAt(std::int64_t microseconds);
+std::optional<std::int64_t> MicrosecondsAt(const LocalTime& local);
+
+// Where the editors may keep their drafts on this system: its environment, its registry and the
+// editors' settings files.
+EditorEnvironment CurrentEditorEnvironment();
+
+// Folders, on every system alike.
+bool IsFolder(const std::string& path);
+// The names of the folders directly inside `path`, sorted; empty when it cannot be listed.
+std::vector<std::string> SubfolderNames(const std::string& path);
+// When the file or folder was last changed, in microseconds since 1970 (UTC).
+std::optional<std::int64_t> ModifiedTime(const std::string& path);
+// `folder` and `name` joined with the separator, unless `folder` already ends in one.
+std::string JoinPath(std::string_view folder, std::string_view name);
+// The whole of a small file, or nothing when it cannot be read or holds more than `limit` bytes.
+std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit);
 
 // The system's own text for the error of its last call that failed (errno, GetLastError).
 std::string LastSystemError();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -33,6 +34,36 @@ LocalTime LocalNow() {
   std::tm local{};
   ::localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+}
+
+LocalTime LocalTimeAt(std::int64_t microseconds) {
+  const std::time_t seconds = static_cast<std::time_t>(
+      microseconds >= 0 ? microseconds / 1'000'000 : (microseconds - 999'999) / 1'000'000);
+  std::tm local{};
+  if (::localtime_r(&seconds, &local) == nullptr) return {};
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+}
+
+std::optional<std::int64_t> MicrosecondsAt(const LocalTime& local) {
+  std::tm parts{};
+  parts.tm_year = local.year - 1900;
+  parts.tm_mon = local.month - 1;
+  parts.tm_mday = local.day;
+  parts.tm_hour = local.hour;
+  parts.tm_min = local.minute;
+  parts.tm_isdst = -1;  // the system knows whether summer time applies then
+  const std::time_t seconds = std::mktime(&parts);
+  if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+  return static_cast<std::int64_t>(seconds) * 1'000'000;
+}
+
+EditorEnvironment CurrentEditorEnvironment() {
+  EditorEnvironment environment;
+#ifdef __APPLE__
+  environment.system = HostSystem::MacOS;
+#endif
+  if (const char* home = std::getenv("HOME")) environment.home = home;
+  return environment;
 }
 
 // Code-page names are a Windows notion; this is the name Windows gives UTF-8, in the same

@@ -44,7 +44,51 @@ bool LinkTargetIsFile(const std::wstring& path) {
   return isFile;
 }
 
+std::string EnvironmentVariable(const wchar_t* name) {
+  const DWORD needed = ::GetEnvironmentVariableW(name, nullptr, 0);
+  if (needed == 0) return {};
+  std::wstring value(needed, L'\0');
+  const DWORD length = ::GetEnvironmentVariableW(name, value.data(), needed);
+  if (length == 0 || length >= needed) return {};
+  value.resize(length);
+  return Utf8FromWide(value);
+}
+
+// A string value of the registry as stored (REG_EXPAND_SZ not expanded); empty when missing.
+std::string RegistryString(HKEY root, const wchar_t* key, const wchar_t* name) {
+  constexpr DWORD kStrings = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
+  DWORD bytes = 0;
+  if (::RegGetValueW(root, key, name, kStrings, nullptr, nullptr, &bytes) != ERROR_SUCCESS) return {};
+  std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
+  bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+  if (::RegGetValueW(root, key, name, kStrings, nullptr, value.data(), &bytes) != ERROR_SUCCESS) {
+    return {};
+  }
+  value.resize(::wcsnlen(value.c_str(), value.size()));
+  return Utf8FromWide(value);
+}
+
 }  // namespace
+
+EditorEnvironment CurrentEditorEnvironment() {
+  EditorEnvironment environment;
+  environment.system = HostSystem::Windows;
+  environment.home = EnvironmentVariable(L"USERPROFILE");
+  environment.localAppData = EnvironmentVariable(L"LOCALAPPDATA");
+  environment.jianyingRegistryPath =
+      RegistryString(HKEY_CURRENT_USER, L"SOFTWARE\\Bytedance\\JianyingPro\\GlobalSettings\\History",
+                     L"currentCustomDraftPath");
+  if (!environment.localAppData.empty()) {
+    constexpr std::size_t kLargestSettings = 1 << 20;
+    environment.jianyingSettings =
+        ReadSmallFile(SettingsFile(environment.localAppData, Editor::JianYing), kLargestSettings)
+            .value_or("");
+    environment.capcutSettings =
+        ReadSmallFile(SettingsFile(environment.localAppData, Editor::CapCut), kLargestSettings)
+            .value_or("");
+  }
+  return environment;
+}
 
 std::string LastSystemError() { return SystemReason(::GetLastError()); }
 
@@ -63,6 +107,42 @@ LocalTime LocalNow() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
   return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute};
+}
+
+// FILETIME counts 100 ns from 1601; the export counts microseconds from 1970.
+constexpr std::int64_t kFileTimeAt1970 = 116'444'736'000'000'000;
+
+LocalTime LocalTimeAt(std::int64_t microseconds) {
+  const std::int64_t ticks = microseconds * 10 + kFileTimeAt1970;
+  if (ticks < 0) return {};
+  ULARGE_INTEGER value{};
+  value.QuadPart = static_cast<std::uint64_t>(ticks);
+  const FILETIME universal{value.LowPart, value.HighPart};
+  SYSTEMTIME utc{}, local{};
+  if (!::FileTimeToSystemTime(&universal, &utc) ||
+      !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    return {};
+  }
+  return {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute};
+}
+
+std::optional<std::int64_t> MicrosecondsAt(const LocalTime& local) {
+  SYSTEMTIME wall{};
+  wall.wYear = static_cast<WORD>(local.year);
+  wall.wMonth = static_cast<WORD>(local.month);
+  wall.wDay = static_cast<WORD>(local.day);
+  wall.wHour = static_cast<WORD>(local.hour);
+  wall.wMinute = static_cast<WORD>(local.minute);
+  SYSTEMTIME utc{};
+  FILETIME universal{};
+  if (!::TzSpecificLocalTimeToSystemTime(nullptr, &wall, &utc) ||
+      !::SystemTimeToFileTime(&utc, &universal)) {
+    return std::nullopt;
+  }
+  ULARGE_INTEGER value{};
+  value.LowPart = universal.dwLowDateTime;
+  value.HighPart = universal.dwHighDateTime;
+  return (static_cast<std::int64_t>(value.QuadPart) - kFileTimeAt1970) / 10;
 }
 
 std::string Utf8EncodingName() {
