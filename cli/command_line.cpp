@@ -11,7 +11,9 @@ constexpr const char* kDescription =
     "Writes the captions of a JianYing or CapCut draft (draft_content.json, or draft_info.json\n"
     "on macOS) into a new UTF-8 file named after the current time (YYYY-MM-DDHHNNjy.txt).\n"
     "By default it is the classic export: one line per text material, holding the words of the\n"
-    "bracketed markup <size=...>[words]</size> of early JianYing versions.";
+    "bracketed markup <size=...>[words]</size> of early JianYing versions.\n"
+    "DRAFT may also be a project folder, and several may be given: each file is then named\n"
+    "after its project. --list and --all find the editors' draft folders by themselves.";
 
 constexpr const char* kFooter =
     "Examples:\n"
@@ -19,12 +21,16 @@ constexpr const char* kFooter =
     "  tekora-export --format srt --output-dir D:\\subtitles draft_content.json\n"
     "  tekora-export --captions auto draft_content.json\n"
     "  tekora-export --format vtt --stdout draft_content.json > captions.vtt\n"
+    "  tekora-export --list\n"
+    "  tekora-export --all --format srt --since 2026-12-01 --output-dir D:\\subtitles\n"
+    "  tekora-export --format srt \"D:\\JianyingPro Drafts\\my project\"\n"
     "\n"
     "The run's log lines go to standard output (to standard error with --stdout); notes and\n"
     "unexpected errors go to standard error.\n"
-    "Exit status: 0 exported; 1 the draft was refused (missing, unreadable, encrypted, not JSON)\n"
-    "or has no captions list; 2 wrong arguments; 3 unexpected error (unreadable draft, invalid\n"
-    "UTF-8, output file that cannot be created or written).\n";
+    "Exit status: 0 exported (or, of several, skipped because the file exists); 1 a draft was\n"
+    "refused (missing, unreadable, encrypted, not JSON) or has no captions list; 2 wrong\n"
+    "arguments; 3 unexpected error (unreadable draft, invalid UTF-8, output file that cannot be\n"
+    "created or written).\n";
 
 const std::map<std::string, CaptionRule> kRules = {{"classic", CaptionRule::Classic},
                                                    {"auto", CaptionRule::Auto}};
@@ -66,6 +72,7 @@ std::map<std::string, OutputFormat> FormatsByName() {
 struct Names {
   std::string format = "txt";
   std::string captions;
+  std::string since;
 };
 
 void Describe(CLI::App& app, Arguments& parsed, Names& names) {
@@ -92,15 +99,81 @@ void Describe(CLI::App& app, Arguments& parsed, Names& names) {
       ->type_name("RULE")
       ->check(OneOf(kRules))
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_flag("--stdout", parsed.toStandardOutput,
-               "write the captions to standard output instead of a file; the log\n"
-               "goes to standard error; e.g. --stdout --format srt")
-      ->excludes(outputDir);
-  app.add_option("DRAFT", parsed.draft, "the draft file, e.g. draft_content.json")
-      ->type_name("");
+  CLI::Option* toStandardOutput =
+      app.add_flag("--stdout", parsed.toStandardOutput,
+                   "write the captions to standard output instead of a file; the log\n"
+                   "goes to standard error; e.g. --stdout --format srt")
+          ->excludes(outputDir);
+  CLI::Option* list = app.add_flag("--list", parsed.list,
+                                   "list the projects of the draft folders, newest first: name,\n"
+                                   "last change, captions, their form, folder; e.g. --list")
+                         ->excludes(toStandardOutput)
+                         ->excludes(outputDir);
+  CLI::Option* all = app.add_flag("--all", parsed.all,
+                                  "export every project of the draft folders, each into a file\n"
+                                  "named after it; e.g. --all --format srt")
+                         ->excludes(list)
+                         ->excludes(toStandardOutput);
+  app.add_option("--drafts-dir", parsed.draftsDirs,
+                 "a draft folder (one folder per project) for --list and --all, instead\n"
+                 "of the editors' own; may be repeated; e.g. --drafts-dir D:\\drafts")
+      ->type_name("DIR");
+  app.add_option("--since", names.since,
+                 "with --all: only projects changed since then (local time);\n"
+                 "e.g. --since 2026-12-01 or --since \"2026-12-01 18:30\"")
+      ->type_name("DATE")
+      ->needs(all);
+  app.add_flag("--force", parsed.force,
+               "replace files that exist (of several drafts, a project whose file\n"
+               "exists is skipped otherwise); e.g. --all --force");
+  app.add_option("DRAFT", parsed.drafts,
+                 "draft files or project folders, e.g. draft_content.json")
+      ->type_name("")
+      ->excludes(list)
+      ->excludes(all);
+}
+
+// What the option parser cannot tell by itself.
+std::string Inconsistency(const Arguments& parsed) {
+  if (!parsed.list && !parsed.all && parsed.drafts.empty()) return "no draft file given";
+  if (!parsed.draftsDirs.empty() && !parsed.list && !parsed.all) {
+    return "--drafts-dir goes with --list or --all";
+  }
+  if (parsed.toStandardOutput && parsed.drafts.size() > 1) return "--stdout takes one draft";
+  for (const std::string& folder : parsed.draftsDirs) {
+    if (folder.empty()) return "--drafts-dir: the folder's name is empty";
+  }
+  return {};
+}
+
+int Number(std::string_view digits) {
+  int value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return digits.empty() ? -1 : value;
 }
 
 }  // namespace
+
+std::optional<platform::LocalTime> ParseLocalTime(std::string_view text) {
+  if (text.size() != 10 && text.size() != 16) return std::nullopt;
+  if (text[4] != '-' || text[7] != '-') return std::nullopt;
+  platform::LocalTime time{Number(text.substr(0, 4)), Number(text.substr(5, 2)),
+                           Number(text.substr(8, 2)), 0, 0};
+  if (text.size() == 16) {
+    if ((text[10] != ' ' && text[10] != 'T') || text[13] != ':') return std::nullopt;
+    time.hour = Number(text.substr(11, 2));
+    time.minute = Number(text.substr(14, 2));
+  }
+  constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool valid = time.year >= 1970 && time.month >= 1 && time.month <= 12 && time.day >= 1 &&
+                     time.day <= kDays[time.month - 1] && time.hour >= 0 && time.hour < 24 &&
+                     time.minute >= 0 && time.minute < 60;
+  if (!valid) return std::nullopt;
+  return time;
+}
 
 ExportOptions Arguments::Options() const {
   ExportOptions options;
@@ -130,13 +203,20 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     outcome.action = Arguments::Action::ShowVersion;
     return outcome;
   }
-  if (app.count("DRAFT") == 0) {
-    outcome.problem = "no draft file given";
+  if (const std::string problem = Inconsistency(parsed); !problem.empty()) {
+    outcome.problem = problem;
     return outcome;
+  }
+  if (!names.since.empty()) {
+    parsed.since = ParseLocalTime(names.since);
+    if (!parsed.since) {
+      outcome.problem = "--since: '" + names.since + "' is not a date (YYYY-MM-DD or YYYY-MM-DD HH:MM)";
+      return outcome;
+    }
   }
   parsed.format = FormatsByName().at(names.format);
   if (!names.captions.empty()) parsed.captions = kRules.at(names.captions);
-  parsed.action = Arguments::Action::Export;
+  parsed.action = parsed.list ? Arguments::Action::List : Arguments::Action::Export;
   return parsed;
 }
 

@@ -3,14 +3,13 @@
 
 #include "cli/command_line.h"
 #include "cli/console.h"
+#include "cli/projects_run.h"
 #include "export/export_error.h"
 #include "export/subtitle_export.h"
 
 namespace {
 
 namespace cli = tekora::cli;
-
-enum ExitStatus { kExported = 0, kRefused = 1, kUsage = 2, kUnexpected = 3 };
 
 constexpr std::string_view kEncrypted =
     "tekora-export: the editor encrypted this draft (JianYing 6 and later encrypt their drafts), "
@@ -43,19 +42,37 @@ void WriteNotes(const tekora::ExportResult& result, const tekora::ExportOptions&
   }
 }
 
-int Export(const cli::Arguments& args) {
+void Out(std::string_view text) { cli::WriteOut(text); }
+void Err(std::string_view text) { cli::WriteError(text); }
+
+std::string OutputFolder(const cli::Arguments& args) {
+  return args.outputDir ? *args.outputDir : cli::CurrentFolder();
+}
+
+// One draft named by the user: the classic run, its log lines on standard output.
+int ExportOne(const cli::Arguments& args) {
   const tekora::ExportOptions options = args.Options();
+  std::string draft = args.drafts.front();
+  if (tekora::platform::IsFolder(draft)) {
+    draft = tekora::ProjectAt(draft, [](std::string_view note) {
+              Err(std::string("tekora-export: note: ").append(note).append("\n"));
+            }).draft;
+    if (draft.empty()) {
+      Err("tekora-export: \"" + args.drafts.front() +
+          "\" holds no draft_content.json or draft_info.json\n");
+    }
+  }
   const bool toStandardOutput = args.toStandardOutput;
   StandardOutputSink standardOutput;
   tekora::ExportTarget target;
   if (toStandardOutput) {
     target.stream = &standardOutput;
   } else {
-    const std::string folder = args.outputDir ? *args.outputDir : cli::CurrentFolder();
-    target.file = tekora::OutputFileName(folder, tekora::platform::LocalNow(), options.format);
+    target.file =
+        tekora::OutputFileName(OutputFolder(args), tekora::platform::LocalNow(), options.format);
   }
   const tekora::ExportResult result =
-      tekora::RunExport(args.draft, options, target, [&](std::string_view line) {
+      tekora::RunExport(draft, options, target, [&](std::string_view line) {
         std::string text(line);
         text += '\n';
         if (toStandardOutput) {
@@ -66,13 +83,13 @@ int Export(const cli::Arguments& args) {
       });
   WriteNotes(result, options);
   switch (result.outcome) {
-    case tekora::ExportOutcome::Exported: return kExported;
+    case tekora::ExportOutcome::Exported: return cli::kExported;
     case tekora::ExportOutcome::Refused:
-    case tekora::ExportOutcome::NoTexts: return kRefused;
+    case tekora::ExportOutcome::NoTexts: return cli::kRefused;
     case tekora::ExportOutcome::Failed: break;
   }
   cli::WriteError(result.errorLine + "\n");
-  return kUnexpected;
+  return cli::kUnexpected;
 }
 
 }  // namespace
@@ -81,13 +98,19 @@ int main(int argc, char** argv) {
   using Action = cli::Arguments::Action;
   const cli::Arguments args = cli::ParseArguments(cli::Utf8Arguments(argc, argv));
   switch (args.action) {
-    case Action::ShowHelp: cli::WriteOut(cli::UsageText()); return kExported;
-    case Action::ShowVersion: cli::WriteOut(cli::VersionText()); return kExported;
+    case Action::ShowHelp: cli::WriteOut(cli::UsageText()); return cli::kExported;
+    case Action::ShowVersion: cli::WriteOut(cli::VersionText()); return cli::kExported;
     case Action::UsageError:
       cli::WriteError("tekora-export: " + args.problem +
                       "\nTry 'tekora-export --help' for more information.\n");
-      return kUsage;
+      return cli::kUsage;
+    case Action::List: return cli::ListProjects(cli::DraftFolders(args, Err), Out, Err);
     case Action::Export: break;
   }
-  return Export(args);
+  if (args.IsSingleRun()) return ExportOne(args);
+  const std::vector<std::string> folders =
+      args.all ? cli::DraftFolders(args, Err) : std::vector<std::string>{};
+  if (args.all && folders.empty()) return cli::kRefused;
+  return cli::ExportProjects(cli::ProjectsToExport(args, folders, Err), args, OutputFolder(args),
+                             Err);
 }

@@ -65,6 +65,9 @@ class File {
   // Creates the file, or empties it when it exists, for reading and writing, shared with
   // nobody. Throws EFCreateError naming the file and the system's reason.
   static File CreateExclusive(const std::string& path);
+  // The same, but only when no file of that name exists: one that does is left alone, and
+  // EFCreateError says so.
+  static File CreateNew(const std::string& path);
 
   // Size in bytes now; throws EReadError when the system cannot tell.
   std::uint64_t Size() const;

@@ -82,13 +82,21 @@ std::optional<File> File::OpenForReading(const std::string& path) {
   return File(fd, path);
 }
 
-File File::CreateExclusive(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+namespace {
+
+int CreateFile(const std::string& path, int how) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | how, 0666);
   if (fd < 0) {
     throw CreateError("Cannot create file \"" + path + "\". " + SystemReason(errno));
   }
-  return File(fd, path);
+  return fd;
 }
+
+}  // namespace
+
+File File::CreateExclusive(const std::string& path) { return File(CreateFile(path, O_TRUNC), path); }
+
+File File::CreateNew(const std::string& path) { return File(CreateFile(path, O_EXCL), path); }
 
 std::uint64_t File::Size() const {
   struct stat info {};

@@ -164,13 +164,26 @@ std::optional<File> File::OpenForReading(const std::string& path) {
   return File(reinterpret_cast<std::intptr_t>(file), path);
 }
 
-File File::CreateExclusive(const std::string& path) {
-  const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+
+// Shared with nobody while it is ours.
+HANDLE CreateUnshared(const std::string& path, DWORD disposition) {
+  const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     throw CreateError("Cannot create file \"" + path + "\". " + SystemReason(::GetLastError()));
   }
-  return File(reinterpret_cast<std::intptr_t>(file), path);
+  return file;
+}
+
+}  // namespace
+
+File File::CreateExclusive(const std::string& path) {
+  return File(reinterpret_cast<std::intptr_t>(CreateUnshared(path, CREATE_ALWAYS)), path);
+}
+
+File File::CreateNew(const std::string& path) {
+  return File(reinterpret_cast<std::intptr_t>(CreateUnshared(path, CREATE_NEW)), path);
 }
 
 std::uint64_t File::Size() const {

@@ -45,7 +45,10 @@ void WriteTimeline(const DraftJson& json, CaptionReader& reader, CaptionWriter& 
 void WriteCaptions(const DraftJson& json, DraftShape shape, const ExportOptions& options,
                    const ExportTarget& target, ExportResult& result) {
   std::optional<FileSink> file;
-  if (target.stream == nullptr) file.emplace(platform::File::CreateExclusive(target.file));
+  if (target.stream == nullptr) {
+    file.emplace(target.replace ? platform::File::CreateExclusive(target.file)
+                                : platform::File::CreateNew(target.file));
+  }
   ByteSink& sink = target.stream != nullptr ? *target.stream : *file;
   if (shape == DraftShape::NoTexts) return;
   BufferedOutput out(sink);

@@ -33,6 +33,7 @@ struct ExportOptions {
 struct ExportTarget {
   std::string file;
   ByteSink* stream = nullptr;
+  bool replace = true;  // false: a file of that name is left alone (EFCreateError)
 };
 
 enum class ExportOutcome {

@@ -21,7 +21,7 @@ class ParseArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
 TEST_P(ParseArgumentsTest, Parses) {
   const Arguments parsed = ParseArguments(GetParam().args);
   EXPECT_EQ(parsed.action, GetParam().action) << parsed.problem;
-  EXPECT_EQ(parsed.draft, GetParam().draft);
+  EXPECT_EQ(parsed.drafts.empty() ? "" : parsed.drafts.front(), GetParam().draft);
   EXPECT_EQ(parsed.outputDir, GetParam().outputDir);
   EXPECT_EQ(parsed.problem.empty(), GetParam().action != Action::UsageError);
 }
