@@ -57,7 +57,7 @@ int ExportOne(const cli::Arguments& args) {
     draft = tekora::ProjectAt(draft, [](std::string_view note) {
               Err(std::string("tekora-export: note: ").append(note).append("\n"));
             }).draft;
-    if (draft.empty()) {
+    if (draft.empty() && tekora::IsProjectFolder(args.drafts.front())) {
       Err("tekora-export: \"" + args.drafts.front() +
           "\" holds no draft_content.json or draft_info.json\n");
     }

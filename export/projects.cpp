@@ -90,13 +90,6 @@ MetaInfo ReadMetaInfo(const std::string& folder) {
   return {StringMember(meta.Root(), "draft_name"), TimeMember(meta.Root(), "tm_draft_modified")};
 }
 
-bool IsProjectFolder(const std::string& folder) {
-  for (const char* name : {"draft_content.json", "draft_info.json", "draft_meta_info.json"}) {
-    if (platform::IsExistingFile(Joined(folder, name))) return true;
-  }
-  return platform::IsExistingFile(Joined(Joined(folder, "Timelines"), "project.json"));
-}
-
 std::int64_t LastChange(const Project& project) {
   if (!project.draft.empty()) {
     if (const auto changed = platform::ModifiedTime(project.draft)) return *changed;
@@ -165,6 +158,13 @@ std::int64_t MicrosecondsFromEditorTime(double time) {
   if (time < 1e11) return static_cast<std::int64_t>(time * 1e6);  // seconds: until year 5138
   if (time < 1e14) return static_cast<std::int64_t>(time * 1e3);  // milliseconds
   return time < 9e18 ? static_cast<std::int64_t>(time) : 0;
+}
+
+bool IsProjectFolder(const std::string& folder) {
+  for (const char* name : {"draft_content.json", "draft_info.json", "draft_meta_info.json"}) {
+    if (platform::IsExistingFile(Joined(folder, name))) return true;
+  }
+  return platform::IsExistingFile(Joined(Joined(folder, "Timelines"), "project.json"));
 }
 
 std::string ProjectDraft(const std::string& folder, const NoteSink& note) {

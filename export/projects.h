@@ -26,6 +26,10 @@ using NoteSink = std::function<void(std::string_view note)>;
 // when both are there. Empty when there is none.
 std::string ProjectDraft(const std::string& folder, const NoteSink& note);
 
+// Whether a folder is one of the editor's project folders: it holds a draft, the project's
+// draft_meta_info.json, or Timelines/project.json.
+bool IsProjectFolder(const std::string& folder);
+
 // The project a path names: a project folder, or a draft file (whose project is the folder
 // holding it, when that folder has the editor's draft_meta_info.json).
 Project ProjectAt(const std::string& path, const NoteSink& note);

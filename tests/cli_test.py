@@ -10,9 +10,11 @@ import os
 import re
 import select
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -29,6 +31,8 @@ PARSED = "解读文件成功！"
 OUTPUT_IN = "输出文件在"
 NAME_PATTERN = re.compile(r"20\d\d-[01]\d-[0-3]\d[0-2]\d[0-5]\djy\.(txt|srt|vtt|lrc|json)")
 EXPECTED = Path(__file__).resolve().parent / "data" / "expected"
+FIXTURE = Path(__file__).resolve().parent / "data" / "drafts" / "com.lveditor.draft"
+UUID = "8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B"
 ENCRYPTED_SENTENCE = "the editor encrypted this draft"
 
 
@@ -192,7 +196,7 @@ class CliTest(CliCase):
             self.assertIn(name, out)
 
     def test_usage_errors_exit_2_with_nothing_on_stdout(self):
-        for args in ([], ["a.json", "b.json"], ["--output-dir"], ["--bogus", "d.json"],
+        for args in ([], ["--output-dir"], ["--bogus", "d.json"],
                      ["--format", "SRT", "d.json"], ["--format=", "d.json"], ["--captions", "all", "d.json"],
                      ["--format"], ["--stdout", "--output-dir", "out", "d.json"]):
             code, out, err = run(*args)
@@ -449,6 +453,170 @@ class RealDraftsTest(CliCase):
         ours, theirs = srt_cues(output.read_bytes()), srt_cues(reference.read_bytes())
         self.assertEqual(len(ours), len(theirs))
         self.assertEqual(ours, theirs)
+
+
+def shown_time(microseconds):
+    return time.strftime("%Y-%m-%d %H:%M", time.localtime(microseconds / 1e6))
+
+
+class ProjectsTest(CliCase):
+    """The fixture draft folder: projects in every form the editors write, and broken entries."""
+    # name, last change (µs), captions, form, folder; newest first
+    PROJECTS = [
+        ("加密的项目", 1765100000000000, "-", "encrypted", "加密项目"),
+        ("我的项目", 1765000000000000, "3", "json", UUID),
+        ("未列出的项目", 1764000000000000, "2", "markup", "unlisted"),
+        ("时间线项目", 1763000000000000, "2", "plain", "timeline-project"),
+        ("旧项目: 第1集", 1762000000000000, "2", "mixed", "old"),
+        ("空项目", 1761000000000000, "-", "unreadable", "empty-project"),
+    ]
+    EXPORTED = ["我的项目.srt", "未列出的项目.srt", "时间线项目.srt", "旧项目_ 第1集.srt"]
+    MY_PROJECT_SRT = ("1\r\n00:00:00,000 --> 00:00:02,000\r\n庆历四年春\r\n\r\n"
+                      "2\r\n00:00:02,000 --> 00:00:03,500\r\n滕子京谪守巴陵郡\r\n\r\n"
+                      "3\r\n00:00:03,500 --> 00:00:04,500\r\n越明年\r\n\r\n")
+
+    def listed_lines(self):
+        return ["\t".join([name, shown_time(changed), captions, form, host(FIXTURE / folder)])
+                for name, changed, captions, form, folder in self.PROJECTS]
+
+    def output_names(self):
+        return sorted(p.name for p in self.out.path.iterdir())
+
+    def export_all(self, *extra):
+        return run("--all", "--format", "srt", "--drafts-dir", host(FIXTURE),
+                   "--output-dir", host(self.out.path), *extra)
+
+    def test_list_shows_every_project_newest_first(self):
+        code, out, err = run("--list", "--drafts-dir", host(FIXTURE))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(out.splitlines(), self.listed_lines())
+        # The index lists a folder that is gone, one twice, and one outside the draft folder.
+        self.assertEqual(len(err.splitlines()), 3, err)
+        self.assertIn("gone", err)
+        self.assertIn("twice", err)
+        self.assertIn("../../etc", err)
+
+    def test_all_exports_each_project_into_a_file_named_after_it(self):
+        code, _, err = self.export_all()
+        self.assertEqual(code, 1, err)  # one encrypted, one without a draft
+        self.assertEqual(self.output_names(), sorted(self.EXPORTED))
+        self.assertEqual((self.out.path / "我的项目.srt").read_bytes().decode(), self.MY_PROJECT_SRT)
+        self.assertEqual((self.out.path / "时间线项目.srt").read_bytes().decode().count("-->"), 2)
+        progress = [line for line in err.splitlines() if line.startswith("[")]
+        self.assertEqual(len(progress), 6)
+        self.assertEqual(progress[1], "[2/6] 我的项目: 3 captions → 我的项目.srt")
+        self.assertTrue(progress[0].startswith("[1/6] 加密的项目: encrypted: " + ENCRYPTED_SENTENCE), progress[0])
+        self.assertTrue(progress[5].startswith("[6/6] 空项目: refused: "), progress[5])
+        self.assertEqual(err.splitlines()[-1], "6 projects: 4 exported, 1 encrypted, 1 refused")
+
+    def test_existing_files_are_skipped_unless_forced(self):
+        self.export_all()
+        mine = self.out.path / "我的项目.srt"
+        mine.write_bytes(b"kept")
+        code, _, err = self.export_all()
+        self.assertEqual(code, 1)
+        self.assertEqual(mine.read_bytes(), b"kept")
+        self.assertIn("[2/6] 我的项目: skipped: ", err)
+        self.assertEqual(err.splitlines()[-1], "6 projects: 0 exported, 1 encrypted, 4 skipped, 1 refused")
+        self.export_all("--force")
+        self.assertEqual(mine.read_bytes().decode(), self.MY_PROJECT_SRT)
+
+    def test_only_skipped_and_exported_projects_exit_0(self):
+        drafts = self.drafts.path / "drafts"
+        for folder in ("unlisted", UUID):
+            shutil.copytree(FIXTURE / folder, drafts / folder)
+        args = ("--all", "--drafts-dir", host(drafts), "--output-dir", host(self.out.path))
+        self.assertEqual(run(*args)[0], 0)
+        code, _, err = run(*args)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(err.splitlines()[-1], "2 projects: 0 exported, 2 skipped")
+        self.assertEqual(self.output_names(), ["我的项目.txt", "未列出的项目.txt"])
+
+    def test_since_keeps_the_projects_changed_since_then(self):
+        code, _, err = self.export_all("--since", "2025-12-01")
+        self.assertEqual(code, 1)
+        self.assertEqual(self.output_names(), ["我的项目.srt"])
+        self.assertEqual(err.splitlines()[-1], "2 projects: 1 exported, 1 encrypted")
+
+    def test_an_unexpected_error_in_one_project_is_status_3_and_the_others_go_on(self):
+        code, _, err = run("--all", "--drafts-dir", host(FIXTURE), "--output-dir", host(self.out.path / "gone"))
+        self.assertEqual(code, 3)
+        self.assertEqual(err.count("EFCreateError"), 4, err)
+        self.assertEqual(err.splitlines()[-1], "6 projects: 0 exported, 1 encrypted, 1 refused, 4 failed")
+
+    def test_several_drafts_are_named_after_their_projects(self):
+        code, out, err = run("--output-dir", host(self.out.path), host(FIXTURE / UUID),
+                             host(FIXTURE / "unlisted" / "draft_content.json"),
+                             host(FIXTURE / UUID / "draft_content.json"))
+        self.assertEqual((code, out), (0, ""), err)
+        self.assertEqual(self.output_names(), ["我的项目 (2).txt", "我的项目.txt", "未列出的项目.txt"])
+        # The classic export: one line per text material, none of them bracketed.
+        self.assertEqual((self.out.path / "我的项目.txt").read_bytes(), b"\r\n\r\n\r\n")
+
+    def test_one_project_folder_is_the_classic_single_run(self):
+        code, out, err = run("--format", "srt", "--output-dir", host(self.out.path), host(FIXTURE / "timeline-project"))
+        self.assertEqual(code, 0, err)
+        [output] = self.out.outputs()
+        self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)])
+        captions = [cue[3] for cue in srt_cues(output.read_bytes())]
+        self.assertEqual(captions, [("大家好我是汪星海老师",), ("很高兴也很荣幸认识大家",)])
+
+    def test_a_folder_without_a_draft_is_refused(self):
+        code, out, err = run("--output-dir", host(self.out.path), host(FIXTURE / "empty-project"))
+        self.assertEqual((code, out), (1, "文件不存在，请先选择字幕文件\n"))
+        self.assertIn("holds no draft_content.json or draft_info.json", err)
+
+    def test_drafts_dir_that_is_no_folder(self):
+        code, out, err = run("--list", "--drafts-dir", host(self.out.path / "nothing"))
+        self.assertEqual((code, out), (1, ""))
+        self.assertIn("is not a folder", err)
+
+
+class DiscoveryTest(CliCase):
+    """Without --drafts-dir the program looks where the editors keep their drafts."""
+    def test_no_draft_folder_here(self):
+        if WINDOWS:
+            self.skipTest("the Windows build's discovery is tested through the registry and settings")
+        code, out, err = run("--list")
+        self.assertEqual((code, out), (1, ""))
+        self.assertIn("--drafts-dir", err)
+
+    def wine(self, *args):
+        result = subprocess.run(EMULATOR + list(args), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                stdin=subprocess.DEVNULL, check=True)
+        return result.stdout.decode("utf-8", "replace").strip()
+
+    def local_app_data(self):
+        windows_path = self.wine("cmd", "/c", "echo %LOCALAPPDATA%")
+        return Path(self.wine("winepath", "-u", windows_path))
+
+    def assert_lists_the_fixture(self):
+        code, out, err = run("--list")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(len(out.splitlines()), len(ProjectsTest.PROJECTS))
+        self.assertTrue(out.startswith("加密的项目\t"), out)
+
+    def test_found_through_the_registry_value(self):
+        if not WINDOWS:
+            self.skipTest("Windows only")
+        key = r"HKCU\Software\Bytedance\JianyingPro\GlobalSettings\History"
+        self.wine("reg", "add", key, "/v", "currentCustomDraftPath", "/t", "REG_SZ", "/d", host(FIXTURE), "/f")
+        try:
+            self.assert_lists_the_fixture()
+        finally:
+            self.wine("reg", "delete", r"HKCU\Software\Bytedance", "/f")
+
+    def test_found_through_the_settings_file(self):
+        if not WINDOWS:
+            self.skipTest("Windows only")
+        config = self.local_app_data() / "JianyingPro" / "User Data" / "Config"
+        config.mkdir(parents=True, exist_ok=True)
+        doubled = host(FIXTURE).replace("\\", "\\\\")
+        (config / "globalSetting").write_text("[General]\ncurrentCustomDraftPath=" + doubled + "\n", encoding="utf-8")
+        try:
+            self.assert_lists_the_fixture()
+        finally:
+            shutil.rmtree(config.parent.parent)
 
 
 def system_utf8_name():
