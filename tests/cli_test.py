@@ -455,6 +455,12 @@ class RealDraftsTest(CliCase):
         self.assertEqual(ours, theirs)
 
 
+def snapshot(folder):
+    """Every file below `folder` with its bytes and time of change."""
+    return {path: (path.read_bytes(), path.stat().st_mtime_ns)
+            for path in sorted(Path(folder).rglob("*")) if path.is_file()}
+
+
 def shown_time(microseconds):
     return time.strftime("%Y-%m-%d %H:%M", time.localtime(microseconds / 1e6))
 
@@ -497,7 +503,9 @@ class ProjectsTest(CliCase):
         self.assertIn("../../etc", err)
 
     def test_all_exports_each_project_into_a_file_named_after_it(self):
+        before = snapshot(FIXTURE)
         code, _, err = self.export_all()
+        self.assertEqual(snapshot(FIXTURE), before)  # no draft is ever changed
         self.assertEqual(code, 1, err)  # one encrypted, one without a draft
         self.assertEqual(self.output_names(), sorted(self.EXPORTED))
         self.assertEqual((self.out.path / "我的项目.srt").read_bytes().decode(), self.MY_PROJECT_SRT)
@@ -565,6 +573,16 @@ class ProjectsTest(CliCase):
         code, out, err = run("--output-dir", host(self.out.path), host(FIXTURE / "empty-project"))
         self.assertEqual((code, out), (1, "文件不存在，请先选择字幕文件\n"))
         self.assertIn("holds no draft_content.json or draft_info.json", err)
+
+    def test_a_draft_folder_with_chinese_names_and_spaces(self):
+        drafts = self.drafts.path / "剪映 草稿" / "com.lveditor.draft"
+        shutil.copytree(FIXTURE, drafts)
+        code, out, _ = run("--list", "--drafts-dir", host(drafts))
+        self.assertEqual(code, 0)
+        self.assertEqual([line.split("\t")[-1] for line in out.splitlines()],
+                         [host(drafts / folder) for *_, folder in self.PROJECTS])
+        code, _, _ = run("--all", "--drafts-dir", host(drafts), "--output-dir", host(self.out.path))
+        self.assertEqual(len(self.output_names()), 4)
 
     def test_drafts_dir_that_is_no_folder(self):
         code, out, err = run("--list", "--drafts-dir", host(self.out.path / "nothing"))
