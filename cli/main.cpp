@@ -1,4 +1,6 @@
 // tekora-export: the caption export without the window.
+#include <exception>
+#include <new>
 #include <string>
 
 #include "cli/command_line.h"
@@ -92,9 +94,7 @@ int ExportOne(const cli::Arguments& args) {
   return cli::kUnexpected;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   using Action = cli::Arguments::Action;
   const cli::Arguments args = cli::ParseArguments(cli::Utf8Arguments(argc, argv));
   switch (args.action) {
@@ -113,4 +113,18 @@ int main(int argc, char** argv) {
   if (args.all && folders.empty()) return cli::kRefused;
   return cli::ExportProjects(cli::ProjectsToExport(args, folders, Err), args, OutputFolder(args),
                              Err);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The export reports its own errors; this is for what the listing and the option parser meet.
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    cli::WriteError("EOutOfMemory: Out of memory\n");
+  } catch (const std::exception& error) {
+    cli::WriteError(std::string("Exception: ") + error.what() + "\n");
+  }
+  return cli::kUnexpected;
 }

@@ -2,6 +2,8 @@
 
 #include <simdjson.h>
 
+#include <new>
+
 namespace tekora {
 namespace {
 
@@ -60,9 +62,10 @@ std::optional<std::string_view> CaptionReader::JsonText(std::string_view content
   padded.assign(content);
   padded.append(simdjson::SIMDJSON_PADDING, '\0');
   simdjson::dom::object object;
-  if (json_->parser.parse(padded.data(), content.size(), false).get(object) != simdjson::SUCCESS) {
-    return std::nullopt;
-  }
+  const simdjson::error_code error =
+      json_->parser.parse(padded.data(), content.size(), false).get(object);
+  if (error == simdjson::MEMALLOC) throw std::bad_alloc();  // the machine's limit, not the text's
+  if (error != simdjson::SUCCESS) return std::nullopt;
   std::string_view text;
   if (object["text"].get(text) != simdjson::SUCCESS) return std::nullopt;
   return text;

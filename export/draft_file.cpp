@@ -16,7 +16,8 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 }  // namespace
 
-DraftStatus DraftDocument::Load(const std::string& path, const EncodingSink& onEncoding) {
+DraftStatus DraftDocument::Load(const std::string& path, DraftVisitor& visitor,
+                                const EncodingSink& onEncoding) {
   if (!platform::IsExistingFile(path)) return DraftStatus::Missing;
   std::optional<platform::File> draft = platform::File::OpenForReading(path);
   if (!draft) return DraftStatus::NotOpened;
@@ -45,7 +46,7 @@ DraftStatus DraftDocument::Load(const std::string& path, const EncodingSink& onE
   if (encoding != DraftEncoding::Utf8) return DraftStatus::NotJson;
 
   const std::size_t mark = Utf8MarkLength(bytes);
-  shape_ = json_.Parse(bytes_.get() + mark, size_ - mark);
+  shape_ = json_.Parse(bytes_.get() + mark, size_ - mark, visitor);
   switch (shape_) {
     case DraftShape::NotJson:
       // A parsed draft has passed the reader's own UTF-8 check; a refused one may have been

@@ -26,15 +26,16 @@ class DraftDocument {
   // Called with the draft's encoding once it is read, before it is parsed.
   using EncodingSink = std::function<void(DraftEncoding)>;
 
-  // Reads and parses the draft at `path`. Throws an ExportError when the draft cannot be read to
-  // its end or is not valid UTF-8, and std::bad_alloc when memory runs out.
-  DraftStatus Load(const std::string& path, const EncodingSink& onEncoding = {});
+  // Reads and parses the draft at `path`, telling `visitor` what the reader finds. Throws an
+  // ExportError when the draft cannot be read to its end or is not valid UTF-8, and
+  // std::bad_alloc when memory runs out.
+  DraftStatus Load(const std::string& path, DraftVisitor& visitor,
+                   const EncodingSink& onEncoding = {});
 
   // After Load gave Object: NoTexts or Texts.
   DraftShape Shape() const noexcept { return shape_; }
   // After Load gave NotJson: whether the text looks like a draft the editor encrypted.
   bool LooksEncrypted() const noexcept { return encrypted_; }
-  const DraftJson& Json() const noexcept { return json_; }
 
  private:
   std::unique_ptr<char[]> bytes_;  // the draft, then kJsonPadding zero bytes for the JSON reader

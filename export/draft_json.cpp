@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <optional>
 
 namespace tekora {
@@ -138,9 +139,8 @@ bool FirstTime(bool& seen) {
 // Nothing is copied but the strings that hold escapes.
 class DraftWalker {
  public:
-  DraftWalker(std::vector<TextMaterial>& texts, std::vector<TextSegment>& segments,
-              const char* textEnd)
-      : texts_(texts), segments_(segments), textEnd_(textEnd) {}
+  DraftWalker(DraftVisitor& visitor, std::vector<TextSegment>& trackSegments, const char* textEnd)
+      : visitor_(visitor), trackSegments_(trackSegments), textEnd_(textEnd) {}
 
   error_code Document(od::document& document, DraftShape& shape) {
     od::json_type type;
@@ -198,10 +198,13 @@ class DraftWalker {
     return simdjson::INCORRECT_TYPE;
   }
 
+  // `depth` is the number of containers around `value`; a container must not make it more
+  // than kMaxDepth deep, which is checked before the reader goes into it.
   error_code Value(od::value& value, int depth) {
-    if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
     od::json_type type;
     SIMDJSON_TRY(value.type().get(type));
+    const bool container = type == od::json_type::object || type == od::json_type::array;
+    if (container && depth + 1 > kMaxDepth) return simdjson::DEPTH_ERROR;
     switch (type) {
       case od::json_type::object: {
         od::object object;
@@ -238,11 +241,13 @@ class DraftWalker {
 
   // A string's text. Strings without a backslash are their own text and are taken in place;
   // only strings with escapes are decoded (and their escapes checked) into the parser's buffer.
+  // Either way the string is consumed: a value left unread would be skipped later by simdjson's
+  // skip, which does not check the structure around it.
   static error_code String(od::value& value, std::string_view& text) {
     const std::string_view token = WithoutTrailingWhiteSpace(value.raw_json_token());
     if (token.find('\\') == std::string_view::npos && token.size() >= 2) {
       text = token.substr(1, token.size() - 2);
-      return SUCCESS;
+      return value.get_raw_json_string().error();
     }
     return value.get_string().get(text);
   }
@@ -365,14 +370,15 @@ class DraftWalker {
         return Value(value, inner);
       });
     }, [] {}));
-    texts_.push_back(text);
+    visitor_.Text(text);
     return SUCCESS;
   }
 
-  // A track's segments are collected as they come and dropped again when its `type`, which may
-  // stand before or after them, is not "text".
+  // A track's segments are gathered as they come and told, or dropped, once the track's `type`,
+  // which may stand before or after them, is known.
   error_code Track(od::value& element, int depth, std::uint32_t track) {
-    const std::size_t firstSegment = segments_.size();
+    trackSegments_.clear();
+    std::size_t leftOut = 0;
     std::string_view type;
     SIMDJSON_TRY(IfObject(element, depth, [&](od::object& object, int inner) {
       bool typeSeen = false, segmentsSeen = false;
@@ -381,18 +387,20 @@ class DraftWalker {
         if (key != "segments" || !FirstTime(segmentsSeen)) return Value(value, inner);
         bool isArray = false;
         return IfArray(value, inner, [&](od::value& segment, int segmentDepth) {
-          return Segment(segment, segmentDepth, track);
+          return Segment(segment, segmentDepth, track, leftOut);
         }, isArray);
       });
     }, [] {}));
-    if (type != "text") segments_.resize(firstSegment);
+    if (type != "text") return SUCCESS;
+    for (const TextSegment& segment : trackSegments_) visitor_.Segment(segment);
+    if (leftOut > 0) visitor_.SegmentsLeftOut(leftOut);
     return SUCCESS;
   }
 
-  error_code Segment(od::value& element, int depth, std::uint32_t track) {
+  error_code Segment(od::value& element, int depth, std::uint32_t track, std::size_t& leftOut) {
     TextSegment segment;
     segment.track = track;
-    bool rangeUsable = false;
+    bool placed = false;
     SIMDJSON_TRY(IfObject(element, depth, [&](od::object& object, int inner) {
       bool idSeen = false, rangeSeen = false;
       return Members(object, [&](std::string_view key, od::value& value) {
@@ -401,12 +409,15 @@ class DraftWalker {
         }
         if (key != "target_timerange" || !FirstTime(rangeSeen)) return Value(value, inner);
         return IfObject(value, inner, [&](od::object& range, int rangeDepth) {
-          return TimeRange(range, rangeDepth, segment, rangeUsable);
+          return TimeRange(range, rangeDepth, segment, placed);
         }, [] {});
       });
     }, [] {}));
-    segment.placed = rangeUsable;
-    segments_.push_back(segment);
+    if (placed && !segment.materialId.empty()) {
+      trackSegments_.push_back(segment);
+    } else {
+      ++leftOut;
+    }
     return SUCCESS;
   }
 
@@ -436,8 +447,8 @@ class DraftWalker {
     return SUCCESS;
   }
 
-  std::vector<TextMaterial>& texts_;
-  std::vector<TextSegment>& segments_;
+  DraftVisitor& visitor_;
+  std::vector<TextSegment>& trackSegments_;  // the current track's, reused from track to track
   const char* textEnd_;
   bool textsFound_ = false;
 };
@@ -446,27 +457,27 @@ class DraftWalker {
 
 struct DraftJson::Parser {
   od::parser reader;
+  std::vector<TextSegment> trackSegments;
 };
 
 DraftJson::DraftJson() : parser_(std::make_unique<Parser>()) {}
 DraftJson::~DraftJson() = default;
 
-DraftShape DraftJson::Parse(char* text, std::size_t length) {
+DraftShape DraftJson::Parse(char* text, std::size_t length, DraftVisitor& visitor) {
   auto walk = [&](DraftShape& shape) {
-    texts_.clear();
-    segments_.clear();
     od::document document;
     SIMDJSON_TRY(parser_->reader.iterate(text, length, length + kJsonPadding).get(document));
-    return DraftWalker(texts_, segments_, text + length).Document(document, shape);
+    return DraftWalker(visitor, parser_->trackSegments, text + length).Document(document, shape);
   };
   DraftShape shape = DraftShape::NotJson;
   error_code error = walk(shape);
-  if (error == simdjson::STRING_ERROR && RepairUnpairedSurrogates(text, length)) error = walk(shape);
-  if (error != SUCCESS) {
-    texts_.clear();
-    segments_.clear();
-    return DraftShape::NotJson;
+  if (error == simdjson::STRING_ERROR && RepairUnpairedSurrogates(text, length)) {
+    visitor.Restart();
+    error = walk(shape);
   }
+  // Memory is the machine's limit, not the draft's fault.
+  if (error == simdjson::MEMALLOC) throw std::bad_alloc();
+  if (error != SUCCESS) return DraftShape::NotJson;
   // Only an object may be followed by white space; after any other value it is stray text.
   if (shape == DraftShape::NotObject && length > 0 && IsWhiteSpace(text[length - 1])) {
     return DraftShape::NotJson;

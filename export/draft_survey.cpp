@@ -12,17 +12,17 @@ DraftSurvey SurveyDraft(const std::string& path) {
   DraftSurvey survey;
   try {
     DraftDocument draft;
-    const DraftStatus status = draft.Load(path);
+    TimelineCollector timeline;
+    const DraftStatus status = draft.Load(path, timeline);
     if (status == DraftStatus::NotJson && draft.LooksEncrypted()) survey.form = "encrypted";
     if (status != DraftStatus::Object) return survey;
     CaptionReader reader(CaptionRule::Auto);
     std::optional<CaptionForm> form;
     bool mixed = false;
-    survey.captions = ForEachTimedCaption(
-        draft.Json().Texts(), draft.Json().Segments(), reader, [&](const TimedCaption& caption) {
-          mixed = mixed || (form && *form != caption.form);
-          form = caption.form;
-        }).captions;
+    survey.captions = timeline.ForEachCaption(reader, [&](const TimedCaption& caption) {
+      mixed = mixed || (form && *form != caption.form);
+      form = caption.form;
+    }).captions;
     survey.form = mixed ? "mixed" : form ? FormName(*form) : "none";
   } catch (const std::exception&) {
     survey = {};

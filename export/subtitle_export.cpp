@@ -1,6 +1,7 @@
 #include "export/subtitle_export.h"
 
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <new>
 #include <optional>
@@ -19,56 +20,93 @@ std::string Joined(std::string_view head, std::string_view tail) {
   return line.append(head).append(tail);
 }
 
-// The captions of the text materials, in the order of materials.texts, one line each, even
-// an empty one: the classic export, which users' scripts count lines of.
-void WriteEachTextMaterial(const DraftJson& json, CaptionReader& reader, CaptionWriter& writer,
-                           ExportResult& result) {
-  for (const TextMaterial& text : json.Texts()) {
+// The classic export's captions: one line per element of materials.texts, even an empty one,
+// which users' scripts count lines of. They are gathered while the draft is read and kept until
+// it is known to be a JSON object (a refused draft makes no file): the captions' text, and a
+// count of the empty lines before each, since a draft of nothing but empty texts may have tens
+// of millions of them.
+class ClassicCaptions : public DraftVisitor {
+ public:
+  void Restart() override {
+    text_.clear();
+    lines_.clear();
+    emptyLines_ = 0;
+    count_ = 0;
+  }
+  void Text(const TextMaterial& text) override {
+    const std::string_view caption = reader_.Read(text.content).text;
+    ++count_;
+    if (caption.empty()) {
+      ++emptyLines_;
+      return;
+    }
+    text_.append(caption);
+    lines_.push_back({emptyLines_, caption.size()});
+    emptyLines_ = 0;
+  }
+  void Segment(const TextSegment&) override {}
+  void SegmentsLeftOut(std::size_t) override {}
+
+  void WriteTo(ByteSink& sink, ExportResult& result) const {
+    BufferedOutput out(sink);
+    const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(OutputFormat::Txt, out);
+    const TimedCaption empty;
     TimedCaption caption;
-    caption.text = reader.Read(text.content).text;
-    writer.Write(caption);
-    ++result.captions;
+    std::size_t at = 0;
+    for (const Line& line : lines_) {
+      for (std::size_t i = 0; i < line.emptyBefore; ++i) writer->Write(empty);
+      caption.text = std::string_view(text_).substr(at, line.length);
+      writer->Write(caption);
+      at += line.length;
+    }
+    for (std::size_t i = 0; i < emptyLines_; ++i) writer->Write(empty);
+    out.Flush();
+    result.captions = count_;
   }
-}
 
-void WriteTimeline(const DraftJson& json, CaptionReader& reader, CaptionWriter& writer,
+ private:
+  struct Line {
+    std::size_t emptyBefore;  // empty captions between the one before and this one
+    std::size_t length;
+  };
+  CaptionReader reader_{CaptionRule::Classic};
+  std::string text_;
+  std::deque<Line> lines_;
+  std::size_t emptyLines_ = 0;  // since the last caption that was not empty
+  std::size_t count_ = 0;
+};
+
+// Every other export follows the timeline, whose captions are read once the whole draft is.
+void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& options, ByteSink& sink,
                    ExportResult& result) {
-  const TimelineCount count = ForEachTimedCaption(
-      json.Texts(), json.Segments(), reader,
-      [&](const TimedCaption& caption) { writer.Write(caption); });
-  result.captions = count.captions;
-  result.segmentsLeftOut = count.leftOut;
-}
-
-// Writes the captions to the target's stream, or to its file, which is made only now: a refused
-// draft leaves no file behind.
-void WriteCaptions(const DraftJson& json, DraftShape shape, const ExportOptions& options,
-                   const ExportTarget& target, ExportResult& result) {
-  std::optional<FileSink> file;
-  if (target.stream == nullptr) {
-    file.emplace(target.replace ? platform::File::CreateExclusive(target.file)
-                                : platform::File::CreateNew(target.file));
-  }
-  ByteSink& sink = target.stream != nullptr ? *target.stream : *file;
-  if (shape == DraftShape::NoTexts) return;
   BufferedOutput out(sink);
   const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
   CaptionReader reader(options.captions);
   writer->Begin();
-  if (options.FollowsTimeline()) {
-    WriteTimeline(json, reader, *writer, result);
-  } else {
-    WriteEachTextMaterial(json, reader, *writer, result);
-  }
+  const TimelineCount count = timeline.ForEachCaption(
+      reader, [&](const TimedCaption& caption) { writer->Write(caption); });
   writer->End();
   out.Flush();
+  result.captions = count.captions;
+  result.segmentsLeftOut = count.leftOut;
+}
+
+// The target's stream, or its file, made only now: a refused draft leaves no file behind.
+std::unique_ptr<ByteSink> OpenTarget(const ExportTarget& target) {
+  if (target.stream != nullptr) return nullptr;
+  return std::make_unique<FileSink>(target.replace ? platform::File::CreateExclusive(target.file)
+                                                   : platform::File::CreateNew(target.file));
 }
 
 ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
                   const ExportTarget& target, const LogSink& log, ExportResult& result) {
   namespace msg = log_messages;
+  ClassicCaptions classic;
+  TimelineCollector timeline;
+  DraftVisitor& visitor = options.FollowsTimeline() ? static_cast<DraftVisitor&>(timeline)
+                                                    : static_cast<DraftVisitor&>(classic);
   DraftDocument draft;
-  const DraftStatus status = draft.Load(draftPath, [&](DraftEncoding encoding) {
+  const DraftStatus status = draft.Load(draftPath, visitor, [&](DraftEncoding encoding) {
     log(Joined(msg::kEncodingIs, EncodingName(encoding)));
   });
   switch (status) {
@@ -81,12 +119,16 @@ ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
     case DraftStatus::NotObject: log(msg::kNotJsonObject); return ExportOutcome::Refused;
     case DraftStatus::Object: break;
   }
-  const DraftShape shape = draft.Shape();
-  const DraftJson& json = draft.Json();
 
   log(msg::kParsing);
-  WriteCaptions(json, shape, options, target, result);
-  if (shape == DraftShape::NoTexts) return ExportOutcome::NoTexts;
+  const std::unique_ptr<ByteSink> file = OpenTarget(target);
+  ByteSink& sink = file ? *file : *target.stream;
+  if (draft.Shape() == DraftShape::NoTexts) return ExportOutcome::NoTexts;
+  if (options.FollowsTimeline()) {
+    WriteTimeline(timeline, options, sink, result);
+  } else {
+    classic.WriteTo(sink, result);
+  }
   log(msg::kParsed);
   if (target.stream == nullptr) log(Joined(msg::kOutputIn, target.file));
   return ExportOutcome::Exported;

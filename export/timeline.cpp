@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace tekora {
 namespace {
@@ -39,14 +39,22 @@ struct Placement {
   const TextMaterial* material;
 };
 
-std::unordered_map<std::string_view, const TextMaterial*> MaterialsById(
-    const std::vector<TextMaterial>& texts) {
-  std::unordered_map<std::string_view, const TextMaterial*> byId;
+// The materials sorted by id, the first of an id first: looked up by binary search, which needs
+// no memory beyond one pointer a material.
+std::vector<const TextMaterial*> MaterialsById(const std::deque<TextMaterial>& texts) {
+  std::vector<const TextMaterial*> byId;
   byId.reserve(texts.size());
-  for (const TextMaterial& text : texts) {
-    if (!text.id.empty()) byId.emplace(text.id, &text);  // the first of an id counts
-  }
+  for (const TextMaterial& text : texts) byId.push_back(&text);
+  std::stable_sort(byId.begin(), byId.end(),
+                   [](const TextMaterial* a, const TextMaterial* b) { return a->id < b->id; });
   return byId;
+}
+
+const TextMaterial* Find(const std::vector<const TextMaterial*>& byId, std::string_view id) {
+  const auto found = std::lower_bound(
+      byId.begin(), byId.end(), id,
+      [](const TextMaterial* material, std::string_view wanted) { return material->id < wanted; });
+  return found != byId.end() && (*found)->id == id ? *found : nullptr;
 }
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -75,20 +83,32 @@ std::string_view CaptionLines(std::string_view text, std::string& buffer) {
   return buffer;
 }
 
-TimelineCount ForEachTimedCaption(const std::vector<TextMaterial>& texts,
-                                  const std::vector<TextSegment>& segments,
-                                  CaptionReader& reader, const TimedCaptionSink& onCaption) {
+void TimelineCollector::Restart() {
+  texts_.clear();
+  segments_.clear();
+  leftOut_ = 0;
+}
+
+void TimelineCollector::Text(const TextMaterial& text) {
+  // A material without an id is on no track, and one without a content shows nothing.
+  if (!text.id.empty() && !text.content.empty()) texts_.push_back(text);
+}
+
+void TimelineCollector::Segment(const TextSegment& segment) { segments_.push_back(segment); }
+
+TimelineCount TimelineCollector::ForEachCaption(CaptionReader& reader,
+                                                const TimedCaptionSink& onCaption) const {
   TimelineCount count;
-  const auto byId = MaterialsById(texts);
+  count.leftOut = leftOut_;
+  const auto byId = MaterialsById(texts_);
   std::vector<Placement> placements;
-  placements.reserve(segments.size());
-  for (const TextSegment& segment : segments) {
-    const auto material = segment.placed ? byId.find(segment.materialId) : byId.end();
-    if (material == byId.end()) {
+  placements.reserve(segments_.size());
+  for (const TextSegment& segment : segments_) {
+    if (const TextMaterial* material = Find(byId, segment.materialId)) {
+      placements.push_back({segment.start, &segment, material});
+    } else {
       ++count.leftOut;
-      continue;
     }
-    placements.push_back({segment.start, &segment, material->second});
   }
   // Segments come in track order, then segment order; a stable sort keeps that for equal starts.
   std::stable_sort(placements.begin(), placements.end(),

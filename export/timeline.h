@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string_view>
-#include <vector>
 
 #include "export/caption_rules.h"
 #include "export/draft_json.h"
@@ -32,11 +32,27 @@ struct TimelineCount {
 
 using TimedCaptionSink = std::function<void(const TimedCaption&)>;
 
-// Calls `onCaption` for each segment of the text tracks that shows a caption, by start time;
-// equal starts keep track order, then segment order.
-TimelineCount ForEachTimedCaption(const std::vector<TextMaterial>& texts,
-                                  const std::vector<TextSegment>& segments,
-                                  CaptionReader& reader, const TimedCaptionSink& onCaption);
+// Gathers, while the reader walks the draft, what the timeline needs: the text materials that
+// have an id and a content, and the segments of the text tracks.
+class TimelineCollector : public DraftVisitor {
+ public:
+  void Restart() override;
+  void Text(const TextMaterial& text) override;
+  void Segment(const TextSegment& segment) override;
+  void SegmentsLeftOut(std::size_t count) override { leftOut_ += count; }
+
+  // Calls `onCaption` for each segment that shows a caption, by start time; equal starts keep
+  // track order, then segment order. A segment whose material is missing is left out, and so is
+  // a caption that is empty or only white space; when several materials share an id, the first
+  // with a content counts.
+  TimelineCount ForEachCaption(CaptionReader& reader, const TimedCaptionSink& onCaption) const;
+
+ private:
+  // Deques: no element is ever copied, and no block of twice the size is ever needed at once.
+  std::deque<TextMaterial> texts_;
+  std::deque<TextSegment> segments_;
+  std::size_t leftOut_ = 0;
+};
 
 // The caption's lines (split at CR LF, CR or LF) without the blank ones, joined by "\n"; empty
 // when every line is blank. A view of `text` when nothing had to change, else of `buffer`.

@@ -10,36 +10,55 @@ namespace {
 
 using namespace std::string_literals;
 
-// A segment as the tests compare it: "material@start+duration/track", or "material@-/track"
-// when its time range is unusable.
-std::string Described(const TextSegment& segment) {
-  const std::string place = segment.placed ? std::to_string(segment.start) + "+" +
-                                                 std::to_string(segment.duration)
-                                           : "-";
-  return std::string(segment.materialId) + "@" + place + "/" + std::to_string(segment.track);
-}
-
-struct Parsed {
-  DraftShape shape;
+// What the reader told, as the tests compare it; a segment as "material@start+duration/track".
+struct Parsed : DraftVisitor {
+  DraftShape shape = DraftShape::NotJson;
   std::vector<std::string> contents;
   std::vector<std::string> ids;
   std::vector<std::string> segments;
+  std::size_t leftOut = 0;
+  int restarts = 0;
+
+  void Restart() override {
+    const int before = restarts;
+    contents.clear();
+    ids.clear();
+    segments.clear();
+    leftOut = 0;
+    restarts = before + 1;
+  }
+  void Text(const TextMaterial& text) override {
+    contents.emplace_back(text.content);
+    ids.emplace_back(text.id);
+  }
+  void Segment(const TextSegment& segment) override {
+    segments.push_back(std::string(segment.materialId) + "@" + std::to_string(segment.start) +
+                       "+" + std::to_string(segment.duration) + "/" +
+                       std::to_string(segment.track));
+  }
+  void SegmentsLeftOut(std::size_t count) override { leftOut += count; }
 };
 
 Parsed Parse(const std::string& json) {
   std::string text = json + std::string(kJsonPadding, '\0');
   DraftJson reader;
-  Parsed parsed{reader.Parse(text.data(), json.size()), {}, {}, {}};
-  for (const TextMaterial& material : reader.Texts()) {
-    parsed.contents.emplace_back(material.content);
-    parsed.ids.emplace_back(material.id);
-  }
-  for (const TextSegment& segment : reader.Segments()) parsed.segments.push_back(Described(segment));
+  Parsed parsed;
+  parsed.shape = reader.Parse(text.data(), json.size(), parsed);
   return parsed;
 }
 
 std::string Texts(const std::string& elements) {
   return R"({"materials":{"texts":[)" + elements + "]}}";
+}
+
+// `inner` inside `levels` pairs of `open` and `close`.
+std::string Nested(int levels, const std::string& open, const std::string& inner,
+                   const std::string& close) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += open;
+  text += inner;
+  for (int i = 0; i < levels; ++i) text += close;
+  return text;
 }
 
 struct ShapeCase {
@@ -89,6 +108,26 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"NulOutsideString", "{\"a\":1\0}"s, DraftShape::NotJson},
         ShapeCase{"DeepNesting", std::string(100000, '[') + std::string(100000, ']'), DraftShape::NotJson},
         ShapeCase{"NestingOfFiveHundred", std::string(500, '[') + std::string(500, ']'), DraftShape::NotObject},
+        // 1024 levels are the limit, whatever the innermost container holds.
+        ShapeCase{"ArraysOf1024Levels", std::string(1024, '[') + std::string(1024, ']'), DraftShape::NotObject},
+        ShapeCase{"ArraysOf1025Levels", std::string(1025, '[') + std::string(1025, ']'), DraftShape::NotJson},
+        ShapeCase{"ArraysOf1025LevelsHoldingAValue", std::string(1025, '[') + "1" + std::string(1025, ']'),
+                  DraftShape::NotJson},
+        ShapeCase{"ObjectsOf1024Levels", Nested(1023, R"({"a":)", "{}", "}"), DraftShape::NoTexts},
+        ShapeCase{"ObjectsOf1025Levels", Nested(1024, R"({"a":)", "{}", "}"), DraftShape::NotJson},
+        ShapeCase{"TextsOf1025Levels", Texts(Nested(1021, "[", "[]", "]")), DraftShape::NotJson},
+        ShapeCase{"TextsOf1024Levels", Texts(Nested(1020, "[", "[]", "]")), DraftShape::Texts},
+        // A value that is read as it stands must still be consumed, or simdjson's skip takes it
+        // and a colon after it for a key, and loses count of the brackets.
+        ShapeCase{"KeyInsideAnArray", R"({"materials":{"texts":[]},"a":["y":"x"]]})", DraftShape::NotJson},
+        ShapeCase{"KeyWithoutValueInsideAnArray", R"({"a":["y":}]})", DraftShape::NotJson},
+        ShapeCase{"KeyInsideTexts", R"({"materials":{"texts":[{"content":"a"},"x":{"content":"b"}]]}})",
+                  DraftShape::NotJson},
+        ShapeCase{"KeyInsideSegments",
+                  R"({"materials":{"texts":[]},"tracks":[{"type":"text","segments":["x":{}]]}]})",
+                  DraftShape::NotJson},
+        ShapeCase{"KeyAfterANumberInAnArray", R"({"a":[1:[]]})", DraftShape::NotJson},
+        ShapeCase{"BracketKindsMustMatch", R"({"a":["x"}]})", DraftShape::NotJson},
         ShapeCase{"UnpairedSurrogateElsewhere", Texts(R"({"content":"a"})").insert(1, R"("x":"\uDC00",)"),
                   DraftShape::Texts}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -151,9 +190,17 @@ TEST(DraftJson, ParserCanBeReused) {
   DraftJson reader;
   std::string first = Texts(R"({"content":"one"})") + std::string(kJsonPadding, '\0');
   std::string second = "[]" + std::string(kJsonPadding, '\0');
-  ASSERT_EQ(reader.Parse(first.data(), first.size() - kJsonPadding), DraftShape::Texts);
-  EXPECT_EQ(reader.Parse(second.data(), 2), DraftShape::NotObject);
-  EXPECT_TRUE(reader.Texts().empty());
+  Parsed one, two;
+  ASSERT_EQ(reader.Parse(first.data(), first.size() - kJsonPadding, one), DraftShape::Texts);
+  EXPECT_EQ(reader.Parse(second.data(), 2, two), DraftShape::NotObject);
+  EXPECT_EQ(one.contents, std::vector<std::string>{"one"});
+  EXPECT_TRUE(two.contents.empty());
+}
+
+TEST(DraftJson, ARepairedDraftIsToldAgainFromTheStart) {
+  const Parsed parsed = Parse(Texts(R"({"content":"a"},{"content":"\ud800"})"));
+  EXPECT_EQ(parsed.restarts, 1);
+  EXPECT_EQ(parsed.contents, (std::vector<std::string>{"a", "\uFFFD"}));
 }
 
 TEST(DraftJson, TextMaterialIdsAreRead) {
@@ -171,6 +218,7 @@ struct TimelineCase {
   const char* name;
   std::string tracks;
   std::vector<std::string> segments;
+  std::size_t leftOut = 0;
 };
 
 void PrintTo(const TimelineCase& c, std::ostream* out) { *out << c.name; }
@@ -181,6 +229,7 @@ TEST_P(TimelineReading, KeepsTheSegmentsOfTextTracks) {
   const Parsed parsed = Parse(Tracks(GetParam().tracks));
   ASSERT_EQ(parsed.shape, DraftShape::Texts);
   EXPECT_EQ(parsed.segments, GetParam().segments);
+  EXPECT_EQ(parsed.leftOut, GetParam().leftOut);
 }
 
 const std::string kSegmentA = R"({"material_id":"a","target_timerange":{"start":10,"duration":5}})";
@@ -207,9 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
                                                    kSegmentA + "]}",
                      {"a@10+5/2"}},
         TimelineCase{"SegmentsNotAnArray", R"({"type":"text","segments":{"a":1}})", {}},
-        TimelineCase{"SegmentThatIsNotAnObjectIsUnplaced",
-                     R"({"type":"text","segments":[1,)" + kSegmentA + "]}",
-                     {"@-/0", "a@10+5/0"}},
+        TimelineCase{"SegmentThatIsNotAnObjectIsLeftOut",
+                     R"({"type":"text","segments":[1,)" + kSegmentA + "]}", {"a@10+5/0"}, 1},
+        TimelineCase{"LeftOutOnlyCountsOnTextTracks",
+                     R"({"type":"video","segments":[1,{}]},{"type":"text","segments":[{}]})", {},
+                     1},
         TimelineCase{"UnusableRanges",
                      R"({"type":"text","segments":[)"
                      R"({"material_id":"m1"},)"
@@ -223,8 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"material_id":"m9","target_timerange":{"start":1e400,"duration":1}},)"
                      R"({"material_id":"m10","target_timerange":{"start":99999999999999999999,"duration":1}})"
                      "]}",
-                     {"m1@-/0", "m2@-/0", "m3@-/0", "m4@-/0", "m5@-/0", "m6@-/0", "m7@-/0",
-                      "m8@-/0", "m9@-/0", "m10@-/0"}},
+                     {}, 10},
         TimelineCase{"WholeNumbersInAnyNotation",
                      R"({"type":"text","segments":[)"
                      R"({"material_id":"e","target_timerange":{"start":2.1e6,"duration":1000.0}},)"
@@ -240,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimelineCase{"MaterialIdNotAString",
                      R"({"type":"text","segments":[{"material_id":5,)"
                      R"("target_timerange":{"start":1,"duration":1}}]})",
-                     {"@1+1/0"}}),
+                     {}, 1}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(DraftJson, TracksAreReadWhereverTheyStandAndEvenWithoutTexts) {

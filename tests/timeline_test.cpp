@@ -8,22 +8,37 @@
 namespace tekora {
 namespace {
 
-TextSegment Placed(std::string_view material, std::uint64_t start, std::uint64_t duration,
-                   std::uint32_t track = 0) {
-  return {material, start, duration, true, track};
+// A segment as the reader tells it; an unplaced one is only counted.
+struct Seg {
+  TextSegment segment;
+  bool placed = true;
+};
+
+Seg Placed(std::string_view material, std::uint64_t start, std::uint64_t duration,
+           std::uint32_t track = 0) {
+  return {{material, start, duration, track}};
 }
 
-TextSegment Unplaced(std::string_view material) { return {material, 0, 0, false, 0}; }
+Seg Unplaced() { return {{}, false}; }
 
 struct Collected {
   std::vector<std::string> captions;  // "start-end track text"
   TimelineCount count;
 };
 
-Collected Collect(const std::vector<TextMaterial>& texts, const std::vector<TextSegment>& segments) {
+Collected Collect(const std::vector<TextMaterial>& texts, const std::vector<Seg>& segments) {
+  TimelineCollector timeline;
+  for (const TextMaterial& text : texts) timeline.Text(text);
+  for (const Seg& seg : segments) {
+    if (seg.placed) {
+      timeline.Segment(seg.segment);
+    } else {
+      timeline.SegmentsLeftOut(1);
+    }
+  }
   Collected collected;
   CaptionReader reader(CaptionRule::Auto);
-  collected.count = ForEachTimedCaption(texts, segments, reader, [&](const TimedCaption& c) {
+  collected.count = timeline.ForEachCaption(reader, [&](const TimedCaption& c) {
     collected.captions.push_back(std::to_string(c.start) + "-" + std::to_string(c.end) + " " +
                                  std::to_string(c.track) + " " + std::string(c.text));
   });
@@ -46,18 +61,33 @@ TEST(Timeline, MergesTracksByStartKeepingTrackThenSegmentOrderForTies) {
 }
 
 TEST(Timeline, LeavesOutAndCountsSegmentsWithoutMaterialOrRange) {
-  const Collected got = Collect(kTexts, {Placed("missing", 0, 1), Unplaced("a"), Placed("", 5, 1),
-                                         Placed("b", 9, 1)});
+  const Collected got = Collect(kTexts, {Placed("missing", 0, 1), Unplaced(), Placed("", 5, 1),
+                                         Placed("b", 9, 1), Placed("empty", 10, 1)});
   EXPECT_EQ(got.captions, std::vector<std::string>{"9-10 0 second"});
-  EXPECT_EQ(got.count.leftOut, 3u);
+  // A material with no content is not kept: a segment showing it has nothing to show.
+  EXPECT_EQ(got.count.leftOut, 4u);
 }
 
 TEST(Timeline, LeavesOutBlankCaptionsAndBlankLines) {
-  const Collected got = Collect(kTexts, {Placed("blank", 0, 1), Placed("empty", 1, 1),
-                                         Placed("lines", 2, 1)});
+  const Collected got = Collect(kTexts, {Placed("blank", 0, 1), Placed("lines", 2, 1)});
   EXPECT_EQ(got.captions, std::vector<std::string>{"2-3 0 one\ntwo\nthree"});
-  EXPECT_EQ(got.count.blank, 2u);
+  EXPECT_EQ(got.count.blank, 1u);
   EXPECT_EQ(got.count.leftOut, 0u);
+}
+
+TEST(Timeline, TheFirstMaterialOfAnIdWithAContentCounts) {
+  const Collected got = Collect({{"x", ""}, {"x", "second"}, {"x", "third"}}, {Placed("x", 0, 1)});
+  EXPECT_EQ(got.captions, std::vector<std::string>{"0-1 0 second"});
+}
+
+TEST(Timeline, TheFirstMaterialOfAnIdCountsAmongMany) {
+  std::vector<TextMaterial> many;
+  std::vector<std::string> ids;
+  for (int i = 0; i < 1000; ++i) ids.push_back("id" + std::to_string(i * 7919 % 1000));
+  for (const std::string& id : ids) many.push_back({id, id});
+  many.push_back({"id5", "not the first"});
+  const Collected got = Collect(many, {Placed("id5", 0, 1), Placed("id999", 1, 1)});
+  EXPECT_EQ(got.captions, (std::vector<std::string>{"0-1 0 id5", "1-2 0 id999"}));
 }
 
 TEST(Timeline, TheFirstMaterialOfAnIdCounts) {
