@@ -143,6 +143,7 @@ std::string Inconsistency(const Arguments& parsed) {
   for (const std::string& folder : parsed.draftsDirs) {
     if (folder.empty()) return "--drafts-dir: the folder's name is empty";
   }
+  if (parsed.outputDir && parsed.outputDir->empty()) return "--output-dir: the folder's name is empty";
   return {};
 }
 

@@ -7,6 +7,11 @@
 
 namespace tekora::cli {
 
+// Makes standard input, output and error safe to lose: a closed one is opened on the null device,
+// so that no file the program opens can take its number and receive log lines, and a reader that
+// goes away makes a write fail instead of ending the program (POSIX's SIGPIPE).
+void PrepareStandardStreams();
+
 // The program's arguments as UTF-8, without the program name.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 

@@ -48,6 +48,10 @@ bool Write(DWORD which, std::string_view text, std::string* failure) {
 
 }  // namespace
 
+// Windows hands out handles, not the lowest free number: a file the program opens never becomes
+// its standard output, and a closed pipe makes a write fail rather than end the program.
+void PrepareStandardStreams() {}
+
 // The arguments as the system holds them (UTF-16), not as the ANSI code page mangles them.
 std::vector<std::string> Utf8Arguments(int, char**) {
   int count = 0;

@@ -47,9 +47,19 @@ void WriteNotes(const tekora::ExportResult& result, const tekora::ExportOptions&
 void Out(std::string_view text) { cli::WriteOut(text); }
 void Err(std::string_view text) { cli::WriteError(text); }
 
+int UsageError(const std::string& problem) {
+  Err("tekora-export: " + problem + "\nTry 'tekora-export --help' for more information.\n");
+  return cli::kUsage;
+}
+
+// --output-dir, or the current folder; empty when the current folder is gone (it was removed
+// while this program stood in it): files must not land at the root instead.
 std::string OutputFolder(const cli::Arguments& args) {
   return args.outputDir ? *args.outputDir : cli::CurrentFolder();
 }
+
+constexpr const char* kNoCurrentFolder =
+    "the current folder no longer exists; name the output folder with --output-dir";
 
 // One draft named by the user: the classic run, its log lines on standard output.
 int ExportOne(const cli::Arguments& args) {
@@ -70,8 +80,9 @@ int ExportOne(const cli::Arguments& args) {
   if (toStandardOutput) {
     target.stream = &standardOutput;
   } else {
-    target.file =
-        tekora::OutputFileName(OutputFolder(args), tekora::platform::LocalNow(), options.format);
+    const std::string folder = OutputFolder(args);
+    if (folder.empty()) return UsageError(kNoCurrentFolder);
+    target.file = tekora::OutputFileName(folder, tekora::platform::LocalNow(), options.format);
   }
   const tekora::ExportResult result =
       tekora::RunExport(draft, options, target, [&](std::string_view line) {
@@ -96,23 +107,22 @@ int ExportOne(const cli::Arguments& args) {
 
 int Main(int argc, char** argv) {
   using Action = cli::Arguments::Action;
+  cli::PrepareStandardStreams();
   const cli::Arguments args = cli::ParseArguments(cli::Utf8Arguments(argc, argv));
   switch (args.action) {
     case Action::ShowHelp: cli::WriteOut(cli::UsageText()); return cli::kExported;
     case Action::ShowVersion: cli::WriteOut(cli::VersionText()); return cli::kExported;
-    case Action::UsageError:
-      cli::WriteError("tekora-export: " + args.problem +
-                      "\nTry 'tekora-export --help' for more information.\n");
-      return cli::kUsage;
+    case Action::UsageError: return UsageError(args.problem);
     case Action::List: return cli::ListProjects(cli::DraftFolders(args, Err), Out, Err);
     case Action::Export: break;
   }
   if (args.IsSingleRun()) return ExportOne(args);
+  const std::string outputFolder = OutputFolder(args);
+  if (outputFolder.empty()) return UsageError(kNoCurrentFolder);
   const std::vector<std::string> folders =
       args.all ? cli::DraftFolders(args, Err) : std::vector<std::string>{};
   if (args.all && folders.empty()) return cli::kRefused;
-  return cli::ExportProjects(cli::ProjectsToExport(args, folders, Err), args, OutputFolder(args),
-                             Err);
+  return cli::ExportProjects(cli::ProjectsToExport(args, folders, Err), args, outputFolder, Err);
 }
 
 }  // namespace

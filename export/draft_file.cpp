@@ -21,6 +21,7 @@ DraftStatus DraftDocument::Load(const std::string& path, DraftVisitor& visitor,
   if (!platform::IsExistingFile(path)) return DraftStatus::Missing;
   std::optional<platform::File> draft = platform::File::OpenForReading(path);
   if (!draft) return DraftStatus::NotOpened;
+  identity_ = draft->Identity();
 
   const std::uint64_t size = draft->Size();
   if (size > kLargestDraft) {

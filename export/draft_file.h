@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "export/draft_encoding.h"
 #include "export/draft_json.h"
+#include "export/platform.h"
 
 namespace tekora {
 
@@ -36,6 +38,8 @@ class DraftDocument {
   DraftShape Shape() const noexcept { return shape_; }
   // After Load gave NotJson: whether the text looks like a draft the editor encrypted.
   bool LooksEncrypted() const noexcept { return encrypted_; }
+  // Once the draft was opened: which file it is, so that nothing is ever written over it.
+  const std::optional<platform::FileIdentity>& Identity() const noexcept { return identity_; }
 
  private:
   std::unique_ptr<char[]> bytes_;  // the draft, then kJsonPadding zero bytes for the JSON reader
@@ -43,6 +47,7 @@ class DraftDocument {
   DraftJson json_;
   DraftShape shape_ = DraftShape::NotJson;
   bool encrypted_ = false;
+  std::optional<platform::FileIdentity> identity_;
 };
 
 }  // namespace tekora

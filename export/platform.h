@@ -50,6 +50,13 @@ std::string LastSystemError();
 // The system's display name for UTF-8, as shown in the encoding log line.
 std::string Utf8EncodingName();
 
+// Which file an open file is, whatever path led to it (device and inode, volume and file ID).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // An open operating-system file; closed when the object goes.
 class File {
  public:
@@ -62,12 +69,16 @@ class File {
   // Opens an existing file for reading; other programs may read it meanwhile but not write it
   // (where the system can enforce that). Empty when it cannot be opened.
   static std::optional<File> OpenForReading(const std::string& path);
-  // Creates the file, or empties it when it exists, for reading and writing, shared with
-  // nobody. Throws EFCreateError naming the file and the system's reason.
-  static File CreateExclusive(const std::string& path);
-  // The same, but only when no file of that name exists: one that does is left alone, and
-  // EFCreateError says so.
-  static File CreateNew(const std::string& path);
+  // Opens an output file for reading and writing, shared with nobody: creates it, or, unless
+  // `mustBeNew`, opens the file of that name as it is (see Empty). A link at that name is never
+  // followed, and anything but a regular file is refused. On POSIX, which has no share modes, an
+  // exclusive lock keeps a second run from the file while the first has it. Throws EFCreateError
+  // naming the file and the reason.
+  static File OpenOutput(const std::string& path, bool mustBeNew);
+  // Empties the file; throws EFCreateError.
+  void Empty();
+  // Which file this is; nothing when the system cannot tell.
+  std::optional<FileIdentity> Identity() const;
 
   // Size in bytes now; throws EReadError when the system cannot tell.
   std::uint64_t Size() const;

@@ -1,6 +1,7 @@
 #include "export/platform.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,19 +85,43 @@ std::optional<File> File::OpenForReading(const std::string& path) {
 
 namespace {
 
-int CreateFile(const std::string& path, int how) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | how, 0666);
-  if (fd < 0) {
-    throw CreateError("Cannot create file \"" + path + "\". " + SystemReason(errno));
-  }
-  return fd;
+[[noreturn]] void CannotCreate(const std::string& path, const std::string& reason) {
+  throw CreateError("Cannot create file \"" + path + "\". " + reason);
 }
 
 }  // namespace
 
-File File::CreateExclusive(const std::string& path) { return File(CreateFile(path, O_TRUNC), path); }
+File File::OpenOutput(const std::string& path, bool mustBeNew) {
+  // Not emptied here: only once it is known to be ours, and locked.
+  const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (mustBeNew ? O_EXCL : 0);
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) {
+    CannotCreate(path, errno == ELOOP ? "It is a symbolic link, and links are never followed"
+                                      : SystemReason(errno));
+  }
+  File file(fd, path);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) CannotCreate(path, SystemReason(errno));
+  if (!S_ISREG(info.st_mode)) CannotCreate(path, "It is not a regular file");
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    CannotCreate(path, errno == EWOULDBLOCK ? "Another program is writing it"
+                                            : SystemReason(errno));
+  }
+  return file;
+}
 
-File File::CreateNew(const std::string& path) { return File(CreateFile(path, O_EXCL), path); }
+void File::Empty() {
+  if (::ftruncate(Descriptor(native_), 0) != 0) {
+    throw CreateError("Cannot create file \"" + path_ + "\". " + SystemReason(errno));
+  }
+}
+
+std::optional<FileIdentity> File::Identity() const {
+  struct stat info {};
+  if (::fstat(Descriptor(native_), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
 
 std::uint64_t File::Size() const {
   struct stat info {};

@@ -164,26 +164,37 @@ std::optional<File> File::OpenForReading(const std::string& path) {
   return File(reinterpret_cast<std::intptr_t>(file), path);
 }
 
-namespace {
-
-// Shared with nobody while it is ours.
-HANDLE CreateUnshared(const std::string& path, DWORD disposition) {
-  const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    throw CreateError("Cannot create file \"" + path + "\". " + SystemReason(::GetLastError()));
-  }
+File File::OpenOutput(const std::string& path, bool mustBeNew) {
+  // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than what it points at, so that it
+  // can be told apart and refused; nothing is emptied before that (see Empty).
+  const HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                      nullptr, mustBeNew ? CREATE_NEW : OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  auto cannot = [&](const std::string& reason) {
+    return CreateError("Cannot create file \"" + path + "\". " + reason);
+  };
+  if (handle == INVALID_HANDLE_VALUE) throw cannot(SystemReason(::GetLastError()));
+  File file(reinterpret_cast<std::intptr_t>(handle), path);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) throw cannot(SystemReason(::GetLastError()));
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) throw cannot("It is a link");
+  if (::GetFileType(handle) != FILE_TYPE_DISK) throw cannot("It is not a regular file");
   return file;
 }
 
-}  // namespace
-
-File File::CreateExclusive(const std::string& path) {
-  return File(reinterpret_cast<std::intptr_t>(CreateUnshared(path, CREATE_ALWAYS)), path);
+void File::Empty() {
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(Handle(native_), start, nullptr, FILE_BEGIN) ||
+      !::SetEndOfFile(Handle(native_))) {
+    throw CreateError("Cannot create file \"" + path_ + "\". " + SystemReason(::GetLastError()));
+  }
 }
 
-File File::CreateNew(const std::string& path) {
-  return File(reinterpret_cast<std::intptr_t>(CreateUnshared(path, CREATE_NEW)), path);
+std::optional<FileIdentity> File::Identity() const {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(Handle(native_), &info)) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 std::uint64_t File::Size() const {

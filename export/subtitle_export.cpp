@@ -91,11 +91,16 @@ void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& optio
   result.segmentsLeftOut = count.leftOut;
 }
 
-// The target's stream, or its file, made only now: a refused draft leaves no file behind.
-std::unique_ptr<ByteSink> OpenTarget(const ExportTarget& target) {
+// The target's file, made only now (a refused draft leaves no file behind), and never the draft
+// itself, whatever path leads to it.
+std::unique_ptr<ByteSink> OpenTarget(const ExportTarget& target, const DraftDocument& draft) {
   if (target.stream != nullptr) return nullptr;
-  return std::make_unique<FileSink>(target.replace ? platform::File::CreateExclusive(target.file)
-                                                   : platform::File::CreateNew(target.file));
+  platform::File file = platform::File::OpenOutput(target.file, !target.replace);
+  if (draft.Identity() && file.Identity() == draft.Identity()) {
+    throw CreateError("Cannot create file \"" + target.file + "\". It is the draft itself");
+  }
+  file.Empty();
+  return std::make_unique<FileSink>(std::move(file));
 }
 
 ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
@@ -121,7 +126,7 @@ ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
   }
 
   log(msg::kParsing);
-  const std::unique_ptr<ByteSink> file = OpenTarget(target);
+  const std::unique_ptr<ByteSink> file = OpenTarget(target, draft);
   ByteSink& sink = file ? *file : *target.stream;
   if (draft.Shape() == DraftShape::NoTexts) return ExportOutcome::NoTexts;
   if (options.FollowsTimeline()) {

@@ -637,6 +637,128 @@ class DiscoveryTest(CliCase):
             shutil.rmtree(config.parent.parent)
 
 
+def minute_names(folder, extension="txt"):
+    """The names a run started now may give its file: this minute's and the next one's."""
+    now = time.time()
+    return [Path(folder, time.strftime("%Y-%m-%d%H%M", time.localtime(t)) + "jy." + extension)
+            for t in (now, now + 60)]
+
+
+class SurroundingsTest(CliCase):
+    """What the file system and the standard streams can do to a run: the output file is the
+    product, and nothing but a new file of ours is ever written."""
+    DRAFT = texts([caption("第一句"), caption("second")])
+    CAPTIONS = "第一句\r\nsecond\r\n".encode()
+
+    def setUp(self):
+        super().setUp()
+        self.draft = self.drafts.write("draft_content.json", self.DRAFT)
+        self.before = snapshot(self.drafts.path)
+
+    def assert_draft_unchanged(self):
+        self.assertEqual(snapshot(self.drafts.path), self.before)
+
+    def posix_only(self):
+        if EMULATOR or os.name != "posix":
+            self.skipTest("POSIX file system semantics")
+
+    def test_a_link_at_the_output_name_is_never_followed(self):
+        self.posix_only()
+        victim = self.out.path / "victim.txt"
+        victim.write_bytes(b"keep me")
+        for name in minute_names(self.out.path):
+            name.symlink_to(self.draft if name.name.endswith("jy.txt") else victim)
+        code, out, err = run("--output-dir", host(self.out.path), host(self.draft))
+        self.assertEqual(code, 3)
+        self.assertIn("EFCreateError", err)
+        self.assertIn("link", err)
+        self.assertEqual(victim.read_bytes(), b"keep me")
+        self.assert_draft_unchanged()
+
+    def test_the_draft_is_never_written_over_whatever_path_leads_to_it(self):
+        try:
+            for name in minute_names(self.out.path):
+                os.link(self.draft, name)
+        except OSError:
+            self.skipTest("no hard links here")
+        code, _, err = run("--output-dir", host(self.out.path), host(self.draft))
+        self.assertEqual(code, 3)
+        self.assertIn("It is the draft itself", err)
+        self.assert_draft_unchanged()
+
+    def test_a_second_run_cannot_write_the_file_the_first_has(self):
+        self.posix_only()
+        import fcntl
+        holders = []
+        for name in minute_names(self.out.path):
+            holder = open(name, "wb")
+            holder.write(b"first run")
+            holder.flush()
+            fcntl.flock(holder, fcntl.LOCK_EX)
+            holders.append(holder)
+        try:
+            code, _, err = run("--output-dir", host(self.out.path), host(self.draft))
+        finally:
+            for holder in holders:
+                holder.close()
+        self.assertEqual(code, 3)
+        self.assertIn("Another program is writing it", err)
+        self.assertEqual([p.read_bytes() for p in minute_names(self.out.path)], [b"first run"] * 2)
+
+    def test_something_other_than_a_file_at_the_output_name(self):
+        self.posix_only()
+        for name in minute_names(self.out.path):
+            os.mkfifo(name)
+        code, _, err = run("--output-dir", host(self.out.path), host(self.draft))
+        self.assertEqual(code, 3)
+        self.assertIn("not a regular file", err)
+
+    def test_closed_standard_output_never_puts_log_lines_into_the_file(self):
+        self.posix_only()
+        code = subprocess.call([BINARY, "--output-dir", str(self.out.path), str(self.draft)],
+                               stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               preexec_fn=lambda: os.close(1))
+        self.assertEqual(code, 0)
+        [output] = self.out.outputs()
+        self.assertEqual(output.read_bytes(), self.CAPTIONS)
+
+    def test_a_log_reader_that_goes_away_does_not_stop_the_export(self):
+        self.posix_only()
+        process = subprocess.Popen([BINARY, "--output-dir", str(self.out.path), str(self.draft)],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        process.stdout.close()  # like `| head -0`
+        self.assertEqual(process.wait(timeout=60), 0)
+        [output] = self.out.outputs()
+        self.assertEqual(output.read_bytes(), self.CAPTIONS)
+        process = subprocess.Popen([BINARY, "--all", "--output-dir", str(self.out.path),
+                                    "--drafts-dir", str(FIXTURE)],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        process.stderr.close()
+        self.assertEqual(process.wait(timeout=60), 1)  # the fixture's encrypted and empty projects
+        self.assertEqual(len(list(self.out.path.glob("*.txt"))), 5)
+
+    def test_an_empty_output_folder_is_a_usage_error(self):
+        for args in (["--output-dir", "", host(self.draft)],
+                     ["--output-dir", "", "--all", "--drafts-dir", host(FIXTURE)]):
+            code, out, err = run(*args)
+            self.assertEqual((code, out), (2, ""), args)
+            self.assertIn("--output-dir: the folder's name is empty", err)
+        self.assertEqual(run("--output-dir=", host(self.draft))[0], 2)
+
+    def test_a_current_folder_that_is_gone_is_a_usage_error(self):
+        self.posix_only()
+        gone = self.out.path / "gone"
+        gone.mkdir()
+        code = None
+        result = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && exec "$2" "$3"', "sh",
+                                 str(gone), BINARY, str(self.draft)],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        code, err = result.returncode, result.stderr.decode()
+        self.assertEqual(code, 2, err)
+        self.assertIn("current folder no longer exists", err)
+        self.assertEqual([p for p in Path("/").glob("20*jy.txt")], [])
+
+
 def system_utf8_name():
     """The name the program's system gives UTF-8, read off the encoding line of an empty draft."""
     with tempfile.TemporaryDirectory() as folder:
