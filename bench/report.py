@@ -46,6 +46,8 @@ def main():
         ("tekora-export / cat", mean(big_t, "tekora-export") / mean(big_t, "cat draft"),
          "<=", 4),
         ("peak RSS / draft size", rss / big_size, "<=", 2.5),
+        ("--format srt / classic", mean(big_t, "tekora-export --format srt")
+         / mean(big_t, "tekora-export"), "<=", 1.2),
         ("export 1 MiB / --version", mean(small_t, "tekora-export 1 MiB")
          / mean(small_t, "tekora-export --version"), "<=", 2),
     ]

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks tekora-export against reading the draft (cat) and against the plain
 # Python exporter, on a 40 000-caption draft and a 1 MiB one, after checking that
-# both exporters write byte-identical files.
+# both exporters write byte-identical files; and the timed export (--format srt)
+# against the classic one on the large draft.
 #
 #   bench/run.sh [TEKORA_EXPORT]
 #
@@ -92,6 +93,7 @@ q() { printf '%q' "$1"; }
 clear_out="bash -c $(q "rm -f $(q "$out")/*")"
 ref_cmd="$(q "$py") $(q "$bench/reference_export.py") --output-dir $(q "$out") $(q "$big")"
 big_cmd="$(q "$exe") --output-dir $(q "$out") $(q "$big")"
+srt_cmd="$(q "$exe") --format srt --output-dir $(q "$out") $(q "$big")"
 small_cmd="$(q "$exe") --output-dir $(q "$out") $(q "$small")"
 ver_cmd="$(q "$exe") --version"
 
@@ -110,6 +112,7 @@ time_cmds() {
 time_cmds "$work/big.json" 2 \
     -n "cat draft" "cat $(q "$big")" \
     -n "tekora-export" "$big_cmd" \
+    -n "tekora-export --format srt" "$srt_cmd" \
     -n "reference_export.py" "$ref_cmd"
 time_cmds "$work/small.json" 20 \
     -n "tekora-export --version" "$ver_cmd" \

@@ -1,22 +1,46 @@
 // The arguments of tekora-export.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "export/platform.h"
+#include "export/subtitle_export.h"
 
 namespace tekora::cli {
 
+enum ExitStatus { kExported = 0, kRefused = 1, kUsage = 2, kUnexpected = 3 };
+
 struct Arguments {
-  enum class Action { Export, ShowHelp, ShowVersion, UsageError };
+  enum class Action { Export, List, ShowHelp, ShowVersion, UsageError };
   Action action = Action::UsageError;
-  std::string draft;                      // Export: the draft's path, possibly empty
-  std::optional<std::string> outputDir;   // Export: --output-dir, when given
+  std::vector<std::string> drafts;        // Export: draft files or project folders
+  bool all = false;                       // Export: --all, every project of the draft folders
+  bool list = false;                      // --list
+  std::vector<std::string> draftsDirs;    // --drafts-dir, in the order given
+  std::optional<platform::LocalTime> since;  // --since
+  bool force = false;                     // --force
+  std::optional<std::string> outputDir;   // --output-dir, when given
+  std::optional<CaptionRule> captions;    // --captions, when given
+  OutputFormat format = OutputFormat::Txt;
+  bool toStandardOutput = false;          // --stdout
+  bool showVersion = false;               // --version
   std::string problem;                    // UsageError: what is wrong, for the message
+
+  // --captions, or its default: classic for txt, auto for the timed formats.
+  ExportOptions Options() const;
+  // One draft, named by the user: the classic single run. Anything else is a batch.
+  bool IsSingleRun() const { return !all && drafts.size() == 1; }
 };
 
 // `args` excludes the program name.
 Arguments ParseArguments(const std::vector<std::string>& args);
+
+// "YYYY-MM-DD" or "YYYY-MM-DD HH:MM", local time.
+std::optional<platform::LocalTime> ParseLocalTime(std::string_view text);
 
 std::string UsageText();
 std::string VersionText();

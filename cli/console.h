@@ -7,6 +7,11 @@
 
 namespace tekora::cli {
 
+// Makes standard input, output and error safe to lose: a closed one is opened on the null device,
+// so that no file the program opens can take its number and receive log lines, and a reader that
+// goes away makes a write fail instead of ending the program (POSIX's SIGPIPE).
+void PrepareStandardStreams();
+
 // The program's arguments as UTF-8, without the program name.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
@@ -14,8 +19,9 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 std::string CurrentFolder();
 
 // Writes UTF-8 text to standard output or standard error, readable on a terminal or console
-// and byte-exact into a pipe or file.
-void WriteOut(std::string_view text);
-void WriteError(std::string_view text);
+// and byte-exact into a pipe or file. False, with the system's reason in `failure` when asked
+// for, when not all of it went out.
+bool WriteOut(std::string_view text, std::string* failure = nullptr);
+bool WriteError(std::string_view text, std::string* failure = nullptr);
 
 }  // namespace tekora::cli

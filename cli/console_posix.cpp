@@ -1,23 +1,41 @@
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <memory>
 
 #include "cli/console.h"
+#include "export/platform.h"
 
 namespace tekora::cli {
 namespace {
 
-void WriteAll(int fd, std::string_view text) {
+bool WriteAll(int fd, std::string_view text, std::string* failure) {
   while (!text.empty()) {
     const ssize_t put = ::write(fd, text.data(), text.size());
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;  // a closed pipe: nobody is left to read the log
+    if (put <= 0) {  // a closed pipe, say: nobody is left to read
+      if (failure != nullptr) *failure = put < 0 ? platform::LastSystemError() : "nothing was stored";
+      return false;
+    }
     text.remove_prefix(static_cast<std::size_t>(put));
   }
+  return true;
 }
 
 }  // namespace
+
+void PrepareStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free number: `fd` itself, since those below it are open by now.
+      ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+}
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -28,7 +46,11 @@ std::string CurrentFolder() {
   return path ? std::string(path.get()) : std::string();
 }
 
-void WriteOut(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
-void WriteError(std::string_view text) { WriteAll(STDERR_FILENO, text); }
+bool WriteOut(std::string_view text, std::string* failure) {
+  return WriteAll(STDOUT_FILENO, text, failure);
+}
+bool WriteError(std::string_view text, std::string* failure) {
+  return WriteAll(STDERR_FILENO, text, failure);
+}
 
 }  // namespace tekora::cli

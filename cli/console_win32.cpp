@@ -2,11 +2,26 @@
 #include <shellapi.h>
 
 #include "cli/console.h"
+#include "export/platform.h"
 #include "win/console.h"
 #include "win/scoped_win.h"
 #include "win/wide_text.h"
 
 namespace tekora::cli {
+namespace {
+
+// UTF-8 bytes into a pipe or file, so that what a script captures is exactly the log.
+bool Write(DWORD which, std::string_view text, std::string* failure) {
+  if (win::WriteStandard(which, text, CP_UTF8)) return true;
+  if (failure != nullptr) *failure = platform::LastSystemError();
+  return false;
+}
+
+}  // namespace
+
+// Windows hands out handles, not the lowest free number: a file the program opens never becomes
+// its standard output, and a closed pipe makes a write fail rather than end the program.
+void PrepareStandardStreams() {}
 
 // The arguments as the system holds them (UTF-16), not as the ANSI code page mangles them.
 std::vector<std::string> Utf8Arguments(int, char**) {
@@ -27,8 +42,11 @@ std::string CurrentFolder() {
   return Utf8FromWide(folder);
 }
 
-// UTF-8 bytes into a pipe or file, so that what a script captures is exactly the log.
-void WriteOut(std::string_view text) { win::WriteStandard(STD_OUTPUT_HANDLE, text, CP_UTF8); }
-void WriteError(std::string_view text) { win::WriteStandard(STD_ERROR_HANDLE, text, CP_UTF8); }
+bool WriteOut(std::string_view text, std::string* failure) {
+  return Write(STD_OUTPUT_HANDLE, text, failure);
+}
+bool WriteError(std::string_view text, std::string* failure) {
+  return Write(STD_ERROR_HANDLE, text, failure);
+}
 
 }  // namespace tekora::cli

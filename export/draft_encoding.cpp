@@ -24,4 +24,27 @@ std::string EncodingName(DraftEncoding encoding) {
   return platform::Utf8EncodingName();
 }
 
+namespace {
+
+bool IsBase64(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/' || c == '=';
+}
+
+}  // namespace
+
+bool LooksEncrypted(std::string_view bytes) {
+  // Long enough that a stray word is not taken for an encrypted draft.
+  constexpr std::size_t kLooked = 64, kShortest = 16;
+  bytes.remove_prefix(Utf8MarkLength(bytes));
+  const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  const std::string_view start = bytes.substr(first, kLooked);
+  if (start.size() < kShortest) return false;
+  for (const char c : start) {
+    if (!IsBase64(c)) return false;
+  }
+  return true;
+}
+
 }  // namespace tekora

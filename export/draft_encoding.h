@@ -16,4 +16,8 @@ std::string EncodingName(DraftEncoding encoding);
 // Bytes of the UTF-8 byte-order mark at the start, which the JSON reader skips (0 or 3).
 std::size_t Utf8MarkLength(std::string_view bytes);
 
+// Whether the bytes look like a draft the editor encrypted (JianYing 6 and later): after an
+// optional UTF-8 byte-order mark and white space, no "{" or "[" but a run of base64 text.
+bool LooksEncrypted(std::string_view bytes);
+
 }  // namespace tekora

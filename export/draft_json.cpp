@@ -2,7 +2,11 @@
 
 #include <simdjson.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <new>
+#include <optional>
 
 namespace tekora {
 namespace {
@@ -103,17 +107,40 @@ bool RepairUnpairedSurrogates(char* text, std::size_t length) {
   return repaired;
 }
 
-// What an object means to the export: the top level holds `materials`, which holds `texts`,
-// whose elements hold `content`. Everything else is only checked.
-enum class Role { Other, Top, Materials, TextMaterial };
+// A time of target_timerange, however the draft writes it (2100000, 2.1e6, 2100000.0): a whole
+// number of microseconds from 0 to kLatestTime, or nothing. `token` is a valid JSON number.
+std::optional<std::uint64_t> WholeMicroseconds(std::string_view token) {
+  const char* end = token.data() + token.size();
+  if (token.find_first_of(".eE-") == std::string_view::npos) {
+    std::uint64_t value = 0;
+    const auto [stop, error] = std::from_chars(token.data(), end, value);
+    if (error != std::errc() || stop != end || value > kLatestTime) return std::nullopt;
+    return value;
+  }
+  double value = 0;
+  const auto [stop, error] = std::from_chars(token.data(), end, value);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  if (!(value >= 0) || value > static_cast<double>(kLatestTime) || value != std::floor(value)) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(value);
+}
+
+// The first member of a name counts; later ones with the same name are only checked.
+bool FirstTime(bool& seen) {
+  const bool first = !seen;
+  seen = true;
+  return first;
+}
 
 // Walks the whole document once with simdjson's On-Demand API: every value is checked (so text
-// that is not exactly one JSON value is refused), and the content of each text material is
-// collected on the way. Nothing is copied but the strings that hold escapes.
+// that is not exactly one JSON value is refused), and the export's members are collected on the
+// way: materials.texts[].{id,content} and tracks[].segments[].{material_id,target_timerange}.
+// Nothing is copied but the strings that hold escapes.
 class DraftWalker {
  public:
-  DraftWalker(std::vector<std::string_view>& contents, const char* textEnd)
-      : contents_(contents), textEnd_(textEnd) {}
+  DraftWalker(DraftVisitor& visitor, std::vector<TextSegment>& trackSegments, const char* textEnd)
+      : visitor_(visitor), trackSegments_(trackSegments), textEnd_(textEnd) {}
 
   error_code Document(od::document& document, DraftShape& shape) {
     od::json_type type;
@@ -121,7 +148,7 @@ class DraftWalker {
     if (type == od::json_type::object) {
       od::object top;
       SIMDJSON_TRY(document.get_object().get(top));
-      SIMDJSON_TRY(Object(top, 1, Role::Top));
+      SIMDJSON_TRY(Top(top, 1));
       shape = textsFound_ ? DraftShape::Texts : DraftShape::NoTexts;
       return AtEnd(document) ? SUCCESS : simdjson::TRAILING_CONTENT;
     }
@@ -171,15 +198,20 @@ class DraftWalker {
     return simdjson::INCORRECT_TYPE;
   }
 
-  error_code Value(od::value& value, int depth, Role role = Role::Other) {
-    if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
+  // `depth` is the number of containers around `value`; a container must not make it more
+  // than kMaxDepth deep, which is checked before the reader goes into it.
+  error_code Value(od::value& value, int depth) {
     od::json_type type;
     SIMDJSON_TRY(value.type().get(type));
+    const bool container = type == od::json_type::object || type == od::json_type::array;
+    if (container && depth + 1 > kMaxDepth) return simdjson::DEPTH_ERROR;
     switch (type) {
       case od::json_type::object: {
         od::object object;
         SIMDJSON_TRY(value.get_object().get(object));
-        return Object(object, depth + 1, role);
+        return Members(object, [&](std::string_view, od::value& member) {
+          return Value(member, depth + 1);
+        });
       }
       case od::json_type::array: {
         od::array array;
@@ -190,9 +222,10 @@ class DraftWalker {
         std::string_view text;
         return String(value, text);
       }
-      case od::json_type::number:
-        return IsJsonNumber(WithoutTrailingWhiteSpace(value.raw_json_token())) ? SUCCESS
-                                                                               : simdjson::NUMBER_ERROR;
+      case od::json_type::number: {
+        std::string_view token;
+        return Number(value, token);
+      }
       case od::json_type::boolean: {
         bool flag;
         return value.get_bool().get(flag);
@@ -208,13 +241,30 @@ class DraftWalker {
 
   // A string's text. Strings without a backslash are their own text and are taken in place;
   // only strings with escapes are decoded (and their escapes checked) into the parser's buffer.
+  // Either way the string is consumed: a value left unread would be skipped later by simdjson's
+  // skip, which does not check the structure around it.
   static error_code String(od::value& value, std::string_view& text) {
     const std::string_view token = WithoutTrailingWhiteSpace(value.raw_json_token());
     if (token.find('\\') == std::string_view::npos && token.size() >= 2) {
       text = token.substr(1, token.size() - 2);
-      return SUCCESS;
+      return value.get_raw_json_string().error();
     }
     return value.get_string().get(text);
+  }
+
+  // A number's token as written, checked against JSON's grammar but not converted.
+  static error_code Number(od::value& value, std::string_view& token) {
+    token = WithoutTrailingWhiteSpace(value.raw_json_token());
+    return IsJsonNumber(token) ? SUCCESS : simdjson::NUMBER_ERROR;
+  }
+
+  // A string member the export reads (an id, a content, a track's type); any other value is
+  // only checked and reads as empty.
+  error_code StringMember(od::value& value, int depth, std::string_view& text) {
+    od::json_type type;
+    SIMDJSON_TRY(value.type().get(type));
+    if (type == od::json_type::string) return String(value, text);
+    return Value(value, depth);
   }
 
   static error_code Key(od::field& field, std::string_view& key) {
@@ -227,90 +277,178 @@ class DraftWalker {
     return field.unescaped_key().get(key);
   }
 
-  error_code Object(od::object& object, int depth, Role role) {
-    // The first member of a name counts; later ones with the same name are only checked.
-    bool namedSeen = false;
+  // Calls `onMember(key, value)` for each member of `object`, which must consume the value.
+  template <typename OnMember>
+  static error_code Members(od::object& object, OnMember&& onMember) {
     for (auto member : object) {
       // Used in place: copying simdjson's small iterator structs stalls on store forwarding.
       SIMDJSON_TRY(member.error());
       od::field& field = member.value_unsafe();
       std::string_view key;
       SIMDJSON_TRY(Key(field, key));
-      const bool named = role != Role::Other && !namedSeen && key == NameOfInterest(role);
-      namedSeen = namedSeen || named;
-      if (named) {
-        SIMDJSON_TRY(MemberOfInterest(field.value(), depth, role));
-      } else {
-        SIMDJSON_TRY(Value(field.value(), depth));
-      }
+      SIMDJSON_TRY(onMember(key, field.value()));
     }
-    if (role == Role::TextMaterial && !namedSeen) contents_.emplace_back();
     return SUCCESS;
   }
 
-  static std::string_view NameOfInterest(Role role) {
-    switch (role) {
-      case Role::Top: return "materials";
-      case Role::Materials: return "texts";
-      case Role::TextMaterial: return "content";
-      case Role::Other: break;
-    }
-    return {};
-  }
-
-  error_code MemberOfInterest(od::value& value, int depth, Role role) {
-    od::json_type type;
-    SIMDJSON_TRY(value.type().get(type));
-    switch (role) {
-      case Role::Top:
-        return Value(value, depth, type == od::json_type::object ? Role::Materials : Role::Other);
-      case Role::Materials:
-        if (type != od::json_type::array) return Value(value, depth);
-        textsFound_ = true;
-        return Texts(value, depth + 1);
-      case Role::TextMaterial: {
-        // Only a string can hold a size tag; any other content gives an empty caption.
-        std::string_view text;
-        if (type == od::json_type::string) {
-          SIMDJSON_TRY(String(value, text));
-        } else {
-          SIMDJSON_TRY(Value(value, depth));
-        }
-        contents_.push_back(text);
-        return SUCCESS;
-      }
-      case Role::Other: break;
-    }
-    return Value(value, depth);
-  }
-
-  error_code Texts(od::value& value, int depth) {
-    od::array texts;
-    SIMDJSON_TRY(value.get_array().get(texts));
-    for (auto element : texts) {
+  // Calls `onElement(value)` for each element of `array`, which must consume the element.
+  template <typename OnElement>
+  static error_code Elements(od::array& array, OnElement&& onElement) {
+    for (auto element : array) {
       SIMDJSON_TRY(element.error());
-      od::value& textMaterial = element.value_unsafe();
-      od::json_type type;
-      SIMDJSON_TRY(textMaterial.type().get(type));
-      if (type == od::json_type::object) {
-        SIMDJSON_TRY(Value(textMaterial, depth, Role::TextMaterial));
-      } else {
-        SIMDJSON_TRY(Value(textMaterial, depth));
-        contents_.emplace_back();  // not a text material: an empty line keeps the count
-      }
+      SIMDJSON_TRY(onElement(element.value_unsafe()));
     }
     return SUCCESS;
   }
 
   error_code Array(od::array& array, int depth) {
-    for (auto element : array) {
-      SIMDJSON_TRY(element.error());
-      SIMDJSON_TRY(Value(element.value_unsafe(), depth));
+    return Elements(array, [&](od::value& element) { return Value(element, depth); });
+  }
+
+  // When `value` is an object, walks it with `walk(object, depth + 1)`; otherwise only checks it
+  // and calls `otherwise()`.
+  template <typename Walk, typename Otherwise>
+  error_code IfObject(od::value& value, int depth, Walk&& walk, Otherwise&& otherwise) {
+    od::json_type type;
+    SIMDJSON_TRY(value.type().get(type));
+    if (type != od::json_type::object) {
+      otherwise();
+      return Value(value, depth);
+    }
+    od::object object;
+    SIMDJSON_TRY(value.get_object().get(object));
+    return walk(object, depth + 1);
+  }
+
+  template <typename OnElement>
+  error_code IfArray(od::value& value, int depth, OnElement&& onElement, bool& found) {
+    od::json_type type;
+    SIMDJSON_TRY(value.type().get(type));
+    if (type != od::json_type::array) return Value(value, depth);
+    found = true;
+    od::array array;
+    SIMDJSON_TRY(value.get_array().get(array));
+    return Elements(array, [&](od::value& element) { return onElement(element, depth + 1); });
+  }
+
+  error_code Top(od::object& top, int depth) {
+    bool materialsSeen = false, tracksSeen = false;
+    return Members(top, [&](std::string_view key, od::value& value) {
+      if (key == "materials" && FirstTime(materialsSeen)) {
+        return IfObject(value, depth, [&](od::object& materials, int inner) {
+          return Materials(materials, inner);
+        }, [] {});
+      }
+      if (key == "tracks" && FirstTime(tracksSeen)) {
+        bool isArray = false;
+        std::uint32_t track = 0;
+        return IfArray(value, depth, [&](od::value& element, int inner) {
+          return Track(element, inner, track++);
+        }, isArray);
+      }
+      return Value(value, depth);
+    });
+  }
+
+  error_code Materials(od::object& materials, int depth) {
+    bool textsSeen = false;
+    return Members(materials, [&](std::string_view key, od::value& value) {
+      if (key != "texts" || !FirstTime(textsSeen)) return Value(value, depth);
+      return IfArray(value, depth, [&](od::value& element, int inner) {
+        return TextMaterialOf(element, inner);
+      }, textsFound_);
+    });
+  }
+
+  error_code TextMaterialOf(od::value& element, int depth) {
+    TextMaterial text;
+    SIMDJSON_TRY(IfObject(element, depth, [&](od::object& object, int inner) {
+      bool idSeen = false, contentSeen = false;
+      return Members(object, [&](std::string_view key, od::value& value) {
+        if (key == "content" && FirstTime(contentSeen)) return StringMember(value, inner, text.content);
+        if (key == "id" && FirstTime(idSeen)) return StringMember(value, inner, text.id);
+        return Value(value, inner);
+      });
+    }, [] {}));
+    visitor_.Text(text);
+    return SUCCESS;
+  }
+
+  // A track's segments are gathered as they come and told, or dropped, once the track's `type`,
+  // which may stand before or after them, is known.
+  error_code Track(od::value& element, int depth, std::uint32_t track) {
+    trackSegments_.clear();
+    std::size_t leftOut = 0;
+    std::string_view type;
+    SIMDJSON_TRY(IfObject(element, depth, [&](od::object& object, int inner) {
+      bool typeSeen = false, segmentsSeen = false;
+      return Members(object, [&](std::string_view key, od::value& value) {
+        if (key == "type" && FirstTime(typeSeen)) return StringMember(value, inner, type);
+        if (key != "segments" || !FirstTime(segmentsSeen)) return Value(value, inner);
+        bool isArray = false;
+        return IfArray(value, inner, [&](od::value& segment, int segmentDepth) {
+          return Segment(segment, segmentDepth, track, leftOut);
+        }, isArray);
+      });
+    }, [] {}));
+    if (type != "text") return SUCCESS;
+    for (const TextSegment& segment : trackSegments_) visitor_.Segment(segment);
+    if (leftOut > 0) visitor_.SegmentsLeftOut(leftOut);
+    return SUCCESS;
+  }
+
+  error_code Segment(od::value& element, int depth, std::uint32_t track, std::size_t& leftOut) {
+    TextSegment segment;
+    segment.track = track;
+    bool placed = false;
+    SIMDJSON_TRY(IfObject(element, depth, [&](od::object& object, int inner) {
+      bool idSeen = false, rangeSeen = false;
+      return Members(object, [&](std::string_view key, od::value& value) {
+        if (key == "material_id" && FirstTime(idSeen)) {
+          return StringMember(value, inner, segment.materialId);
+        }
+        if (key != "target_timerange" || !FirstTime(rangeSeen)) return Value(value, inner);
+        return IfObject(value, inner, [&](od::object& range, int rangeDepth) {
+          return TimeRange(range, rangeDepth, segment, placed);
+        }, [] {});
+      });
+    }, [] {}));
+    if (placed && !segment.materialId.empty()) {
+      trackSegments_.push_back(segment);
+    } else {
+      ++leftOut;
     }
     return SUCCESS;
   }
 
-  std::vector<std::string_view>& contents_;
+  error_code TimeRange(od::object& range, int depth, TextSegment& segment, bool& usable) {
+    bool startSeen = false, durationSeen = false;
+    std::optional<std::uint64_t> start, duration;
+    SIMDJSON_TRY(Members(range, [&](std::string_view key, od::value& value) {
+      if (key == "start" && FirstTime(startSeen)) return Time(value, depth, start);
+      if (key == "duration" && FirstTime(durationSeen)) return Time(value, depth, duration);
+      return Value(value, depth);
+    }));
+    usable = start && duration && *start + *duration <= kLatestTime;
+    if (usable) {
+      segment.start = *start;
+      segment.duration = *duration;
+    }
+    return SUCCESS;
+  }
+
+  error_code Time(od::value& value, int depth, std::optional<std::uint64_t>& time) {
+    od::json_type type;
+    SIMDJSON_TRY(value.type().get(type));
+    if (type != od::json_type::number) return Value(value, depth);
+    std::string_view token;
+    SIMDJSON_TRY(Number(value, token));
+    time = WholeMicroseconds(token);
+    return SUCCESS;
+  }
+
+  DraftVisitor& visitor_;
+  std::vector<TextSegment>& trackSegments_;  // the current track's, reused from track to track
   const char* textEnd_;
   bool textsFound_ = false;
 };
@@ -319,25 +457,27 @@ class DraftWalker {
 
 struct DraftJson::Parser {
   od::parser reader;
+  std::vector<TextSegment> trackSegments;
 };
 
 DraftJson::DraftJson() : parser_(std::make_unique<Parser>()) {}
 DraftJson::~DraftJson() = default;
 
-DraftShape DraftJson::Parse(char* text, std::size_t length) {
+DraftShape DraftJson::Parse(char* text, std::size_t length, DraftVisitor& visitor) {
   auto walk = [&](DraftShape& shape) {
-    contents_.clear();
     od::document document;
     SIMDJSON_TRY(parser_->reader.iterate(text, length, length + kJsonPadding).get(document));
-    return DraftWalker(contents_, text + length).Document(document, shape);
+    return DraftWalker(visitor, parser_->trackSegments, text + length).Document(document, shape);
   };
   DraftShape shape = DraftShape::NotJson;
   error_code error = walk(shape);
-  if (error == simdjson::STRING_ERROR && RepairUnpairedSurrogates(text, length)) error = walk(shape);
-  if (error != SUCCESS) {
-    contents_.clear();
-    return DraftShape::NotJson;
+  if (error == simdjson::STRING_ERROR && RepairUnpairedSurrogates(text, length)) {
+    visitor.Restart();
+    error = walk(shape);
   }
+  // Memory is the machine's limit, not the draft's fault.
+  if (error == simdjson::MEMALLOC) throw std::bad_alloc();
+  if (error != SUCCESS) return DraftShape::NotJson;
   // Only an object may be followed by white space; after any other value it is stray text.
   if (shape == DraftShape::NotObject && length > 0 && IsWhiteSpace(text[length - 1])) {
     return DraftShape::NotJson;

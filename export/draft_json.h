@@ -1,8 +1,11 @@
-// Reads the editor's draft as JSON and finds the caption markup of every text material
-// (materials -> texts -> content).
+// Reads the editor's draft as JSON: the text materials (materials -> texts, with their id and
+// content) and the segments of the text tracks (tracks -> segments), in one pass that checks
+// every value. What it finds is told to a visitor, so that nothing per element is kept that the
+// caller does not need.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -16,7 +19,42 @@ enum class DraftShape {
   NotJson,    // not exactly one JSON value
   NotObject,  // one JSON value, but not an object
   NoTexts,    // an object without an object `materials` holding an array `texts`
-  Texts,      // an object with materials.texts; Contents() has one entry per element
+  Texts,      // an object with materials.texts
+};
+
+// One element of materials.texts. An element that is not an object, or whose member is missing
+// or not a string, gives an empty view for that member.
+struct TextMaterial {
+  std::string_view id;
+  std::string_view content;
+};
+
+// Times beyond 2^53 microseconds (285 years) cannot all be told apart; they are not placed.
+inline constexpr std::uint64_t kLatestTime = std::uint64_t{1} << 53;
+
+// One segment of a track whose `type` is "text": the text material it shows and where it stands
+// on the timeline (target_timerange, in microseconds).
+struct TextSegment {
+  std::string_view materialId;
+  std::uint64_t start = 0;
+  std::uint64_t duration = 0;  // start + duration is at most kLatestTime
+  std::uint32_t track = 0;     // the track's index in `tracks`
+};
+
+// What the reader finds, told as it walks the draft. Views stay valid until the next Parse.
+class DraftVisitor {
+ public:
+  virtual ~DraftVisitor() = default;
+  // The walk starts again from the top: forget everything told so far.
+  virtual void Restart() = 0;
+  // Each element of materials.texts (the first `texts` of the first `materials`), in order.
+  virtual void Text(const TextMaterial& text) = 0;
+  // Each segment of a text track that names a material and is placed by a time range of whole
+  // numbers from 0 to kLatestTime, in track order, then segment order.
+  virtual void Segment(const TextSegment& segment) = 0;
+  // How many segments of a text track are left out: no material named, a time range that is
+  // missing, negative, not whole or too late, or no object at all.
+  virtual void SegmentsLeftOut(std::size_t count) = 0;
 };
 
 class DraftJson {
@@ -26,19 +64,14 @@ class DraftJson {
   DraftJson(const DraftJson&) = delete;
   DraftJson& operator=(const DraftJson&) = delete;
 
-  // Parses `length` bytes of UTF-8 at `text`, after which kJsonPadding more bytes must exist.
-  // The text may be rewritten in place: an unpaired surrogate escape becomes \uFFFD.
-  DraftShape Parse(char* text, std::size_t length);
-
-  // After Parse gave Texts: the `content` of each element of texts, in array order. A content
-  // that is not a string, an element that is not an object or has no content, gives an empty
-  // view: none of these can hold a size tag. Views stay valid until the next Parse.
-  const std::vector<std::string_view>& Contents() const noexcept { return contents_; }
+  // Parses `length` bytes of UTF-8 at `text`, after which kJsonPadding more bytes must exist,
+  // telling `visitor` what it finds. The text may be rewritten in place: an unpaired surrogate
+  // escape becomes \uFFFD. Throws std::bad_alloc when the reader cannot get memory.
+  DraftShape Parse(char* text, std::size_t length, DraftVisitor& visitor);
 
  private:
   struct Parser;
   std::unique_ptr<Parser> parser_;
-  std::vector<std::string_view> contents_;
 };
 
 bool IsValidUtf8(std::string_view bytes);

@@ -81,11 +81,11 @@ CaptionMatcher::~CaptionMatcher() = default;
 CaptionMatcher::CaptionMatcher(CaptionMatcher&&) noexcept = default;
 CaptionMatcher& CaptionMatcher::operator=(CaptionMatcher&&) noexcept = default;
 
-std::string_view CaptionMatcher::ExtractText(std::string_view html) {
+std::optional<std::string_view> CaptionMatcher::FindCaption(std::string_view html) {
   int result = compiled_->Match(html, 0);
   // A JIT stack too small for a giant caption: the interpreter keeps its frames on the heap.
   if (result == PCRE2_ERROR_JIT_STACKLIMIT) result = compiled_->Match(html, PCRE2_NO_JIT);
-  if (result == PCRE2_ERROR_NOMATCH) return {};
+  if (result == PCRE2_ERROR_NOMATCH) return std::nullopt;
   if (result < 0) {
     throw std::runtime_error("The caption markup could not be searched: " + Pcre2Message(result));
   }

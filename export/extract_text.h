@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace tekora {
@@ -17,7 +18,10 @@ class CaptionMatcher {
 
   // `html` is one `content` string, valid UTF-8 (JSON escapes already resolved). Returns the
   // caption as a view into `html`, or an empty view when no size tag matches.
-  std::string_view ExtractText(std::string_view html);
+  std::string_view ExtractText(std::string_view html) { return FindCaption(html).value_or(""); }
+
+  // The same, telling a size tag with empty brackets (an empty caption) from no match at all.
+  std::optional<std::string_view> FindCaption(std::string_view html);
 
  private:
   struct Compiled;

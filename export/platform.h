@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/draft_folders.h"
 
 namespace tekora::platform {
 
@@ -20,9 +24,38 @@ struct LocalTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
 };
 LocalTime LocalNow();
+// The local time of a moment given in microseconds since 1970 (UTC), and back; nothing when
+// the system cannot tell.
+LocalTime LocalTimeAt(std::int64_t microseconds);
+std::optional<std::int64_t> MicrosecondsAt(const LocalTime& local);
+
+// Where the editors may keep their drafts on this system: its environment, its registry and the
+// editors' settings files.
+EditorEnvironment CurrentEditorEnvironment();
+
+// Folders, on every system alike.
+bool IsFolder(const std::string& path);
+// The names of the folders directly inside `path`, sorted; empty when it cannot be listed.
+std::vector<std::string> SubfolderNames(const std::string& path);
+// When the file or folder was last changed, in microseconds since 1970 (UTC).
+std::optional<std::int64_t> ModifiedTime(const std::string& path);
+// `folder` and `name` joined with the separator, unless `folder` already ends in one.
+std::string JoinPath(std::string_view folder, std::string_view name);
+// The whole of a small file, or nothing when it cannot be read or holds more than `limit` bytes.
+std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit);
+
+// The system's own text for the error of its last call that failed (errno, GetLastError).
+std::string LastSystemError();
 
 // The system's display name for UTF-8, as shown in the encoding log line.
 std::string Utf8EncodingName();
+
+// Which file an open file is, whatever path led to it (device and inode, volume and file ID).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
 
 // An open operating-system file; closed when the object goes.
 class File {
@@ -36,9 +69,16 @@ class File {
   // Opens an existing file for reading; other programs may read it meanwhile but not write it
   // (where the system can enforce that). Empty when it cannot be opened.
   static std::optional<File> OpenForReading(const std::string& path);
-  // Creates the file, or empties it when it exists, for reading and writing, shared with
-  // nobody. Throws EFCreateError naming the file and the system's reason.
-  static File CreateExclusive(const std::string& path);
+  // Opens an output file for reading and writing, shared with nobody: creates it, or, unless
+  // `mustBeNew`, opens the file of that name as it is (see Empty). A link at that name is never
+  // followed, and anything but a regular file is refused. On POSIX, which has no share modes, an
+  // exclusive lock keeps a second run from the file while the first has it. Throws EFCreateError
+  // naming the file and the reason.
+  static File OpenOutput(const std::string& path, bool mustBeNew);
+  // Empties the file; throws EFCreateError.
+  void Empty();
+  // Which file this is; nothing when the system cannot tell.
+  std::optional<FileIdentity> Identity() const;
 
   // Size in bytes now; throws EReadError when the system cannot tell.
   std::uint64_t Size() const;

@@ -1,10 +1,12 @@
 #include "export/platform.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -19,6 +21,8 @@ std::string SystemReason(int error) { return std::strerror(error); }
 
 }  // namespace
 
+std::string LastSystemError() { return SystemReason(errno); }
+
 char PathSeparator() { return '/'; }
 
 bool IsExistingFile(const std::string& path) {
@@ -31,6 +35,36 @@ LocalTime LocalNow() {
   std::tm local{};
   ::localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+}
+
+LocalTime LocalTimeAt(std::int64_t microseconds) {
+  const std::time_t seconds = static_cast<std::time_t>(
+      microseconds >= 0 ? microseconds / 1'000'000 : (microseconds - 999'999) / 1'000'000);
+  std::tm local{};
+  if (::localtime_r(&seconds, &local) == nullptr) return {};
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+}
+
+std::optional<std::int64_t> MicrosecondsAt(const LocalTime& local) {
+  std::tm parts{};
+  parts.tm_year = local.year - 1900;
+  parts.tm_mon = local.month - 1;
+  parts.tm_mday = local.day;
+  parts.tm_hour = local.hour;
+  parts.tm_min = local.minute;
+  parts.tm_isdst = -1;  // the system knows whether summer time applies then
+  const std::time_t seconds = std::mktime(&parts);
+  if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+  return static_cast<std::int64_t>(seconds) * 1'000'000;
+}
+
+EditorEnvironment CurrentEditorEnvironment() {
+  EditorEnvironment environment;
+#ifdef __APPLE__
+  environment.system = HostSystem::MacOS;
+#endif
+  if (const char* home = std::getenv("HOME")) environment.home = home;
+  return environment;
 }
 
 // Code-page names are a Windows notion; this is the name Windows gives UTF-8, in the same
@@ -49,12 +83,44 @@ std::optional<File> File::OpenForReading(const std::string& path) {
   return File(fd, path);
 }
 
-File File::CreateExclusive(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+namespace {
+
+[[noreturn]] void CannotCreate(const std::string& path, const std::string& reason) {
+  throw CreateError("Cannot create file \"" + path + "\". " + reason);
+}
+
+}  // namespace
+
+File File::OpenOutput(const std::string& path, bool mustBeNew) {
+  // Not emptied here: only once it is known to be ours, and locked.
+  const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (mustBeNew ? O_EXCL : 0);
+  const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
-    throw CreateError("Cannot create file \"" + path + "\". " + SystemReason(errno));
+    CannotCreate(path, errno == ELOOP ? "It is a symbolic link, and links are never followed"
+                                      : SystemReason(errno));
   }
-  return File(fd, path);
+  File file(fd, path);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) CannotCreate(path, SystemReason(errno));
+  if (!S_ISREG(info.st_mode)) CannotCreate(path, "It is not a regular file");
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    CannotCreate(path, errno == EWOULDBLOCK ? "Another program is writing it"
+                                            : SystemReason(errno));
+  }
+  return file;
+}
+
+void File::Empty() {
+  if (::ftruncate(Descriptor(native_), 0) != 0) {
+    throw CreateError("Cannot create file \"" + path_ + "\". " + SystemReason(errno));
+  }
+}
+
+std::optional<FileIdentity> File::Identity() const {
+  struct stat info {};
+  if (::fstat(Descriptor(native_), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
 }
 
 std::uint64_t File::Size() const {

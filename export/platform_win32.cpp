@@ -19,7 +19,53 @@ HANDLE Handle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 // The system's own text for an error code.
 std::string SystemReason(DWORD error) { return Utf8FromWide(win::SystemMessage(error)); }
 
+std::string EnvironmentVariable(const wchar_t* name) {
+  const DWORD needed = ::GetEnvironmentVariableW(name, nullptr, 0);
+  if (needed == 0) return {};
+  std::wstring value(needed, L'\0');
+  const DWORD length = ::GetEnvironmentVariableW(name, value.data(), needed);
+  if (length == 0 || length >= needed) return {};
+  value.resize(length);
+  return Utf8FromWide(value);
+}
+
+// A string value of the registry as stored (REG_EXPAND_SZ not expanded); empty when missing.
+std::string RegistryString(HKEY root, const wchar_t* key, const wchar_t* name) {
+  constexpr DWORD kStrings = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
+  DWORD bytes = 0;
+  if (::RegGetValueW(root, key, name, kStrings, nullptr, nullptr, &bytes) != ERROR_SUCCESS) return {};
+  std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
+  bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+  if (::RegGetValueW(root, key, name, kStrings, nullptr, value.data(), &bytes) != ERROR_SUCCESS) {
+    return {};
+  }
+  value.resize(::wcsnlen(value.c_str(), value.size()));
+  return Utf8FromWide(value);
+}
+
 }  // namespace
+
+EditorEnvironment CurrentEditorEnvironment() {
+  EditorEnvironment environment;
+  environment.system = HostSystem::Windows;
+  environment.home = EnvironmentVariable(L"USERPROFILE");
+  environment.localAppData = EnvironmentVariable(L"LOCALAPPDATA");
+  environment.jianyingRegistryPath =
+      RegistryString(HKEY_CURRENT_USER, L"SOFTWARE\\Bytedance\\JianyingPro\\GlobalSettings\\History",
+                     L"currentCustomDraftPath");
+  if (!environment.localAppData.empty()) {
+    constexpr std::size_t kLargestSettings = 1 << 20;
+    environment.jianyingSettings =
+        ReadSmallFile(SettingsFile(environment.localAppData, Editor::JianYing), kLargestSettings)
+            .value_or("");
+    environment.capcutSettings =
+        ReadSmallFile(SettingsFile(environment.localAppData, Editor::CapCut), kLargestSettings)
+            .value_or("");
+  }
+  return environment;
+}
+
+std::string LastSystemError() { return SystemReason(::GetLastError()); }
 
 char PathSeparator() { return '\\'; }
 
@@ -31,6 +77,42 @@ LocalTime LocalNow() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
   return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute};
+}
+
+// FILETIME counts 100 ns from 1601; the export counts microseconds from 1970.
+constexpr std::int64_t kFileTimeAt1970 = 116'444'736'000'000'000;
+
+LocalTime LocalTimeAt(std::int64_t microseconds) {
+  const std::int64_t ticks = microseconds * 10 + kFileTimeAt1970;
+  if (ticks < 0) return {};
+  ULARGE_INTEGER value{};
+  value.QuadPart = static_cast<std::uint64_t>(ticks);
+  const FILETIME universal{value.LowPart, value.HighPart};
+  SYSTEMTIME utc{}, local{};
+  if (!::FileTimeToSystemTime(&universal, &utc) ||
+      !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    return {};
+  }
+  return {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute};
+}
+
+std::optional<std::int64_t> MicrosecondsAt(const LocalTime& local) {
+  SYSTEMTIME wall{};
+  wall.wYear = static_cast<WORD>(local.year);
+  wall.wMonth = static_cast<WORD>(local.month);
+  wall.wDay = static_cast<WORD>(local.day);
+  wall.wHour = static_cast<WORD>(local.hour);
+  wall.wMinute = static_cast<WORD>(local.minute);
+  SYSTEMTIME utc{};
+  FILETIME universal{};
+  if (!::TzSpecificLocalTimeToSystemTime(nullptr, &wall, &utc) ||
+      !::SystemTimeToFileTime(&utc, &universal)) {
+    return std::nullopt;
+  }
+  ULARGE_INTEGER value{};
+  value.LowPart = universal.dwLowDateTime;
+  value.HighPart = universal.dwHighDateTime;
+  return (static_cast<std::int64_t>(value.QuadPart) - kFileTimeAt1970) / 10;
 }
 
 std::string Utf8EncodingName() {
@@ -52,13 +134,37 @@ std::optional<File> File::OpenForReading(const std::string& path) {
   return File(reinterpret_cast<std::intptr_t>(file), path);
 }
 
-File File::CreateExclusive(const std::string& path) {
-  const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    throw CreateError("Cannot create file \"" + path + "\". " + SystemReason(::GetLastError()));
+File File::OpenOutput(const std::string& path, bool mustBeNew) {
+  // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than what it points at, so that it
+  // can be told apart and refused; nothing is emptied before that (see Empty).
+  const HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                      nullptr, mustBeNew ? CREATE_NEW : OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  auto cannot = [&](const std::string& reason) {
+    return CreateError("Cannot create file \"" + path + "\". " + reason);
+  };
+  if (handle == INVALID_HANDLE_VALUE) throw cannot(SystemReason(::GetLastError()));
+  File file(reinterpret_cast<std::intptr_t>(handle), path);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) throw cannot(SystemReason(::GetLastError()));
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) throw cannot("It is a link");
+  if (::GetFileType(handle) != FILE_TYPE_DISK) throw cannot("It is not a regular file");
+  return file;
+}
+
+void File::Empty() {
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(Handle(native_), start, nullptr, FILE_BEGIN) ||
+      !::SetEndOfFile(Handle(native_))) {
+    throw CreateError("Cannot create file \"" + path_ + "\". " + SystemReason(::GetLastError()));
   }
-  return File(reinterpret_cast<std::intptr_t>(file), path);
+}
+
+std::optional<FileIdentity> File::Identity() const {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(Handle(native_), &info)) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 std::uint64_t File::Size() const {

@@ -1,89 +1,18 @@
 #include "export/subtitle_export.h"
 
 #include <cstdio>
-#include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
+#include <optional>
 
-#include "export/draft_encoding.h"
-#include "export/draft_json.h"
+#include "export/draft_file.h"
 #include "export/export_error.h"
-#include "export/extract_text.h"
 #include "export/log_messages.h"
+#include "export/timeline.h"
 
 namespace tekora {
 namespace {
-
-// Drafts are read whole; their length must fit a signed 32-bit count.
-constexpr std::uint64_t kLargestDraft = 0x7FFFFFFF;
-
-// Captions are gathered into writes of this size: one system call per caption would cost more
-// than the rest of the export on a large draft.
-constexpr std::size_t kWriteChunk = 256 * 1024;
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
-struct DraftBytes {
-  std::unique_ptr<char[]> data;  // the bytes, then kJsonPadding zero bytes for the JSON reader
-  std::size_t size = 0;
-
-  std::string_view View() const { return {data.get(), size}; }
-};
-
-DraftBytes ReadWholeDraft(platform::File& draft) {
-  const std::uint64_t size = draft.Size();
-  if (size > kLargestDraft) {
-    throw ReadError(Quoted(draft.Path()) + " has " + std::to_string(size) +
-                    " bytes; drafts of 2 GiB or more cannot be read");
-  }
-  DraftBytes bytes{std::make_unique_for_overwrite<char[]>(size + kJsonPadding),
-                   static_cast<std::size_t>(size)};
-  std::size_t got = 0;
-  while (got < bytes.size) {
-    const std::size_t read = draft.Read(bytes.data.get() + got, bytes.size - got);
-    if (read == 0) {
-      throw ReadError("Stream read error: " + Quoted(draft.Path()) + " ended after " +
-                      std::to_string(got) + " of " + std::to_string(bytes.size) + " bytes");
-    }
-    got += read;
-  }
-  std::memset(bytes.data.get() + bytes.size, 0, kJsonPadding);
-  return bytes;
-}
-
-// Writes caption lines (caption, CR LF) in large chunks. Whatever was written before an error
-// stays in the file: the destructor stores what is still buffered.
-class CaptionWriter {
- public:
-  explicit CaptionWriter(platform::File file) : file_(std::move(file)) { buffer_.reserve(kWriteChunk); }
-  CaptionWriter(const CaptionWriter&) = delete;
-  CaptionWriter& operator=(const CaptionWriter&) = delete;
-  ~CaptionWriter() {
-    std::string ignored;
-    if (!buffer_.empty()) file_.Write(buffer_.data(), buffer_.size(), ignored);
-  }
-
-  void WriteLine(std::string_view caption) {
-    buffer_.append(caption).append("\r\n");
-    if (buffer_.size() >= kWriteChunk) Flush();
-  }
-
-  // A short write (a full disk) is an error, never a silent success.
-  void Flush() {
-    std::string reason;
-    const std::size_t stored = file_.Write(buffer_.data(), buffer_.size(), reason);
-    const std::size_t asked = buffer_.size();
-    buffer_.clear();
-    if (stored != asked) {
-      throw WriteError("Stream write error: " + Quoted(file_.Path()) + " stored " +
-                       std::to_string(stored) + " of " + std::to_string(asked) + " bytes. " + reason);
-    }
-  }
-
- private:
-  platform::File file_;
-  std::string buffer_;
-};
 
 std::string Joined(std::string_view head, std::string_view tail) {
   std::string line;
@@ -91,74 +20,143 @@ std::string Joined(std::string_view head, std::string_view tail) {
   return line.append(head).append(tail);
 }
 
-DraftShape ParseDraft(DraftBytes& bytes, DraftJson& json, const std::string& draftPath) {
-  const std::size_t mark = Utf8MarkLength(bytes.View());
-  const DraftShape shape = json.Parse(bytes.data.get() + mark, bytes.size - mark);
-  // A parsed draft has passed the reader's own UTF-8 check; a refused one may have been refused
-  // for its encoding, which is an error of its own rather than a JSON refusal.
-  if (shape == DraftShape::NotJson && !IsValidUtf8(bytes.View())) {
-    throw EncodingError(Quoted(draftPath) + " is not valid UTF-8 text");
+// The classic export's captions: one line per element of materials.texts, even an empty one,
+// which users' scripts count lines of. They are gathered while the draft is read and kept until
+// it is known to be a JSON object (a refused draft makes no file): the captions' text, and a
+// count of the empty lines before each, since a draft of nothing but empty texts may have tens
+// of millions of them.
+class ClassicCaptions : public DraftVisitor {
+ public:
+  void Restart() override {
+    text_.clear();
+    lines_.clear();
+    emptyLines_ = 0;
+    count_ = 0;
   }
-  return shape;
+  void Text(const TextMaterial& text) override {
+    const std::string_view caption = reader_.Read(text.content).text;
+    ++count_;
+    if (caption.empty()) {
+      ++emptyLines_;
+      return;
+    }
+    text_.append(caption);
+    lines_.push_back({emptyLines_, caption.size()});
+    emptyLines_ = 0;
+  }
+  void Segment(const TextSegment&) override {}
+  void SegmentsLeftOut(std::size_t) override {}
+
+  void WriteTo(ByteSink& sink, ExportResult& result) const {
+    BufferedOutput out(sink);
+    const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(OutputFormat::Txt, out);
+    const TimedCaption empty;
+    TimedCaption caption;
+    std::size_t at = 0;
+    for (const Line& line : lines_) {
+      for (std::size_t i = 0; i < line.emptyBefore; ++i) writer->Write(empty);
+      caption.text = std::string_view(text_).substr(at, line.length);
+      writer->Write(caption);
+      at += line.length;
+    }
+    for (std::size_t i = 0; i < emptyLines_; ++i) writer->Write(empty);
+    out.Flush();
+    result.captions = count_;
+  }
+
+ private:
+  struct Line {
+    std::size_t emptyBefore;  // empty captions between the one before and this one
+    std::size_t length;
+  };
+  CaptionReader reader_{CaptionRule::Classic};
+  std::string text_;
+  std::deque<Line> lines_;
+  std::size_t emptyLines_ = 0;  // since the last caption that was not empty
+  std::size_t count_ = 0;
+};
+
+// Every other export follows the timeline, whose captions are read once the whole draft is.
+void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& options, ByteSink& sink,
+                   ExportResult& result) {
+  BufferedOutput out(sink);
+  const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
+  CaptionReader reader(options.captions);
+  writer->Begin();
+  const TimelineCount count = timeline.ForEachCaption(
+      reader, [&](const TimedCaption& caption) { writer->Write(caption); });
+  writer->End();
+  out.Flush();
+  result.captions = count.captions;
+  result.segmentsLeftOut = count.leftOut;
 }
 
-ExportOutcome RunExport(const std::string& draftPath, const std::string& outputFile,
-                        const LogSink& log) {
-  namespace msg = log_messages;
-  if (!platform::IsExistingFile(draftPath)) {
-    log(msg::kDraftMissing);
-    return ExportOutcome::Refused;
+// The target's file, made only now (a refused draft leaves no file behind), and never the draft
+// itself, whatever path leads to it.
+std::unique_ptr<ByteSink> OpenTarget(const ExportTarget& target, const DraftDocument& draft) {
+  if (target.stream != nullptr) return nullptr;
+  platform::File file = platform::File::OpenOutput(target.file, !target.replace);
+  if (draft.Identity() && file.Identity() == draft.Identity()) {
+    throw CreateError("Cannot create file \"" + target.file + "\". It is the draft itself");
   }
-  std::optional<platform::File> draft = platform::File::OpenForReading(draftPath);
-  if (!draft) {
-    log(msg::kDraftNotOpened);
-    return ExportOutcome::Refused;
-  }
-  DraftBytes bytes = ReadWholeDraft(*draft);
-  draft.reset();
+  file.Empty();
+  return std::make_unique<FileSink>(std::move(file));
+}
 
-  const DraftEncoding encoding = DetectEncoding(bytes.View());
-  log(Joined(msg::kEncodingIs, EncodingName(encoding)));
-  DraftJson json;
-  const DraftShape shape =
-      encoding == DraftEncoding::Utf8 ? ParseDraft(bytes, json, draftPath) : DraftShape::NotJson;
-  if (shape == DraftShape::NotJson) {
-    log(msg::kNotJson);
-    return ExportOutcome::Refused;
-  }
-  if (shape == DraftShape::NotObject) {
-    log(msg::kNotJsonObject);
-    return ExportOutcome::Refused;
+ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
+                  const ExportTarget& target, const LogSink& log, ExportResult& result) {
+  namespace msg = log_messages;
+  ClassicCaptions classic;
+  TimelineCollector timeline;
+  DraftVisitor& visitor = options.FollowsTimeline() ? static_cast<DraftVisitor&>(timeline)
+                                                    : static_cast<DraftVisitor&>(classic);
+  DraftDocument draft;
+  const DraftStatus status = draft.Load(draftPath, visitor, [&](DraftEncoding encoding) {
+    log(Joined(msg::kEncodingIs, EncodingName(encoding)));
+  });
+  switch (status) {
+    case DraftStatus::Missing: log(msg::kDraftMissing); return ExportOutcome::Refused;
+    case DraftStatus::NotOpened: log(msg::kDraftNotOpened); return ExportOutcome::Refused;
+    case DraftStatus::NotJson:
+      result.encrypted = draft.LooksEncrypted();
+      log(msg::kNotJson);
+      return ExportOutcome::Refused;
+    case DraftStatus::NotObject: log(msg::kNotJsonObject); return ExportOutcome::Refused;
+    case DraftStatus::Object: break;
   }
 
   log(msg::kParsing);
-  CaptionWriter output(platform::File::CreateExclusive(outputFile));
-  if (shape == DraftShape::NoTexts) return ExportOutcome::NoTexts;
-  CaptionMatcher matcher;
-  for (std::string_view content : json.Contents()) output.WriteLine(matcher.ExtractText(content));
-  output.Flush();
+  const std::unique_ptr<ByteSink> file = OpenTarget(target, draft);
+  ByteSink& sink = file ? *file : *target.stream;
+  if (draft.Shape() == DraftShape::NoTexts) return ExportOutcome::NoTexts;
+  if (options.FollowsTimeline()) {
+    WriteTimeline(timeline, options, sink, result);
+  } else {
+    classic.WriteTo(sink, result);
+  }
   log(msg::kParsed);
-  log(Joined(msg::kOutputIn, outputFile));
+  if (target.stream == nullptr) log(Joined(msg::kOutputIn, target.file));
   return ExportOutcome::Exported;
 }
 
 }  // namespace
 
-std::string OutputFileName(std::string_view outputFolder, const platform::LocalTime& now) {
+std::string OutputFileName(std::string_view outputFolder, const platform::LocalTime& now,
+                           OutputFormat format) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d%02d%02d", now.year, now.month, now.day,
                 now.hour, now.minute);
   std::string name(outputFolder);
   name += platform::PathSeparator();
-  return name.append(stamp).append("jy.txt");
+  return name.append(stamp).append("jy.").append(FormatName(format));
 }
 
-ExportResult ReadSubtitlesFromFile(std::string_view fileName, std::string_view outputFolder,
-                                   const LogSink& appendLine) {
+ExportResult RunExport(std::string_view draftPath, const ExportOptions& options,
+                       const ExportTarget& target, const LogSink& appendLine) {
   ExportResult result;
+  result.outputFile = target.file;
   try {
-    result.outputFile = OutputFileName(outputFolder, platform::LocalNow());
-    result.outcome = RunExport(std::string(fileName), result.outputFile, appendLine);
+    result.outcome = Run(std::string(draftPath), options, target, appendLine, result);
   } catch (const ExportError& error) {
     result.outcome = ExportOutcome::Failed;
     result.errorLine = error.ClassName() + ": " + error.what();
@@ -170,6 +168,14 @@ ExportResult ReadSubtitlesFromFile(std::string_view fileName, std::string_view o
     result.errorLine = std::string("Exception: ") + error.what();
   }
   return result;
+}
+
+ExportResult ReadSubtitlesFromFile(std::string_view fileName, std::string_view outputFolder,
+                                   const LogSink& appendLine) {
+  // The name comes first, from the time the run starts.
+  ExportTarget target;
+  target.file = OutputFileName(outputFolder, platform::LocalNow());
+  return RunExport(fileName, ExportOptions{}, target, appendLine);
 }
 
 }  // namespace tekora

@@ -1,10 +1,14 @@
-// One export run: from a draft file to a text file of its captions, one per line.
+// One export run: from a draft file to a file (or stream) of its captions.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "export/caption_output.h"
+#include "export/caption_rules.h"
+#include "export/caption_writer.h"
 #include "export/platform.h"
 
 namespace tekora {
@@ -12,8 +16,28 @@ namespace tekora {
 // Appends one line to the run's log (the window's log pane, or standard output).
 using LogSink = std::function<void(std::string_view line)>;
 
+// What a run does. The default is the classic export: the bracketed captions of the text
+// materials, one line each in the order of materials.texts. Any other combination follows the
+// timeline instead: the captions of the text tracks' segments, by start time.
+struct ExportOptions {
+  CaptionRule captions = CaptionRule::Classic;
+  OutputFormat format = OutputFormat::Txt;
+
+  bool FollowsTimeline() const {
+    return format != OutputFormat::Txt || captions != CaptionRule::Classic;
+  }
+};
+
+// Where the captions go: into a file the run creates (or empties), or into a stream of the
+// caller's. `file` names the file either way, for the log; the caller picks it.
+struct ExportTarget {
+  std::string file;
+  ByteSink* stream = nullptr;
+  bool replace = true;  // false: a file of that name is left alone (EFCreateError)
+};
+
 enum class ExportOutcome {
-  Exported,    // ended with the success line and the output file's name
+  Exported,    // ended with the success line (and the output file's name)
   Refused,     // ended on a refusal line; no output file was made
   NoTexts,     // the draft has no usable materials.texts; the output file is empty
   Failed,      // an unexpected error ended the run; see ExportResult::errorLine
@@ -22,16 +46,24 @@ enum class ExportOutcome {
 struct ExportResult {
   ExportOutcome outcome = ExportOutcome::Refused;
   std::string errorLine;   // "<class name>: <message>" when Failed, otherwise empty
-  std::string outputFile;  // the name formed at the start of the run
+  std::string outputFile;  // the target's file name
+  bool encrypted = false;  // Refused, and the draft looks like one the editor encrypted
+  std::size_t captions = 0;        // captions written
+  std::size_t segmentsLeftOut = 0;  // timeline segments without a material or usable time range
 };
 
-// Runs one export of the draft `fileName` into `outputFolder`, reporting every step through
-// `appendLine`. Never throws for anything the draft, the folder or the file system can do.
+// Runs one export of the draft `draftPath`, reporting every step through `appendLine`. Never
+// throws for anything the draft, the target or the file system can do.
+ExportResult RunExport(std::string_view draftPath, const ExportOptions& options,
+                       const ExportTarget& target, const LogSink& appendLine);
+
+// The window's export: the classic run into `outputFolder`, named by the time it starts.
 ExportResult ReadSubtitlesFromFile(std::string_view fileName, std::string_view outputFolder,
                                    const LogSink& appendLine);
 
-// The output file of a run started at `now`: the folder, the separator, "YYYY-MM-DDHHNN" and
-// "jy.txt", e.g. 2024-12-140905jy.txt for 14 December 2024 at 09:05.
-std::string OutputFileName(std::string_view outputFolder, const platform::LocalTime& now);
+// The output file of a run started at `now`: the folder, the separator, "YYYY-MM-DDHHNN", "jy."
+// and the format's extension, e.g. 2024-12-140905jy.txt for 14 December 2024 at 09:05.
+std::string OutputFileName(std::string_view outputFolder, const platform::LocalTime& now,
+                           OutputFormat format = OutputFormat::Txt);
 
 }  // namespace tekora

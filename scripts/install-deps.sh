@@ -4,10 +4,10 @@
 #        (default: native)
 set -euo pipefail
 
-native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjson-dev)
+native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjson-dev libcli11-dev)
 # The Windows build: the cross compiler, Debian's sources of the libraries, Wine for the tests.
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 python3
-         googletest
+         googletest libcli11-dev
          # The window tests: a virtual display, its pictures and windows, Chinese in the UI fonts.
          xvfb imagemagick x11-utils fonts-noto-cjk)
 # Clang and lld, the second toolchain the Windows build is checked with (windows-clang preset).

@@ -21,8 +21,9 @@ if [ ! -f "$WINEPREFIX/.tekora-ready" ]; then
   ) 9>"$WINEPREFIX/../prefix.lock"
 fi
 
-# A terminal is no pipe: give it to the program, which then writes to a console.
-if [ -t 1 ]; then
+# A terminal is no pipe: give it to the program, which then writes to a console. A test that
+# needs the program to write into a pipe itself asks for it with TEKORA_WINE_DIRECT=1.
+if [ -t 1 ] || [ -n "${TEKORA_WINE_DIRECT:-}" ]; then
   exec wine "$@"
 fi
 

@@ -10,9 +10,11 @@ import os
 import re
 import select
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -30,7 +32,11 @@ ENCODING_UTF8 = "检测到的文件编码是：" + UTF8_NAME
 PARSING = "开始解析文件..."
 PARSED = "解读文件成功！"
 OUTPUT_IN = "输出文件在"
-NAME_PATTERN = re.compile(r"20\d\d-[01]\d-[0-3]\d[0-2]\d[0-5]\djy\.txt")
+NAME_PATTERN = re.compile(r"20\d\d-[01]\d-[0-3]\d[0-2]\d[0-5]\djy\.(txt|srt|vtt|lrc|json)")
+EXPECTED = Path(__file__).resolve().parent / "data" / "expected"
+FIXTURE = Path(__file__).resolve().parent / "data" / "drafts" / "com.lveditor.draft"
+UUID = "8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B"
+ENCRYPTED_SENTENCE = "the editor encrypted this draft"
 
 
 def host(path):
@@ -41,6 +47,46 @@ def host(path):
 def run(*args, cwd=None):
     """Runs tekora-export with `args`: (status, stdout, stderr)."""
     return run_captured(EMULATOR + [BINARY, *args], cwd=cwd)
+
+
+def run_piped(*args):
+    """Runs tekora-export with its standard output a pipe (under Wine too); returns the exit status,
+    the bytes that came through the pipe and standard error. Wine's helpers may hold the pipe
+    open after the program ends, so it is read until the program is gone and the pipe is quiet."""
+    env = dict(os.environ, TEKORA_WINE_DIRECT="1")
+    with tempfile.TemporaryFile() as err:
+        process = subprocess.Popen(EMULATOR + [BINARY, *args], stdout=subprocess.PIPE, stderr=err,
+                                   stdin=subprocess.DEVNULL, env=env)
+        data = b""
+        while True:
+            ready, _, _ = select.select([process.stdout], [], [], 1.0)
+            if ready:
+                chunk = os.read(process.stdout.fileno(), 65536)
+                if not chunk:
+                    break
+                data += chunk
+            elif process.poll() is not None:
+                break
+        code = process.wait(timeout=60)
+        process.stdout.close()
+        err.seek(0)
+        return code, data, err.read().decode("utf-8")
+
+
+def srt_cues(data):
+    """The cues of an SRT text: (number, start, end, text lines)."""
+    text = data.decode("utf-8-sig").replace("\r\n", "\n")
+    cues = []
+    for block in text.strip("\n").split("\n\n"):
+        lines = block.split("\n")
+        start, end = lines[1].split(" --> ")
+        cues.append((int(lines[0]), start, end, tuple(lines[2:])))
+    return cues
+
+
+def real_drafts():
+    drafts = Path(TESTDATA or "", "drafts")
+    return sorted(drafts.glob("*.json")) if TESTDATA and drafts.is_dir() else []
 
 
 def texts(elements):
@@ -84,7 +130,8 @@ class Folder:
         return sorted(p for p in self.path.iterdir() if p.is_file() and NAME_PATTERN.fullmatch(p.name))
 
 
-class CliTest(unittest.TestCase):
+class CliCase(unittest.TestCase):
+    """A folder for drafts and one for the output, both removed after the test."""
     def setUp(self):
         self.drafts = Folder()
         self.out = Folder()
@@ -95,6 +142,8 @@ class CliTest(unittest.TestCase):
         draft = self.drafts.write("draft_content.json", draft_text)
         return run("--output-dir", host(self.out.path), *extra, host(draft))
 
+
+class CliTest(CliCase):
     def test_terminal_shows_the_log_in_unicode(self):
         # On Windows a terminal is a console: the lines go out as UTF-16 and must arrive intact.
         try:
@@ -134,8 +183,20 @@ class CliTest(unittest.TestCase):
             self.assertEqual((code, err), (0, ""), flag)
             self.assertIn(words, out, flag)
 
+    def test_help_shows_every_option_with_an_example(self):
+        code, out, _ = run("--help")
+        self.assertEqual(code, 0)
+        for option, example in (("--output-dir", "--output-dir D:"), ("--format", "--format srt"),
+                                ("--captions", "--captions auto"), ("--stdout", "--stdout --format")):
+            self.assertIn(option, out)
+            self.assertIn("e.g. " + example, out)
+        for name in ("txt", "srt", "vtt", "lrc", "json", "classic", "auto", "Exit status"):
+            self.assertIn(name, out)
+
     def test_usage_errors_exit_2_with_nothing_on_stdout(self):
-        for args in ([], ["a.json", "b.json"], ["--output-dir"], ["--bogus", "d.json"]):
+        for args in ([], ["--output-dir"], ["--bogus", "d.json"],
+                     ["--format", "SRT", "d.json"], ["--format=", "d.json"], ["--captions", "all", "d.json"],
+                     ["--format"], ["--stdout", "--output-dir", "out", "d.json"]):
             code, out, err = run(*args)
             self.assertEqual((code, out), (2, ""), args)
             self.assertIn("tekora-export --help", err, args)
@@ -249,6 +310,451 @@ class CliTest(unittest.TestCase):
         self.assertEqual(code, 0)
         [output] = self.out.outputs()
         self.assertEqual(output.read_bytes(), reference_output(draft.encode()))
+
+
+class TimedFormatsTest(CliCase):
+    DRAFT = ('{"materials":{"texts":['
+             '{"id":"j","content":"{\\"text\\":\\"第二句\\\\n两行\\"}"},'
+             '{"id":"m","content":"<font><size=5.0>第一句</size></font>"},'
+             '{"id":"unused","content":"on no track"}]},'
+             '"tracks":[{"type":"text","segments":['
+             '{"material_id":"j","target_timerange":{"start":3000000,"duration":1500000}},'
+             '{"material_id":"m","target_timerange":{"start":0,"duration":2999999}},'
+             '{"material_id":"nothing","target_timerange":{"start":0,"duration":1}},'
+             '{"material_id":"m","target_timerange":{"start":-5,"duration":1}}]}]}')
+
+    def test_each_format_writes_its_named_file(self):
+        expected = {
+            "srt": "1\r\n00:00:00,000 --> 00:00:02,999\r\n第一句\r\n\r\n"
+                   "2\r\n00:00:03,000 --> 00:00:04,500\r\n第二句\r\n两行\r\n\r\n",
+            "vtt": "WEBVTT\r\n\r\n00:00:00.000 --> 00:00:02.999\r\n第一句\r\n\r\n"
+                   "00:00:03.000 --> 00:00:04.500\r\n第二句\r\n两行\r\n\r\n",
+            "lrc": "[00:00.00]第一句\r\n[00:03.00]第二句 两行\r\n",
+            "txt": "第一句\r\n第二句\r\n两行\r\n",
+        }
+        for fmt, content in expected.items():
+            with self.subTest(format=fmt):
+                for old in self.out.outputs():
+                    old.unlink()
+                extra = ["--format", fmt] if fmt != "txt" else ["--captions=auto"]
+                code, out, err = self.export(self.DRAFT, *extra)
+                self.assertEqual(code, 0, err)
+                [output] = self.out.outputs()
+                self.assertEqual(output.suffix, "." + fmt)
+                self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)])
+                self.assertEqual(output.read_bytes().decode("utf-8"), content)
+                self.assertIn("2 timeline segment(s) left out", err)
+
+    def test_json_lists_the_captions_with_their_times(self):
+        code, _, _ = self.export(self.DRAFT, "--format=json")
+        self.assertEqual(code, 0)
+        [output] = self.out.outputs()
+        captions = json.loads(output.read_bytes().decode("utf-8"))["captions"]
+        self.assertEqual([(c["start"], c["end"], c["text"], c["form"]) for c in captions],
+                         [(0, 2999999, "第一句", "markup"), (3000000, 4500000, "第二句\n两行", "json")])
+
+    def test_stdout_gets_only_the_captions(self):
+        draft = self.drafts.write("draft_content.json", self.DRAFT)
+        code, data, err = run_piped("--stdout", "--format", "lrc", host(draft))
+        self.assertEqual(code, 0)
+        self.assertEqual(data.decode("utf-8"), "[00:00.00]第一句\r\n[00:03.00]第二句 两行\r\n")
+        self.assertEqual(err.splitlines()[:3], [ENCODING_UTF8, PARSING, PARSED])
+        self.assertEqual(self.out.outputs(), [])
+
+    def test_stdout_refusal_keeps_its_status_and_writes_no_captions(self):
+        draft = self.drafts.write("draft_content.json", "[]")
+        code, data, err = run_piped("--stdout", "--format", "srt", host(draft))
+        self.assertEqual((code, data), (1, b""))
+        self.assertEqual(err.splitlines(), [ENCODING_UTF8, "JSON数据格式不正确。"])
+
+    def test_empty_timeline_gives_an_empty_file_and_a_note(self):
+        for fmt, content in (("srt", b""), ("vtt", b"WEBVTT\r\n\r\n"), ("json", b'{"captions":[]}\r\n')):
+            with self.subTest(format=fmt):
+                for old in self.out.outputs():
+                    old.unlink()
+                code, _, err = self.export(texts([caption("not on the timeline")]), "--format", fmt)
+                self.assertEqual(code, 0)
+                [output] = self.out.outputs()
+                self.assertEqual(output.read_bytes(), content)
+                self.assertIn("holds no captions", err)
+
+    def test_timed_formats_keep_the_classic_refusals(self):
+        for draft, code, files in (("[]", 1, 0), ("{", 1, 0), ('{"tracks":[]}', 1, 1)):
+            with self.subTest(draft=draft):
+                for old in self.out.outputs():
+                    old.unlink()
+                self.assertEqual(self.export(draft, "--format", "srt")[0], code)
+                self.assertEqual(len(self.out.outputs()), files)
+
+    def test_encrypted_draft_is_named_whatever_the_options(self):
+        encrypted = "\ufeffU2FsdGVkX1+lKzBhYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODk=" * 50
+        for extra in ([], ["--format", "srt"], ["--captions", "auto", "--stdout"]):
+            with self.subTest(options=extra):
+                if "--stdout" in extra:
+                    code, out, err = run(*extra, host(self.drafts.write("draft_content.json", encrypted)))
+                else:
+                    code, out, err = self.export(encrypted, *extra)
+                self.assertEqual(code, 1)
+                self.assertIn(ENCRYPTED_SENTENCE, err)
+                self.assertIn("export the captions from the editor itself".lower(), err.lower())
+                log = err if "--stdout" in extra else out
+                self.assertEqual(log.splitlines()[:2], [ENCODING_UTF8, "无法解析JSON文件。"])
+        code, out, err = self.export("this is not json at all")
+        self.assertEqual(code, 1)
+        self.assertNotIn(ENCRYPTED_SENTENCE, err)
+
+    def test_chinese_folder_names(self):
+        folder = self.drafts.path / "剪映 草稿 😀"
+        folder.mkdir()
+        (folder / "draft_content.json").write_text(self.DRAFT, encoding="utf-8")
+        output = self.out.path / "字幕 输出"
+        output.mkdir()
+        code, out, _ = run("--format", "srt", "--output-dir", host(output), host(folder / "draft_content.json"))
+        self.assertEqual(code, 0)
+        [srt] = [p for p in output.iterdir() if NAME_PATTERN.fullmatch(p.name)]
+        self.assertTrue(out.endswith(OUTPUT_IN + host(srt) + "\n"), out)
+        self.assertEqual(len(srt_cues(srt.read_bytes())), 2)
+
+
+class RealDraftsTest(CliCase):
+    def setUp(self):
+        super().setUp()
+        if not real_drafts():
+            self.skipTest("no outside drafts here")
+
+    def test_every_caption_the_editor_shows(self):
+        # Each expected file was checked once against its draft by hand.
+        for draft in real_drafts():
+            with self.subTest(draft=draft.name):
+                code, data, err = run_piped("--stdout", "--format", "srt", host(draft))
+                self.assertEqual(code, 0, err)
+                self.assertEqual(data, (EXPECTED / (draft.stem + ".srt")).read_bytes())
+                self.assertNotIn("note:", err)
+
+    def test_auto_txt_writes_the_srt_captions_without_times(self):
+        for draft in real_drafts():
+            with self.subTest(draft=draft.name):
+                code, data, _ = run_piped("--stdout", "--captions", "auto", host(draft))
+                self.assertEqual(code, 0)
+                lines = [line for cue in srt_cues((EXPECTED / (draft.stem + ".srt")).read_bytes())
+                         for line in cue[3]]
+                self.assertEqual(data.decode("utf-8"), "".join(line + "\r\n" for line in lines))
+
+    def test_srt_of_the_3_4_draft_equals_the_outside_reference(self):
+        draft = Path(TESTDATA, "drafts", "jianying-3.4-windows-markup.json")
+        reference = draft.with_name("jianying-3.4-windows-markup.reference.srt")
+        if not reference.is_file():
+            self.skipTest("no reference SRT here")
+        code, _, _ = run("--format", "srt", "--output-dir", host(self.out.path), host(draft))
+        self.assertEqual(code, 0)
+        [output] = self.out.outputs()
+        ours, theirs = srt_cues(output.read_bytes()), srt_cues(reference.read_bytes())
+        self.assertEqual(len(ours), len(theirs))
+        self.assertEqual(ours, theirs)
+
+
+def snapshot(folder):
+    """Every file below `folder` with its bytes and time of change."""
+    return {path: (path.read_bytes(), path.stat().st_mtime_ns)
+            for path in sorted(Path(folder).rglob("*")) if path.is_file()}
+
+
+def shown_time(microseconds):
+    return time.strftime("%Y-%m-%d %H:%M", time.localtime(microseconds / 1e6))
+
+
+class ProjectsTest(CliCase):
+    """The fixture draft folder: projects in every form the editors write, and broken entries."""
+    # name, last change (µs), captions, form, folder; newest first
+    PROJECTS = [
+        ("加密的项目", 1765100000000000, "-", "encrypted", "加密项目"),
+        ("我的项目", 1765000000000000, "3", "json", UUID),
+        ("未列出的项目", 1764000000000000, "2", "markup", "unlisted"),
+        ("时间线项目", 1763000000000000, "2", "plain", "timeline-project"),
+        ("旧项目: 第1集", 1762000000000000, "2", "mixed", "old"),
+        ("空项目", 1761000000000000, "-", "unreadable", "empty-project"),
+    ]
+    EXPORTED = ["我的项目.srt", "未列出的项目.srt", "时间线项目.srt", "旧项目_ 第1集.srt"]
+    MY_PROJECT_SRT = ("1\r\n00:00:00,000 --> 00:00:02,000\r\n庆历四年春\r\n\r\n"
+                      "2\r\n00:00:02,000 --> 00:00:03,500\r\n滕子京谪守巴陵郡\r\n\r\n"
+                      "3\r\n00:00:03,500 --> 00:00:04,500\r\n越明年\r\n\r\n")
+
+    def listed_lines(self):
+        return ["\t".join([name, shown_time(changed), captions, form, host(FIXTURE / folder)])
+                for name, changed, captions, form, folder in self.PROJECTS]
+
+    def output_names(self):
+        return sorted(p.name for p in self.out.path.iterdir())
+
+    def export_all(self, *extra):
+        return run("--all", "--format", "srt", "--drafts-dir", host(FIXTURE),
+                   "--output-dir", host(self.out.path), *extra)
+
+    def test_list_shows_every_project_newest_first(self):
+        code, out, err = run("--list", "--drafts-dir", host(FIXTURE))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(out.splitlines(), self.listed_lines())
+        # The index lists a folder that is gone, one twice, and one outside the draft folder.
+        self.assertEqual(len(err.splitlines()), 3, err)
+        self.assertIn("gone", err)
+        self.assertIn("twice", err)
+        self.assertIn("../../etc", err)
+
+    def test_all_exports_each_project_into_a_file_named_after_it(self):
+        before = snapshot(FIXTURE)
+        code, _, err = self.export_all()
+        self.assertEqual(snapshot(FIXTURE), before)  # no draft is ever changed
+        self.assertEqual(code, 1, err)  # one encrypted, one without a draft
+        self.assertEqual(self.output_names(), sorted(self.EXPORTED))
+        self.assertEqual((self.out.path / "我的项目.srt").read_bytes().decode(), self.MY_PROJECT_SRT)
+        self.assertEqual((self.out.path / "时间线项目.srt").read_bytes().decode().count("-->"), 2)
+        progress = [line for line in err.splitlines() if line.startswith("[")]
+        self.assertEqual(len(progress), 6)
+        self.assertEqual(progress[1], "[2/6] 我的项目: 3 captions → 我的项目.srt")
+        self.assertTrue(progress[0].startswith("[1/6] 加密的项目: encrypted: " + ENCRYPTED_SENTENCE), progress[0])
+        self.assertTrue(progress[5].startswith("[6/6] 空项目: refused: "), progress[5])
+        self.assertEqual(err.splitlines()[-1], "6 projects: 4 exported, 1 encrypted, 1 refused")
+
+    def test_existing_files_are_skipped_unless_forced(self):
+        self.export_all()
+        mine = self.out.path / "我的项目.srt"
+        mine.write_bytes(b"kept")
+        code, _, err = self.export_all()
+        self.assertEqual(code, 1)
+        self.assertEqual(mine.read_bytes(), b"kept")
+        self.assertIn("[2/6] 我的项目: skipped: ", err)
+        self.assertEqual(err.splitlines()[-1], "6 projects: 0 exported, 1 encrypted, 4 skipped, 1 refused")
+        self.export_all("--force")
+        self.assertEqual(mine.read_bytes().decode(), self.MY_PROJECT_SRT)
+
+    def test_only_skipped_and_exported_projects_exit_0(self):
+        drafts = self.drafts.path / "drafts"
+        for folder in ("unlisted", UUID):
+            shutil.copytree(FIXTURE / folder, drafts / folder)
+        args = ("--all", "--drafts-dir", host(drafts), "--output-dir", host(self.out.path))
+        self.assertEqual(run(*args)[0], 0)
+        code, _, err = run(*args)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(err.splitlines()[-1], "2 projects: 0 exported, 2 skipped")
+        self.assertEqual(self.output_names(), ["我的项目.txt", "未列出的项目.txt"])
+
+    def test_since_keeps_the_projects_changed_since_then(self):
+        code, _, err = self.export_all("--since", "2025-12-01")
+        self.assertEqual(code, 1)
+        self.assertEqual(self.output_names(), ["我的项目.srt"])
+        self.assertEqual(err.splitlines()[-1], "2 projects: 1 exported, 1 encrypted")
+
+    def test_an_unexpected_error_in_one_project_is_status_3_and_the_others_go_on(self):
+        code, _, err = run("--all", "--drafts-dir", host(FIXTURE), "--output-dir", host(self.out.path / "gone"))
+        self.assertEqual(code, 3)
+        self.assertEqual(err.count("EFCreateError"), 4, err)
+        self.assertEqual(err.splitlines()[-1], "6 projects: 0 exported, 1 encrypted, 1 refused, 4 failed")
+
+    def test_several_drafts_are_named_after_their_projects(self):
+        code, out, err = run("--output-dir", host(self.out.path), host(FIXTURE / UUID),
+                             host(FIXTURE / "unlisted" / "draft_content.json"),
+                             host(FIXTURE / UUID / "draft_content.json"))
+        self.assertEqual((code, out), (0, ""), err)
+        self.assertEqual(self.output_names(), ["我的项目 (2).txt", "我的项目.txt", "未列出的项目.txt"])
+        # The classic export: one line per text material, none of them bracketed.
+        self.assertEqual((self.out.path / "我的项目.txt").read_bytes(), b"\r\n\r\n\r\n")
+
+    def test_one_project_folder_is_the_classic_single_run(self):
+        code, out, err = run("--format", "srt", "--output-dir", host(self.out.path), host(FIXTURE / "timeline-project"))
+        self.assertEqual(code, 0, err)
+        [output] = self.out.outputs()
+        self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)])
+        captions = [cue[3] for cue in srt_cues(output.read_bytes())]
+        self.assertEqual(captions, [("大家好我是汪星海老师",), ("很高兴也很荣幸认识大家",)])
+
+    def test_a_folder_without_a_draft_is_refused(self):
+        code, out, err = run("--output-dir", host(self.out.path), host(FIXTURE / "empty-project"))
+        self.assertEqual((code, out), (1, "文件不存在，请先选择字幕文件\n"))
+        self.assertIn("holds no draft_content.json or draft_info.json", err)
+
+    def test_a_draft_folder_with_chinese_names_and_spaces(self):
+        drafts = self.drafts.path / "剪映 草稿" / "com.lveditor.draft"
+        shutil.copytree(FIXTURE, drafts)
+        code, out, _ = run("--list", "--drafts-dir", host(drafts))
+        self.assertEqual(code, 0)
+        self.assertEqual([line.split("\t")[-1] for line in out.splitlines()],
+                         [host(drafts / folder) for *_, folder in self.PROJECTS])
+        code, _, _ = run("--all", "--drafts-dir", host(drafts), "--output-dir", host(self.out.path))
+        self.assertEqual(len(self.output_names()), 4)
+
+    def test_drafts_dir_that_is_no_folder(self):
+        code, out, err = run("--list", "--drafts-dir", host(self.out.path / "nothing"))
+        self.assertEqual((code, out), (1, ""))
+        self.assertIn("is not a folder", err)
+
+
+class DiscoveryTest(CliCase):
+    """Without --drafts-dir the program looks where the editors keep their drafts."""
+    def test_no_draft_folder_here(self):
+        if WINDOWS:
+            self.skipTest("the Windows build's discovery is tested through the registry and settings")
+        code, out, err = run("--list")
+        self.assertEqual((code, out), (1, ""))
+        self.assertIn("--drafts-dir", err)
+
+    def wine(self, *args):
+        result = subprocess.run(EMULATOR + list(args), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                stdin=subprocess.DEVNULL, check=True)
+        return result.stdout.decode("utf-8", "replace").strip()
+
+    def local_app_data(self):
+        windows_path = self.wine("cmd", "/c", "echo %LOCALAPPDATA%")
+        return Path(self.wine("winepath", "-u", windows_path))
+
+    def assert_lists_the_fixture(self):
+        code, out, err = run("--list")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(len(out.splitlines()), len(ProjectsTest.PROJECTS))
+        self.assertTrue(out.startswith("加密的项目\t"), out)
+
+    def test_found_through_the_registry_value(self):
+        if not WINDOWS:
+            self.skipTest("Windows only")
+        key = r"HKCU\Software\Bytedance\JianyingPro\GlobalSettings\History"
+        self.wine("reg", "add", key, "/v", "currentCustomDraftPath", "/t", "REG_SZ", "/d", host(FIXTURE), "/f")
+        try:
+            self.assert_lists_the_fixture()
+        finally:
+            self.wine("reg", "delete", r"HKCU\Software\Bytedance", "/f")
+
+    def test_found_through_the_settings_file(self):
+        if not WINDOWS:
+            self.skipTest("Windows only")
+        config = self.local_app_data() / "JianyingPro" / "User Data" / "Config"
+        config.mkdir(parents=True, exist_ok=True)
+        doubled = host(FIXTURE).replace("\\", "\\\\")
+        (config / "globalSetting").write_text("[General]\ncurrentCustomDraftPath=" + doubled + "\n", encoding="utf-8")
+        try:
+            self.assert_lists_the_fixture()
+        finally:
+            shutil.rmtree(config.parent.parent)
+
+
+def minute_names(folder, extension="txt"):
+    """The names a run started now may give its file: this minute's and the next one's."""
+    now = time.time()
+    return [Path(folder, time.strftime("%Y-%m-%d%H%M", time.localtime(t)) + "jy." + extension)
+            for t in (now, now + 60)]
+
+
+class SurroundingsTest(CliCase):
+    """What the file system and the standard streams can do to a run: the output file is the
+    product, and nothing but a new file of ours is ever written."""
+    DRAFT = texts([caption("第一句"), caption("second")])
+    CAPTIONS = "第一句\r\nsecond\r\n".encode()
+
+    def setUp(self):
+        super().setUp()
+        self.draft = self.drafts.write("draft_content.json", self.DRAFT)
+        self.before = snapshot(self.drafts.path)
+
+    def assert_draft_unchanged(self):
+        self.assertEqual(snapshot(self.drafts.path), self.before)
+
+    def posix_only(self):
+        if EMULATOR or os.name != "posix":
+            self.skipTest("POSIX file system semantics")
+
+    def test_a_link_at_the_output_name_is_never_followed(self):
+        self.posix_only()
+        victim = self.out.path / "victim.txt"
+        victim.write_bytes(b"keep me")
+        for name in minute_names(self.out.path):
+            name.symlink_to(self.draft if name.name.endswith("jy.txt") else victim)
+        code, out, err = run("--output-dir", host(self.out.path), host(self.draft))
+        self.assertEqual(code, 3)
+        self.assertIn("EFCreateError", err)
+        self.assertIn("link", err)
+        self.assertEqual(victim.read_bytes(), b"keep me")
+        self.assert_draft_unchanged()
+
+    def test_the_draft_is_never_written_over_whatever_path_leads_to_it(self):
+        try:
+            for name in minute_names(self.out.path):
+                os.link(self.draft, name)
+        except OSError:
+            self.skipTest("no hard links here")
+        code, _, err = run("--output-dir", host(self.out.path), host(self.draft))
+        self.assertEqual(code, 3)
+        self.assertIn("It is the draft itself", err)
+        self.assert_draft_unchanged()
+
+    def test_a_second_run_cannot_write_the_file_the_first_has(self):
+        self.posix_only()
+        import fcntl
+        holders = []
+        for name in minute_names(self.out.path):
+            holder = open(name, "wb")
+            holder.write(b"first run")
+            holder.flush()
+            fcntl.flock(holder, fcntl.LOCK_EX)
+            holders.append(holder)
+        try:
+            code, _, err = run("--output-dir", host(self.out.path), host(self.draft))
+        finally:
+            for holder in holders:
+                holder.close()
+        self.assertEqual(code, 3)
+        self.assertIn("Another program is writing it", err)
+        self.assertEqual([p.read_bytes() for p in minute_names(self.out.path)], [b"first run"] * 2)
+
+    def test_something_other_than_a_file_at_the_output_name(self):
+        self.posix_only()
+        for name in minute_names(self.out.path):
+            os.mkfifo(name)
+        code, _, err = run("--output-dir", host(self.out.path), host(self.draft))
+        self.assertEqual(code, 3)
+        self.assertIn("not a regular file", err)
+
+    def test_closed_standard_output_never_puts_log_lines_into_the_file(self):
+        self.posix_only()
+        code = subprocess.call([BINARY, "--output-dir", str(self.out.path), str(self.draft)],
+                               stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               preexec_fn=lambda: os.close(1))
+        self.assertEqual(code, 0)
+        [output] = self.out.outputs()
+        self.assertEqual(output.read_bytes(), self.CAPTIONS)
+
+    def test_a_log_reader_that_goes_away_does_not_stop_the_export(self):
+        self.posix_only()
+        process = subprocess.Popen([BINARY, "--output-dir", str(self.out.path), str(self.draft)],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        process.stdout.close()  # like `| head -0`
+        self.assertEqual(process.wait(timeout=60), 0)
+        [output] = self.out.outputs()
+        self.assertEqual(output.read_bytes(), self.CAPTIONS)
+        process = subprocess.Popen([BINARY, "--all", "--output-dir", str(self.out.path),
+                                    "--drafts-dir", str(FIXTURE)],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        process.stderr.close()
+        self.assertEqual(process.wait(timeout=60), 1)  # the fixture's encrypted and empty projects
+        self.assertEqual(len(list(self.out.path.glob("*.txt"))), 5)
+
+    def test_an_empty_output_folder_is_a_usage_error(self):
+        for args in (["--output-dir", "", host(self.draft)],
+                     ["--output-dir", "", "--all", "--drafts-dir", host(FIXTURE)]):
+            code, out, err = run(*args)
+            self.assertEqual((code, out), (2, ""), args)
+            self.assertIn("--output-dir: the folder's name is empty", err)
+        self.assertEqual(run("--output-dir=", host(self.draft))[0], 2)
+
+    def test_a_current_folder_that_is_gone_is_a_usage_error(self):
+        self.posix_only()
+        gone = self.out.path / "gone"
+        gone.mkdir()
+        code = None
+        result = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && exec "$2" "$3"', "sh",
+                                 str(gone), BINARY, str(self.draft)],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        code, err = result.returncode, result.stderr.decode()
+        self.assertEqual(code, 2, err)
+        self.assertIn("current folder no longer exists", err)
+        self.assertEqual([p for p in Path("/").glob("20*jy.txt")], [])
 
 
 def system_utf8_name():

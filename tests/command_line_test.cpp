@@ -21,7 +21,7 @@ class ParseArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
 TEST_P(ParseArgumentsTest, Parses) {
   const Arguments parsed = ParseArguments(GetParam().args);
   EXPECT_EQ(parsed.action, GetParam().action) << parsed.problem;
-  EXPECT_EQ(parsed.draft, GetParam().draft);
+  EXPECT_EQ(parsed.drafts.empty() ? "" : parsed.drafts.front(), GetParam().draft);
   EXPECT_EQ(parsed.outputDir, GetParam().outputDir);
   EXPECT_EQ(parsed.problem.empty(), GetParam().action != Action::UsageError);
 }
@@ -33,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{{"--output-dir", "out", "d.json"}, Action::Export, "d.json", "out"},
         ArgumentsCase{{"d.json", "--output-dir", "out"}, Action::Export, "d.json", "out"},
         ArgumentsCase{{"--output-dir=输出", "草稿.json"}, Action::Export, "草稿.json", "输出"},
-        ArgumentsCase{{"--output-dir", "", "d.json"}, Action::Export, "d.json", ""},
+        ArgumentsCase{{"--output-dir", "", "d.json"}, Action::UsageError, "", std::nullopt},
+        ArgumentsCase{{"--output-dir=", "d.json"}, Action::UsageError, "", std::nullopt},
         ArgumentsCase{{"--output-dir", "a", "--output-dir", "b", "d"}, Action::Export, "d", "b"},
         ArgumentsCase{{""}, Action::Export, "", std::nullopt},
         ArgumentsCase{{"--", "--help"}, Action::Export, "--help", std::nullopt},
@@ -44,14 +45,82 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{{}, Action::UsageError, "", std::nullopt},
         ArgumentsCase{{"--output-dir", "out"}, Action::UsageError, "", std::nullopt},
         ArgumentsCase{{"d.json", "--output-dir"}, Action::UsageError, "", std::nullopt},
-        ArgumentsCase{{"a.json", "b.json"}, Action::UsageError, "", std::nullopt},
+        ArgumentsCase{{"a.json", "b.json"}, Action::Export, "a.json", std::nullopt},
         ArgumentsCase{{"--verbose", "d.json"}, Action::UsageError, "", std::nullopt},
         ArgumentsCase{{"-o", "out", "d.json"}, Action::UsageError, "", std::nullopt}));
 
 TEST(UsageText, NamesEveryOptionAndTheExitStatuses) {
   const std::string usage = UsageText();
-  for (const char* word : {"--output-dir", "--help", "--version", "DRAFT", "Exit status"}) {
+  for (const char* word : {"--output-dir", "--help", "--version", "--format", "--captions",
+                           "--stdout", "--list", "--all", "--drafts-dir", "--since", "--force",
+                           "DRAFT", "Exit status"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
+  }
+}
+
+// Options that go together, and those that do not.
+struct CombinationCase {
+  std::vector<std::string> args;
+  bool valid;
+};
+
+void PrintTo(const CombinationCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.args);
+}
+
+class OptionCombinations : public ::testing::TestWithParam<CombinationCase> {};
+
+TEST_P(OptionCombinations, AreCheckedBeforeAnyRun) {
+  const Arguments parsed = ParseArguments(GetParam().args);
+  EXPECT_EQ(parsed.action != Action::UsageError, GetParam().valid) << parsed.problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionCombinations,
+    ::testing::Values(
+        CombinationCase{{"--list"}, true},
+        CombinationCase{{"--list", "--drafts-dir", "a", "--drafts-dir", "b"}, true},
+        CombinationCase{{"--all", "--format", "srt", "--since", "2026-12-01", "--force"}, true},
+        CombinationCase{{"--all", "--since", "2026-12-01 18:30", "--output-dir", "out"}, true},
+        CombinationCase{{"a", "b", "c", "--force"}, true},
+        CombinationCase{{"--stdout", "--format", "vtt", "a"}, true},
+        CombinationCase{{"--list", "a"}, false},
+        CombinationCase{{"--all", "a"}, false},
+        CombinationCase{{"--all", "--list"}, false},
+        CombinationCase{{"--all", "--stdout"}, false},
+        CombinationCase{{"--list", "--stdout"}, false},
+        CombinationCase{{"--list", "--output-dir", "x"}, false},
+        CombinationCase{{"--since", "2026-12-01", "a"}, false},
+        CombinationCase{{"--drafts-dir", "d", "a"}, false},
+        CombinationCase{{"--list", "--drafts-dir="}, false},
+        CombinationCase{{"--stdout", "a", "b"}, false},
+        CombinationCase{{"--stdout", "--output-dir", "o", "a"}, false},
+        CombinationCase{{"--all", "--since", "yesterday"}, false},
+        CombinationCase{{"--all", "--since", "2026-02-30x"}, false}));
+
+TEST(ParseArguments, TakesTheNamedValues) {
+  const Arguments parsed = ParseArguments({"--all", "--format", "lrc", "--captions", "classic",
+                                           "--since", "2026-12-01 18:30", "--drafts-dir", "x"});
+  ASSERT_EQ(parsed.action, Action::Export) << parsed.problem;
+  EXPECT_EQ(parsed.format, OutputFormat::Lrc);
+  EXPECT_EQ(parsed.Options().captions, CaptionRule::Classic);
+  ASSERT_TRUE(parsed.since.has_value());
+  EXPECT_EQ(parsed.since->hour, 18);
+  EXPECT_EQ(parsed.draftsDirs, std::vector<std::string>{"x"});
+  EXPECT_FALSE(parsed.IsSingleRun());
+  EXPECT_EQ(ParseArguments({"--format", "srt", "d"}).Options().captions, CaptionRule::Auto);
+  EXPECT_EQ(ParseArguments({"d"}).Options().captions, CaptionRule::Classic);
+  EXPECT_TRUE(ParseArguments({"d"}).IsSingleRun());
+}
+
+TEST(ParseLocalTime, DatesAndMinutes) {
+  const std::pair<std::string, bool> cases[] = {
+      {"2026-12-01", true},  {"2026-12-01 18:30", true}, {"2026-12-01T00:00", true},
+      {"2026-13-01", false}, {"2026-12-32", false},      {"2026-12-01 24:00", false},
+      {"2026-1-1", false},   {"26-12-01", false},        {"2026/12/01", false},
+      {"", false},           {"2026-12-01 18:3x", false}};
+  for (const auto& [text, valid] : cases) {
+    EXPECT_EQ(ParseLocalTime(text).has_value(), valid) << text;
   }
 }
 

@@ -10,21 +10,55 @@ namespace {
 
 using namespace std::string_literals;
 
-struct Parsed {
-  DraftShape shape;
+// What the reader told, as the tests compare it; a segment as "material@start+duration/track".
+struct Parsed : DraftVisitor {
+  DraftShape shape = DraftShape::NotJson;
   std::vector<std::string> contents;
+  std::vector<std::string> ids;
+  std::vector<std::string> segments;
+  std::size_t leftOut = 0;
+  int restarts = 0;
+
+  void Restart() override {
+    const int before = restarts;
+    contents.clear();
+    ids.clear();
+    segments.clear();
+    leftOut = 0;
+    restarts = before + 1;
+  }
+  void Text(const TextMaterial& text) override {
+    contents.emplace_back(text.content);
+    ids.emplace_back(text.id);
+  }
+  void Segment(const TextSegment& segment) override {
+    segments.push_back(std::string(segment.materialId) + "@" + std::to_string(segment.start) +
+                       "+" + std::to_string(segment.duration) + "/" +
+                       std::to_string(segment.track));
+  }
+  void SegmentsLeftOut(std::size_t count) override { leftOut += count; }
 };
 
 Parsed Parse(const std::string& json) {
   std::string text = json + std::string(kJsonPadding, '\0');
   DraftJson reader;
-  const DraftShape shape = reader.Parse(text.data(), json.size());
-  std::vector<std::string> contents(reader.Contents().begin(), reader.Contents().end());
-  return {shape, contents};
+  Parsed parsed;
+  parsed.shape = reader.Parse(text.data(), json.size(), parsed);
+  return parsed;
 }
 
 std::string Texts(const std::string& elements) {
   return R"({"materials":{"texts":[)" + elements + "]}}";
+}
+
+// `inner` inside `levels` pairs of `open` and `close`.
+std::string Nested(int levels, const std::string& open, const std::string& inner,
+                   const std::string& close) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += open;
+  text += inner;
+  for (int i = 0; i < levels; ++i) text += close;
+  return text;
 }
 
 struct ShapeCase {
@@ -74,6 +108,26 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"NulOutsideString", "{\"a\":1\0}"s, DraftShape::NotJson},
         ShapeCase{"DeepNesting", std::string(100000, '[') + std::string(100000, ']'), DraftShape::NotJson},
         ShapeCase{"NestingOfFiveHundred", std::string(500, '[') + std::string(500, ']'), DraftShape::NotObject},
+        // 1024 levels are the limit, whatever the innermost container holds.
+        ShapeCase{"ArraysOf1024Levels", std::string(1024, '[') + std::string(1024, ']'), DraftShape::NotObject},
+        ShapeCase{"ArraysOf1025Levels", std::string(1025, '[') + std::string(1025, ']'), DraftShape::NotJson},
+        ShapeCase{"ArraysOf1025LevelsHoldingAValue", std::string(1025, '[') + "1" + std::string(1025, ']'),
+                  DraftShape::NotJson},
+        ShapeCase{"ObjectsOf1024Levels", Nested(1023, R"({"a":)", "{}", "}"), DraftShape::NoTexts},
+        ShapeCase{"ObjectsOf1025Levels", Nested(1024, R"({"a":)", "{}", "}"), DraftShape::NotJson},
+        ShapeCase{"TextsOf1025Levels", Texts(Nested(1021, "[", "[]", "]")), DraftShape::NotJson},
+        ShapeCase{"TextsOf1024Levels", Texts(Nested(1020, "[", "[]", "]")), DraftShape::Texts},
+        // A value that is read as it stands must still be consumed, or simdjson's skip takes it
+        // and a colon after it for a key, and loses count of the brackets.
+        ShapeCase{"KeyInsideAnArray", R"({"materials":{"texts":[]},"a":["y":"x"]]})", DraftShape::NotJson},
+        ShapeCase{"KeyWithoutValueInsideAnArray", R"({"a":["y":}]})", DraftShape::NotJson},
+        ShapeCase{"KeyInsideTexts", R"({"materials":{"texts":[{"content":"a"},"x":{"content":"b"}]]}})",
+                  DraftShape::NotJson},
+        ShapeCase{"KeyInsideSegments",
+                  R"({"materials":{"texts":[]},"tracks":[{"type":"text","segments":["x":{}]]}]})",
+                  DraftShape::NotJson},
+        ShapeCase{"KeyAfterANumberInAnArray", R"({"a":[1:[]]})", DraftShape::NotJson},
+        ShapeCase{"BracketKindsMustMatch", R"({"a":["x"}]})", DraftShape::NotJson},
         ShapeCase{"UnpairedSurrogateElsewhere", Texts(R"({"content":"a"})").insert(1, R"("x":"\uDC00",)"),
                   DraftShape::Texts}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -136,9 +190,125 @@ TEST(DraftJson, ParserCanBeReused) {
   DraftJson reader;
   std::string first = Texts(R"({"content":"one"})") + std::string(kJsonPadding, '\0');
   std::string second = "[]" + std::string(kJsonPadding, '\0');
-  ASSERT_EQ(reader.Parse(first.data(), first.size() - kJsonPadding), DraftShape::Texts);
-  EXPECT_EQ(reader.Parse(second.data(), 2), DraftShape::NotObject);
-  EXPECT_TRUE(reader.Contents().empty());
+  Parsed one, two;
+  ASSERT_EQ(reader.Parse(first.data(), first.size() - kJsonPadding, one), DraftShape::Texts);
+  EXPECT_EQ(reader.Parse(second.data(), 2, two), DraftShape::NotObject);
+  EXPECT_EQ(one.contents, std::vector<std::string>{"one"});
+  EXPECT_TRUE(two.contents.empty());
+}
+
+TEST(DraftJson, ARepairedDraftIsToldAgainFromTheStart) {
+  const Parsed parsed = Parse(Texts(R"({"content":"a"},{"content":"\ud800"})"));
+  EXPECT_EQ(parsed.restarts, 1);
+  EXPECT_EQ(parsed.contents, (std::vector<std::string>{"a", "\uFFFD"}));
+}
+
+TEST(DraftJson, TextMaterialIdsAreRead) {
+  const Parsed parsed = Parse(Texts(R"({"id":"A","content":"a"},{"content":"b","id":"B"},)"
+                                    R"({"id":7,"content":"c"},{"content":"d","id":"D","id":"E"},"x")"));
+  EXPECT_EQ(parsed.ids, (std::vector<std::string>{"A", "B", "", "D", ""}));
+  EXPECT_EQ(parsed.contents, (std::vector<std::string>{"a", "b", "c", "d", ""}));
+}
+
+std::string Tracks(const std::string& tracks) {
+  return R"({"materials":{"texts":[]},"tracks":[)" + tracks + "]}";
+}
+
+struct TimelineCase {
+  const char* name;
+  std::string tracks;
+  std::vector<std::string> segments;
+  std::size_t leftOut = 0;
+};
+
+void PrintTo(const TimelineCase& c, std::ostream* out) { *out << c.name; }
+
+class TimelineReading : public ::testing::TestWithParam<TimelineCase> {};
+
+TEST_P(TimelineReading, KeepsTheSegmentsOfTextTracks) {
+  const Parsed parsed = Parse(Tracks(GetParam().tracks));
+  ASSERT_EQ(parsed.shape, DraftShape::Texts);
+  EXPECT_EQ(parsed.segments, GetParam().segments);
+  EXPECT_EQ(parsed.leftOut, GetParam().leftOut);
+}
+
+const std::string kSegmentA = R"({"material_id":"a","target_timerange":{"start":10,"duration":5}})";
+const std::string kSegmentB = R"({"target_timerange":{"duration":7,"start":0},"material_id":"b"})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, TimelineReading,
+    ::testing::Values(
+        TimelineCase{"TypeAfterSegments", R"({"segments":[)" + kSegmentA + R"(],"type":"text"})",
+                     {"a@10+5/0"}},
+        TimelineCase{"TypeBeforeSegments", R"({"type":"text","segments":[)" + kSegmentA + "," +
+                                               kSegmentB + "]}",
+                     {"a@10+5/0", "b@0+7/0"}},
+        TimelineCase{"OtherTracksDropped",
+                     R"({"type":"video","segments":[)" + kSegmentA + R"(]},{"segments":[)" +
+                         kSegmentB + R"(],"type":"text"},{"segments":[)" + kSegmentA + "]}",
+                     {"b@0+7/1"}},
+        TimelineCase{"FirstTypeCounts", R"({"type":"text","type":"video","segments":[)" +
+                                            kSegmentA + "]}",
+                     {"a@10+5/0"}},
+        TimelineCase{"TypeIsCaseSensitive", R"({"type":"Text","segments":[)" + kSegmentA + "]}",
+                     {}},
+        TimelineCase{"TrackThatIsNotAnObject", R"("text",[],{"type":"text","segments":[)" +
+                                                   kSegmentA + "]}",
+                     {"a@10+5/2"}},
+        TimelineCase{"SegmentsNotAnArray", R"({"type":"text","segments":{"a":1}})", {}},
+        TimelineCase{"SegmentThatIsNotAnObjectIsLeftOut",
+                     R"({"type":"text","segments":[1,)" + kSegmentA + "]}", {"a@10+5/0"}, 1},
+        TimelineCase{"LeftOutOnlyCountsOnTextTracks",
+                     R"({"type":"video","segments":[1,{}]},{"type":"text","segments":[{}]})", {},
+                     1},
+        TimelineCase{"UnusableRanges",
+                     R"({"type":"text","segments":[)"
+                     R"({"material_id":"m1"},)"
+                     R"({"material_id":"m2","target_timerange":{"start":1}},)"
+                     R"({"material_id":"m3","target_timerange":{"start":-1,"duration":1}},)"
+                     R"({"material_id":"m4","target_timerange":{"start":1.5,"duration":1}},)"
+                     R"({"material_id":"m5","target_timerange":{"start":"1","duration":1}},)"
+                     R"({"material_id":"m6","target_timerange":[1,2]},)"
+                     R"({"material_id":"m7","target_timerange":{"start":9007199254740993,"duration":0}},)"
+                     R"({"material_id":"m8","target_timerange":{"start":9007199254740992,"duration":1}},)"
+                     R"({"material_id":"m9","target_timerange":{"start":1e400,"duration":1}},)"
+                     R"({"material_id":"m10","target_timerange":{"start":99999999999999999999,"duration":1}})"
+                     "]}",
+                     {}, 10},
+        TimelineCase{"WholeNumbersInAnyNotation",
+                     R"({"type":"text","segments":[)"
+                     R"({"material_id":"e","target_timerange":{"start":2.1e6,"duration":1000.0}},)"
+                     R"({"material_id":"z","target_timerange":{"start":-0,"duration":0}},)"
+                     R"({"material_id":"max","target_timerange":{"start":9007199254740991,"duration":1}})"
+                     "]}",
+                     {"e@2100000+1000/0", "z@0+0/0", "max@9007199254740991+1/0"}},
+        TimelineCase{"FirstOfDuplicatedMembersCounts",
+                     R"({"type":"text","segments":[{"material_id":"x","material_id":"y",)"
+                     R"("target_timerange":{"start":1,"start":2,"duration":3},)"
+                     R"("target_timerange":{"start":5,"duration":5}}]})",
+                     {"x@1+3/0"}},
+        TimelineCase{"MaterialIdNotAString",
+                     R"({"type":"text","segments":[{"material_id":5,)"
+                     R"("target_timerange":{"start":1,"duration":1}}]})",
+                     {}, 1}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(DraftJson, TracksAreReadWhereverTheyStandAndEvenWithoutTexts) {
+  const std::string segment = R"({"type":"text","segments":[)" + kSegmentA + "]}";
+  EXPECT_EQ(Parse(R"({"tracks":[)" + segment + R"(],"materials":{"texts":[]}})").segments,
+            std::vector<std::string>{"a@10+5/0"});
+  const Parsed withoutTexts = Parse(R"({"tracks":[)" + segment + "]}");
+  EXPECT_EQ(withoutTexts.shape, DraftShape::NoTexts);
+  EXPECT_EQ(withoutTexts.segments, std::vector<std::string>{"a@10+5/0"});
+  EXPECT_TRUE(Parse(R"({"tracks":[)" + segment + R"(],"tracks":[]})").segments.size() == 1);
+  EXPECT_EQ(Parse(R"({"tracks":{"0":)" + segment + "}}").segments, std::vector<std::string>{});
+}
+
+TEST(DraftJson, BrokenTimelineIsStillBrokenJson) {
+  EXPECT_EQ(Parse(Tracks(R"({"type":"text","segments":[{"target_timerange":{"start":01}}]})")).shape,
+            DraftShape::NotJson);
+  EXPECT_EQ(Parse(Tracks(R"({"type":"text","segments":[{"material_id":"a\q"}]})")).shape,
+            DraftShape::NotJson);
 }
 
 TEST(Utf8Check, RefusesMalformedSequences) {

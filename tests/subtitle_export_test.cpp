@@ -226,5 +226,115 @@ TEST_F(ExportRun, TheDraftIsOnlyRead) {
   EXPECT_EQ(testing::ReadBytes(drafts_ / "draft_content.json"), draft);
 }
 
+// A draft of the editor's newer shape: JSON-text contents placed by a text track.
+std::string TimedDraft() {
+  return R"({"materials":{"texts":[)"
+         R"({"id":"t1","content":"{\"text\":\"second\",\"styles\":[]}"},)"
+         R"({"id":"t2","content":"<size=5.0>first</size>"},)"
+         R"({"id":"t3","content":"on no track"}]},)"
+         R"("tracks":[{"type":"video","segments":[]},{"type":"text","segments":[)"
+         R"({"material_id":"t1","target_timerange":{"start":2500000,"duration":1000000}},)"
+         R"({"material_id":"t2","target_timerange":{"start":0,"duration":2000000}},)"
+         R"({"material_id":"gone","target_timerange":{"start":0,"duration":1}}]}]})";
+}
+
+class StringSink : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override { bytes_.append(bytes); }
+  std::string bytes_;
+};
+
+struct OptionsCase {
+  const char* name;
+  ExportOptions options;
+  std::string output;
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* out) { *out << c.name; }
+
+class ExportWithOptions : public ExportRun, public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(ExportWithOptions, WritesTheFormatIntoTheNamedFile) {
+  const auto draft = drafts_ / "draft_content.json";
+  testing::WriteBytes(draft, TimedDraft());
+  const std::string file = testing::Utf8(output_ / "captions.out");
+  RunLog run;
+  run.result = RunExport(testing::Utf8(draft), GetParam().options, ExportTarget{file, nullptr},
+                         [&](std::string_view line) { run.log.emplace_back(line); });
+  EXPECT_EQ(run.result.outcome, ExportOutcome::Exported);
+  EXPECT_EQ(run.log, SuccessLog(file));
+  EXPECT_EQ(OnlyOutput(), GetParam().output);
+  EXPECT_EQ(run.result.segmentsLeftOut, GetParam().options.FollowsTimeline() ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ExportWithOptions,
+    ::testing::Values(
+        // The classic export ignores the timeline: one (empty) line per text material.
+        OptionsCase{"Classic", {}, "\r\n\r\n\r\n"},
+        OptionsCase{"AutoTxtFollowsTheTimeline", {CaptionRule::Auto, OutputFormat::Txt},
+                    "first\r\nsecond\r\n"},
+        OptionsCase{"Srt", {CaptionRule::Auto, OutputFormat::Srt},
+                    "1\r\n00:00:00,000 --> 00:00:02,000\r\nfirst\r\n\r\n"
+                    "2\r\n00:00:02,500 --> 00:00:03,500\r\nsecond\r\n\r\n"},
+        OptionsCase{"ClassicRuleOnTheTimelineFindsNothing",
+                    {CaptionRule::Classic, OutputFormat::Srt}, ""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ExportRun, StreamTargetGetsTheCaptionsAndNoFileIsMade) {
+  const auto draft = drafts_ / "draft_content.json";
+  testing::WriteBytes(draft, TimedDraft());
+  StringSink sink;
+  RunLog run;
+  run.result = RunExport(testing::Utf8(draft), {CaptionRule::Auto, OutputFormat::Lrc},
+                         ExportTarget{"", &sink},
+                         [&](std::string_view line) { run.log.emplace_back(line); });
+  EXPECT_EQ(run.result.outcome, ExportOutcome::Exported);
+  EXPECT_EQ(run.log, (std::vector<std::string>{kEncodingUtf8, "开始解析文件...", "解读文件成功！"}));
+  EXPECT_EQ(sink.bytes_, "[00:00.00]first\r\n[00:02.50]second\r\n");
+  EXPECT_EQ(run.result.captions, 2u);
+  EXPECT_TRUE(OutputFiles().empty());
+}
+
+TEST_F(ExportRun, TimedFormatsKeepTheClassicRefusals) {
+  const ExportOptions srt{CaptionRule::Auto, OutputFormat::Srt};
+  const std::string file = testing::Utf8(output_ / "captions.srt");
+  const auto draft = drafts_ / "draft_content.json";
+  for (const auto& [bytes, outcome] : {std::pair{"[]"s, ExportOutcome::Refused},
+                                       std::pair{"{"s, ExportOutcome::Refused},
+                                       std::pair{R"({"tracks":[]})"s, ExportOutcome::NoTexts}}) {
+    testing::WriteBytes(draft, bytes);
+    const ExportResult result = RunExport(testing::Utf8(draft), srt, ExportTarget{file, nullptr},
+                                          [](std::string_view) {});
+    EXPECT_EQ(result.outcome, outcome) << bytes;
+  }
+  EXPECT_EQ(OnlyOutput(), "");  // only the draft without texts made its (empty) file
+}
+
+TEST_F(ExportRun, EncryptedDraftsAreToldApart) {
+  const auto draft = drafts_ / "draft_content.json";
+  const std::pair<std::string, bool> cases[] = {
+      {"\xEF\xBB\xBF\r\n  U2FsdGVkX1+kKzM0YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWE=", true},
+      {"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=", true},
+      {"short", false},
+      {"{\"materials\": nope}", false},
+      {"not json, with spaces and more than sixteen bytes", false},
+  };
+  for (const auto& [bytes, encrypted] : cases) {
+    testing::WriteBytes(draft, bytes);
+    const ExportResult result = Export(testing::Utf8(draft), testing::Utf8(output_.Path())).result;
+    EXPECT_EQ(result.outcome, ExportOutcome::Refused) << bytes;
+    EXPECT_EQ(result.encrypted, encrypted) << bytes;
+  }
+}
+
+TEST(OutputFileName, TakesTheFormatsExtension) {
+  const char sep = testing::kPathSeparator;
+  EXPECT_EQ(OutputFileName("out", {2026, 12, 15, 9, 5}, OutputFormat::Srt),
+            "out"s + sep + "2026-12-150905jy.srt");
+  EXPECT_EQ(OutputFileName("out", {2026, 12, 15, 9, 5}, OutputFormat::Json),
+            "out"s + sep + "2026-12-150905jy.json");
+}
+
 }  // namespace
 }  // namespace tekora

@@ -7,15 +7,21 @@
 namespace tekora::win {
 namespace {
 
-void WriteAll(HANDLE handle, std::string_view bytes) {
+bool Failed(DWORD error) {
+  ::SetLastError(error);
+  return false;
+}
+
+bool WriteAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD put = 0;
-    if (!::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) ||
-        put == 0) {
-      return;  // a closed pipe: nobody is left to read it
+    if (!::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) {
+      return false;
     }
+    if (put == 0) return Failed(ERROR_WRITE_FAULT);
     bytes.remove_prefix(put);
   }
+  return true;
 }
 
 std::string InCodePage(std::wstring_view text, UINT codePage) {
@@ -29,18 +35,19 @@ std::string InCodePage(std::wstring_view text, UINT codePage) {
 
 }  // namespace
 
-void WriteStandard(DWORD which, std::string_view utf8, UINT codePage) {
+bool WriteStandard(DWORD which, std::string_view utf8, UINT codePage) {
+  if (utf8.empty()) return true;
   const HANDLE handle = ::GetStdHandle(which);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || utf8.empty()) return;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return Failed(ERROR_INVALID_HANDLE);
   DWORD mode = 0;
   if (::GetConsoleMode(handle, &mode)) {
     const std::wstring wide = WideFromUtf8(utf8);
     DWORD written = 0;
-    ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-    return;
+    return ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                           nullptr) != FALSE;
   }
   if (codePage == CP_UTF8) return WriteAll(handle, utf8);
-  WriteAll(handle, InCodePage(WideFromUtf8(utf8), codePage));
+  return WriteAll(handle, InCodePage(WideFromUtf8(utf8), codePage));
 }
 
 }  // namespace tekora::win

@@ -8,8 +8,8 @@
 namespace tekora::win {
 
 // A console gets the text as UTF-16, which it shows whatever its code page; a pipe or file gets
-// it as bytes in `codePage` (CP_UTF8: the bytes as they are). Nothing happens when the process
-// has no such handle.
-void WriteStandard(DWORD which, std::string_view utf8, UINT codePage);
+// it as bytes in `codePage` (CP_UTF8: the bytes as they are). False when not all of it went out
+// (the process has no such handle, or a write failed), with GetLastError telling why.
+bool WriteStandard(DWORD which, std::string_view utf8, UINT codePage);
 
 }  // namespace tekora::win

@@ -1,0 +1,36 @@
+// tekora-export over the editor's projects: listing the draft folders, and exporting several
+// drafts in one run.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "export/projects.h"
+
+namespace tekora::cli {
+
+using TextSink = std::function<void(std::string_view text)>;
+
+// The draft folders of --list and --all: those named by --drafts-dir that are folders, else the
+// editors' own that exist on this system. Says on `err` what it cannot use.
+std::vector<std::string> DraftFolders(const Arguments& args, const TextSink& err);
+
+// --list: one tab-separated line per project on `out`. Returns the exit status.
+int ListProjects(const std::vector<std::string>& draftFolders, const TextSink& out,
+                 const TextSink& err);
+
+// The projects a run over several drafts exports: every project of the draft folders (--all,
+// changed since --since), or one per DRAFT argument.
+std::vector<Project> ProjectsToExport(const Arguments& args,
+                                      const std::vector<std::string>& draftFolders,
+                                      const TextSink& err);
+
+// Exports each project into `outputFolder`, in a file named after it, with a line of progress
+// for each and a summary on `err`. One project's failure never stops the others.
+int ExportProjects(const std::vector<Project>& projects, const Arguments& args,
+                   const std::string& outputFolder, const TextSink& err);
+
+}  // namespace tekora::cli

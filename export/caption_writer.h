@@ -1,0 +1,29 @@
+// The caption file formats: one small writer each, behind one interface.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "export/caption_output.h"
+#include "export/timeline.h"
+
+namespace tekora {
+
+enum class OutputFormat { Txt, Srt, Vtt, Lrc, Json };
+
+std::string_view FormatName(OutputFormat format);  // also the file name's extension
+std::optional<OutputFormat> FormatNamed(std::string_view name);
+
+// Every text format ends its lines with CR LF and is UTF-8 without a byte-order mark.
+class CaptionWriter {
+ public:
+  virtual ~CaptionWriter() = default;
+  virtual void Begin() {}
+  virtual void Write(const TimedCaption& caption) = 0;
+  virtual void End() {}
+};
+
+std::unique_ptr<CaptionWriter> MakeCaptionWriter(OutputFormat format, BufferedOutput& out);
+
+}  // namespace tekora

@@ -1,0 +1,200 @@
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "export/caption_writer.h"
+
+namespace tekora {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+constexpr std::array<std::string_view, 5> kFormatNames = {"txt", "srt", "vtt", "lrc", "json"};
+
+// `value` in decimal, at least `width` digits. By hand: printf's formatting cost more than the
+// rest of writing a cue.
+void AppendDigits(std::string& text, std::uint64_t value, int width) {
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0 || count < width);
+  while (count > 0) text += digits[--count];
+}
+
+// HH:MM:SS,mmm, cut (not rounded) to the millisecond; hours take as many digits as they need.
+std::string_view ClockTime(std::uint64_t microseconds, char beforeMilliseconds, std::string& text) {
+  const std::uint64_t ms = microseconds / 1000;
+  text.clear();
+  AppendDigits(text, ms / 3'600'000, 2);
+  text += ':';
+  AppendDigits(text, ms / 60'000 % 60, 2);
+  text += ':';
+  AppendDigits(text, ms / 1000 % 60, 2);
+  text += beforeMilliseconds;
+  AppendDigits(text, ms % 1000, 3);
+  return text;
+}
+
+// "START --> END" of a cue.
+std::string_view CueTimes(const TimedCaption& caption, char beforeMilliseconds, std::string& text) {
+  std::string end;
+  ClockTime(caption.end, beforeMilliseconds, end);
+  ClockTime(caption.start, beforeMilliseconds, text);
+  return text.append(" --> ").append(end);
+}
+
+// Each of the caption's lines (joined by "\n") ended by CR LF.
+void WriteLines(BufferedOutput& out, std::string_view text) {
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text.find('\n', at);
+    out << text.substr(at, end - at) << kLineEnd;
+    if (end == std::string_view::npos) return;
+    at = end + 1;
+  }
+}
+
+// One caption per line, in the order given; a caption of several lines takes several.
+class TxtWriter : public CaptionWriter {
+ public:
+  explicit TxtWriter(BufferedOutput& out) : out_(out) {}
+  void Write(const TimedCaption& caption) override { WriteLines(out_, caption.text); }
+
+ private:
+  BufferedOutput& out_;
+};
+
+class SrtWriter : public CaptionWriter {
+ public:
+  explicit SrtWriter(BufferedOutput& out) : out_(out) {}
+  void Write(const TimedCaption& caption) override {
+    times_.clear();
+    AppendDigits(times_, ++number_, 1);
+    out_ << times_ << kLineEnd << CueTimes(caption, ',', times_) << kLineEnd;
+    WriteLines(out_, caption.text);
+    out_ << kLineEnd;
+  }
+
+ private:
+  BufferedOutput& out_;
+  std::uint64_t number_ = 0;
+  std::string times_;
+};
+
+// WebVTT reads cue text as markup: &, < and > are written as character references.
+class VttWriter : public CaptionWriter {
+ public:
+  explicit VttWriter(BufferedOutput& out) : out_(out) {}
+  void Begin() override { out_ << "WEBVTT" << kLineEnd << kLineEnd; }
+  void Write(const TimedCaption& caption) override {
+    out_ << CueTimes(caption, '.', escaped_) << kLineEnd;
+    escaped_.clear();
+    for (const char c : caption.text) {
+      switch (c) {
+        case '&': escaped_ += "&amp;"; break;
+        case '<': escaped_ += "&lt;"; break;
+        case '>': escaped_ += "&gt;"; break;
+        default: escaped_ += c;
+      }
+    }
+    WriteLines(out_, escaped_);
+    out_ << kLineEnd;
+  }
+
+ private:
+  BufferedOutput& out_;
+  std::string escaped_;
+};
+
+// [mm:ss.xx] and the caption on one line: LRC has no end times and no multi-line lyrics.
+class LrcWriter : public CaptionWriter {
+ public:
+  explicit LrcWriter(BufferedOutput& out) : out_(out) {}
+  void Write(const TimedCaption& caption) override {
+    const std::uint64_t hundredths = caption.start / 10'000;
+    line_.clear();
+    line_ += '[';
+    AppendDigits(line_, hundredths / 6000, 2);
+    line_ += ':';
+    AppendDigits(line_, hundredths / 100 % 60, 2);
+    line_ += '.';
+    AppendDigits(line_, hundredths % 100, 2);
+    line_ += ']';
+    for (const char c : caption.text) line_ += c == '\n' ? ' ' : c;
+    out_ << line_ << kLineEnd;
+  }
+
+ private:
+  BufferedOutput& out_;
+  std::string line_;
+};
+
+void WriteJsonString(BufferedOutput& out, std::string_view text) {
+  out << '"';
+  for (const char c : text) {
+    switch (c) {
+      case '"': out << "\\\""; break;
+      case '\\': out << "\\\\"; break;
+      case '\n': out << "\\n"; break;
+      case '\r': out << "\\r"; break;
+      case '\t': out << "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+          out << escape;
+        } else {
+          out << c;
+        }
+    }
+  }
+  out << '"';
+}
+
+// {"captions":[…]}, one caption per line.
+class JsonWriter : public CaptionWriter {
+ public:
+  explicit JsonWriter(BufferedOutput& out) : out_(out) {}
+  void Begin() override { out_ << "{\"captions\":["; }
+  void Write(const TimedCaption& caption) override {
+    out_ << (first_ ? "" : ",") << kLineEnd << "{\"start\":" << std::to_string(caption.start)
+         << ",\"end\":" << std::to_string(caption.end) << ",\"text\":";
+    WriteJsonString(out_, caption.text);
+    out_ << ",\"track\":" << std::to_string(caption.track) << ",\"material_id\":";
+    WriteJsonString(out_, caption.materialId);
+    out_ << ",\"form\":\"" << FormName(caption.form) << "\"}";
+    first_ = false;
+  }
+  void End() override { out_ << (first_ ? "" : kLineEnd) << "]}" << kLineEnd; }
+
+ private:
+  BufferedOutput& out_;
+  bool first_ = true;
+};
+
+}  // namespace
+
+std::string_view FormatName(OutputFormat format) {
+  return kFormatNames[static_cast<std::size_t>(format)];
+}
+
+std::optional<OutputFormat> FormatNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kFormatNames.size(); ++i) {
+    if (kFormatNames[i] == name) return static_cast<OutputFormat>(i);
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<CaptionWriter> MakeCaptionWriter(OutputFormat format, BufferedOutput& out) {
+  switch (format) {
+    case OutputFormat::Txt: return std::make_unique<TxtWriter>(out);
+    case OutputFormat::Srt: return std::make_unique<SrtWriter>(out);
+    case OutputFormat::Vtt: return std::make_unique<VttWriter>(out);
+    case OutputFormat::Lrc: return std::make_unique<LrcWriter>(out);
+    case OutputFormat::Json: return std::make_unique<JsonWriter>(out);
+  }
+  return nullptr;
+}
+
+}  // namespace tekora

@@ -1,0 +1,65 @@
+#include "export/draft_file.h"
+
+#include <cstring>
+#include <optional>
+
+#include "export/export_error.h"
+#include "export/platform.h"
+
+namespace tekora {
+namespace {
+
+// Drafts are read whole; their length must fit a signed 32-bit count.
+constexpr std::uint64_t kLargestDraft = 0x7FFFFFFF;
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+}  // namespace
+
+DraftStatus DraftDocument::Load(const std::string& path, DraftVisitor& visitor,
+                                const EncodingSink& onEncoding) {
+  if (!platform::IsExistingFile(path)) return DraftStatus::Missing;
+  std::optional<platform::File> draft = platform::File::OpenForReading(path);
+  if (!draft) return DraftStatus::NotOpened;
+  identity_ = draft->Identity();
+
+  const std::uint64_t size = draft->Size();
+  if (size > kLargestDraft) {
+    throw ReadError(Quoted(path) + " has " + std::to_string(size) +
+                    " bytes; drafts of 2 GiB or more cannot be read");
+  }
+  size_ = static_cast<std::size_t>(size);
+  bytes_ = std::make_unique_for_overwrite<char[]>(size_ + kJsonPadding);
+  for (std::size_t got = 0; got < size_;) {
+    const std::size_t read = draft->Read(bytes_.get() + got, size_ - got);
+    if (read == 0) {
+      throw ReadError("Stream read error: " + Quoted(path) + " ended after " +
+                      std::to_string(got) + " of " + std::to_string(size_) + " bytes");
+    }
+    got += read;
+  }
+  std::memset(bytes_.get() + size_, 0, kJsonPadding);
+  draft.reset();
+
+  const std::string_view bytes(bytes_.get(), size_);
+  const DraftEncoding encoding = DetectEncoding(bytes);
+  if (onEncoding) onEncoding(encoding);
+  if (encoding != DraftEncoding::Utf8) return DraftStatus::NotJson;
+
+  const std::size_t mark = Utf8MarkLength(bytes);
+  shape_ = json_.Parse(bytes_.get() + mark, size_ - mark, visitor);
+  switch (shape_) {
+    case DraftShape::NotJson:
+      // A parsed draft has passed the reader's own UTF-8 check; a refused one may have been
+      // refused for its encoding, which is an error of its own rather than a JSON refusal.
+      if (!IsValidUtf8(bytes)) throw EncodingError(Quoted(path) + " is not valid UTF-8 text");
+      encrypted_ = tekora::LooksEncrypted(bytes);
+      return DraftStatus::NotJson;
+    case DraftShape::NotObject: return DraftStatus::NotObject;
+    case DraftShape::NoTexts:
+    case DraftShape::Texts: break;
+  }
+  return DraftStatus::Object;
+}
+
+}  // namespace tekora

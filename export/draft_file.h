@@ -1,0 +1,53 @@
+// A draft file read whole into memory and parsed: the steps every use of a draft shares, from
+// the file's name to its JSON.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "export/draft_encoding.h"
+#include "export/draft_json.h"
+#include "export/platform.h"
+
+namespace tekora {
+
+// How far reading a draft got.
+enum class DraftStatus {
+  Missing,    // no file of that name (an empty name, or a folder, counts as such)
+  NotOpened,  // there, but it cannot be opened for reading
+  NotJson,    // read, but not UTF-8 text holding exactly one JSON value
+  NotObject,  // one JSON value, but not an object
+  Object,     // a JSON object; see Shape()
+};
+
+class DraftDocument {
+ public:
+  // Called with the draft's encoding once it is read, before it is parsed.
+  using EncodingSink = std::function<void(DraftEncoding)>;
+
+  // Reads and parses the draft at `path`, telling `visitor` what the reader finds. Throws an
+  // ExportError when the draft cannot be read to its end or is not valid UTF-8, and
+  // std::bad_alloc when memory runs out.
+  DraftStatus Load(const std::string& path, DraftVisitor& visitor,
+                   const EncodingSink& onEncoding = {});
+
+  // After Load gave Object: NoTexts or Texts.
+  DraftShape Shape() const noexcept { return shape_; }
+  // After Load gave NotJson: whether the text looks like a draft the editor encrypted.
+  bool LooksEncrypted() const noexcept { return encrypted_; }
+  // Once the draft was opened: which file it is, so that nothing is ever written over it.
+  const std::optional<platform::FileIdentity>& Identity() const noexcept { return identity_; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;  // the draft, then kJsonPadding zero bytes for the JSON reader
+  std::size_t size_ = 0;
+  DraftJson json_;
+  DraftShape shape_ = DraftShape::NotJson;
+  bool encrypted_ = false;
+  std::optional<platform::FileIdentity> identity_;
+};
+
+}  // namespace tekora

@@ -1,0 +1,33 @@
+#include "export/draft_survey.h"
+
+#include <exception>
+
+#include "export/caption_rules.h"
+#include "export/draft_file.h"
+#include "export/timeline.h"
+
+namespace tekora {
+
+DraftSurvey SurveyDraft(const std::string& path) {
+  DraftSurvey survey;
+  try {
+    DraftDocument draft;
+    TimelineCollector timeline;
+    const DraftStatus status = draft.Load(path, timeline);
+    if (status == DraftStatus::NotJson && draft.LooksEncrypted()) survey.form = "encrypted";
+    if (status != DraftStatus::Object) return survey;
+    CaptionReader reader(CaptionRule::Auto);
+    std::optional<CaptionForm> form;
+    bool mixed = false;
+    survey.captions = timeline.ForEachCaption(reader, [&](const TimedCaption& caption) {
+      mixed = mixed || (form && *form != caption.form);
+      form = caption.form;
+    }).captions;
+    survey.form = mixed ? "mixed" : form ? FormName(*form) : "none";
+  } catch (const std::exception&) {
+    survey = {};
+  }
+  return survey;
+}
+
+}  // namespace tekora

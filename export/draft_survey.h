@@ -1,0 +1,22 @@
+// What a draft holds, for listing projects: how many captions its timeline shows, and in which
+// of the editor's forms their contents are written.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tekora {
+
+struct DraftSurvey {
+  std::optional<std::size_t> captions;  // nothing when the draft cannot be read
+  // "bracketed", "markup", "json" or "plain" when every caption has that form; "mixed" when
+  // they differ, "none" when there is no caption; "encrypted" or "unreadable" otherwise.
+  std::string_view form = "unreadable";
+};
+
+// Reads the draft with the auto caption rule; never throws.
+DraftSurvey SurveyDraft(const std::string& path);
+
+}  // namespace tekora

@@ -1,0 +1,61 @@
+// The captions of a draft in the order the video shows them: the segments of its text tracks,
+// each naming a text material, merged by start time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string_view>
+
+#include "export/caption_rules.h"
+#include "export/draft_json.h"
+
+namespace tekora {
+
+// One caption as the writers get it.
+struct TimedCaption {
+  std::uint64_t start = 0;  // microseconds from the start of the video
+  std::uint64_t end = 0;    // start + duration
+  // The caption's lines joined by "\n", none of them blank. Valid during the call only.
+  std::string_view text;
+  CaptionForm form = CaptionForm::None;
+  std::uint32_t track = 0;  // index in the draft's `tracks`
+  std::string_view materialId;
+};
+
+struct TimelineCount {
+  std::size_t captions = 0;  // given to the callback
+  std::size_t leftOut = 0;   // segments whose material is missing or whose time range is unusable
+  std::size_t blank = 0;     // segments whose caption is empty or only white space
+};
+
+using TimedCaptionSink = std::function<void(const TimedCaption&)>;
+
+// Gathers, while the reader walks the draft, what the timeline needs: the text materials that
+// have an id and a content, and the segments of the text tracks.
+class TimelineCollector : public DraftVisitor {
+ public:
+  void Restart() override;
+  void Text(const TextMaterial& text) override;
+  void Segment(const TextSegment& segment) override;
+  void SegmentsLeftOut(std::size_t count) override { leftOut_ += count; }
+
+  // Calls `onCaption` for each segment that shows a caption, by start time; equal starts keep
+  // track order, then segment order. A segment whose material is missing is left out, and so is
+  // a caption that is empty or only white space; when several materials share an id, the first
+  // with a content counts.
+  TimelineCount ForEachCaption(CaptionReader& reader, const TimedCaptionSink& onCaption) const;
+
+ private:
+  // Deques: no element is ever copied, and no block of twice the size is ever needed at once.
+  std::deque<TextMaterial> texts_;
+  std::deque<TextSegment> segments_;
+  std::size_t leftOut_ = 0;
+};
+
+// The caption's lines (split at CR LF, CR or LF) without the blank ones, joined by "\n"; empty
+// when every line is blank. A view of `text` when nothing had to change, else of `buffer`.
+std::string_view CaptionLines(std::string_view text, std::string& buffer);
+
+}  // namespace tekora
