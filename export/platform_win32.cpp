@@ -31,18 +31,25 @@ std::string SystemReason(DWORD error) {
   return Utf8FromWide(reason);
 }
 
-// A link counts as a file when its target can be reached and is not a folder.
-bool LinkTargetIsFile(const std::wstring& path) {
-  const HANDLE target = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (target == INVALID_HANDLE_VALUE) return false;
+// The attributes of what a path leads to, links followed; nothing when it leads nowhere.
+std::optional<DWORD> TargetAttributes(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  const std::wstring wide = WidePath(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return attributes;
+  const HANDLE target = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool isFile = ::GetFileInformationByHandle(target, &info) &&
-                      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  const bool known = ::GetFileInformationByHandle(target, &info);
   ::CloseHandle(target);
-  return isFile;
+  return known ? std::optional<DWORD>(info.dwFileAttributes) : std::nullopt;
 }
+
+// FILETIME counts 100 ns from 1601; the export counts microseconds from 1970.
+constexpr std::int64_t kFileTimeAt1970 = 116'444'736'000'000'000;
 
 std::string EnvironmentVariable(const wchar_t* name) {
   const DWORD needed = ::GetEnvironmentVariableW(name, nullptr, 0);
@@ -92,15 +99,46 @@ EditorEnvironment CurrentEditorEnvironment() {
 
 std::string LastSystemError() { return SystemReason(::GetLastError()); }
 
+bool IsFolder(const std::string& path) {
+  const std::optional<DWORD> attributes = TargetAttributes(path);
+  return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::vector<std::string> SubfolderNames(const std::string& path) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW(WidePath(JoinPath(path, "*")).c_str(),
+                                           FindExInfoBasic, &found, FindExSearchNameMatch,
+                                           nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::string utf8 = Utf8FromWide(name);
+    if (IsFolder(JoinPath(path, utf8))) names.push_back(utf8);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<std::int64_t> ModifiedTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (path.empty() ||
+      !::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
+    return std::nullopt;
+  }
+  ULARGE_INTEGER ticks{};
+  ticks.LowPart = data.ftLastWriteTime.dwLowDateTime;
+  ticks.HighPart = data.ftLastWriteTime.dwHighDateTime;
+  return (static_cast<std::int64_t>(ticks.QuadPart) - kFileTimeAt1970) / 10;
+}
+
 char PathSeparator() { return '\\'; }
 
 bool IsExistingFile(const std::string& path) {
-  if (path.empty()) return false;
-  const std::wstring wide = WideFromUtf8(path);
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return LinkTargetIsFile(wide);
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  const std::optional<DWORD> attributes = TargetAttributes(path);
+  return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 LocalTime LocalNow() {
@@ -108,9 +146,6 @@ LocalTime LocalNow() {
   ::GetLocalTime(&now);
   return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute};
 }
-
-// FILETIME counts 100 ns from 1601; the export counts microseconds from 1970.
-constexpr std::int64_t kFileTimeAt1970 = 116'444'736'000'000'000;
 
 LocalTime LocalTimeAt(std::int64_t microseconds) {
   const std::int64_t ticks = microseconds * 10 + kFileTimeAt1970;
@@ -158,7 +193,7 @@ void File::Close() noexcept {
 
 std::optional<File> File::OpenForReading(const std::string& path) {
   // Others may read the draft meanwhile, nobody may write it.
-  const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   return File(reinterpret_cast<std::intptr_t>(file), path);
@@ -167,7 +202,7 @@ std::optional<File> File::OpenForReading(const std::string& path) {
 File File::OpenOutput(const std::string& path, bool mustBeNew) {
   // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than what it points at, so that it
   // can be told apart and refused; nothing is emptied before that (see Empty).
-  const HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+  const HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                       nullptr, mustBeNew ? CREATE_NEW : OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   auto cannot = [&](const std::string& reason) {

@@ -737,6 +737,21 @@ class SurroundingsTest(CliCase):
         self.assertEqual(process.wait(timeout=60), 1)  # the fixture's encrypted and empty projects
         self.assertEqual(len(list(self.out.path.glob("*.txt"))), 5)
 
+    def test_paths_longer_than_windows_once_allowed(self):
+        # 9 folders of 38 characters: the whole path is far beyond 260 characters.
+        folder = self.drafts.path.joinpath(*["剪映 草稿 😀 folder with a long name %02d" % i for i in range(9)])
+        folder.mkdir(parents=True)
+        draft = folder / "draft_content.json"
+        draft.write_bytes(self.DRAFT.encode())
+        self.assertGreater(len(host(draft)), 300)
+        code, out, err = run("--output-dir", host(folder), host(draft))
+        self.assertEqual(code, 0, err)
+        [output] = [p for p in folder.iterdir() if NAME_PATTERN.fullmatch(p.name)]
+        self.assertEqual(output.read_bytes(), self.CAPTIONS)
+        self.assertTrue(out.endswith(OUTPUT_IN + host(output) + "\n"))
+        code, out, _ = run("--list", "--drafts-dir", host(folder.parent))
+        self.assertEqual((code, out.split("\t")[0]), (0, folder.name))
+
     def test_an_empty_output_folder_is_a_usage_error(self):
         for args in (["--output-dir", "", host(self.draft)],
                      ["--output-dir", "", "--all", "--drafts-dir", host(FIXTURE)]):
