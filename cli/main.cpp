@@ -5,6 +5,7 @@
 
 #include "cli/command_line.h"
 #include "cli/console.h"
+#include "cli/messages.h"
 #include "cli/projects_run.h"
 #include "export/export_error.h"
 #include "export/subtitle_export.h"
@@ -12,11 +13,6 @@
 namespace {
 
 namespace cli = tekora::cli;
-
-constexpr std::string_view kEncrypted =
-    "tekora-export: the editor encrypted this draft (JianYing 6 and later encrypt their drafts), "
-    "so it cannot be read. Export the captions from the editor itself, or use a project saved "
-    "by an editor version that does not encrypt its drafts.\n";
 
 // --stdout: the captions are the program's output, so a failed write is the run's failure.
 class StandardOutputSink : public tekora::ByteSink {
@@ -31,16 +27,18 @@ class StandardOutputSink : public tekora::ByteSink {
 };
 
 void WriteNotes(const tekora::ExportResult& result, const tekora::ExportOptions& options) {
-  if (result.encrypted) cli::WriteError(kEncrypted);
+  if (result.encrypted) {
+    cli::WriteError(std::string("tekora-export: ").append(cli::kEncryptedAdvice).append("\n"));
+  }
   if (!options.FollowsTimeline()) return;
   if (result.segmentsLeftOut > 0) {
-    cli::WriteError("tekora-export: note: " + std::to_string(result.segmentsLeftOut) +
-                    " timeline segment(s) left out: their text material is missing, or their "
-                    "time range is missing, negative, not whole or too large\n");
+    cli::WriteError(cli::NoteLine(std::to_string(result.segmentsLeftOut) +
+                                  " timeline segment(s) left out: their text material is missing "
+                                  "or empty, or their time range is missing, negative, not whole "
+                                  "or too large"));
   }
   if (result.outcome == tekora::ExportOutcome::Exported && result.captions == 0) {
-    cli::WriteError("tekora-export: note: the draft's timeline holds no captions; the output "
-                    "is empty\n");
+    cli::WriteError(cli::NoteLine("the draft's timeline holds no captions; the output is empty"));
   }
 }
 
@@ -66,9 +64,7 @@ int ExportOne(const cli::Arguments& args) {
   const tekora::ExportOptions options = args.Options();
   std::string draft = args.drafts.front();
   if (tekora::platform::IsFolder(draft)) {
-    draft = tekora::ProjectAt(draft, [](std::string_view note) {
-              Err(std::string("tekora-export: note: ").append(note).append("\n"));
-            }).draft;
+    draft = tekora::ProjectAt(draft, [](std::string_view note) { Err(cli::NoteLine(note)); }).draft;
     if (draft.empty() && tekora::IsProjectFolder(args.drafts.front())) {
       Err("tekora-export: \"" + args.drafts.front() +
           "\" holds no draft_content.json or draft_info.json\n");

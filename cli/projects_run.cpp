@@ -2,17 +2,13 @@
 
 #include <cstdio>
 
+#include "cli/messages.h"
 #include "cli/output_names.h"
 #include "export/draft_survey.h"
 #include "export/platform.h"
 
 namespace tekora::cli {
 namespace {
-
-constexpr std::string_view kEncryptedAdvice =
-    "the editor encrypted this draft (JianYing 6 and later encrypt their drafts), so it cannot "
-    "be read. Export the captions from the editor itself, or use a project saved by an editor "
-    "version that does not encrypt its drafts.";
 
 // Tabs and line breaks would break the list's lines.
 std::string OnOneLine(std::string_view text) {
@@ -32,9 +28,7 @@ std::string ShownTime(std::int64_t microseconds) {
 }
 
 TextSink Noting(const TextSink& err) {
-  return [err](std::string_view note) {
-    err(std::string("tekora-export: note: ").append(note).append("\n"));
-  };
+  return [err](std::string_view note) { err(NoteLine(note)); };
 }
 
 struct Tally {

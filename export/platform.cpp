@@ -1,50 +1,8 @@
 // What the platform layer does the same way on every system.
 #include "export/platform.h"
 
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <system_error>
 
 namespace tekora::platform {
-namespace {
-
-namespace fs = std::filesystem;
-
-fs::path PathOf(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-
-std::string Utf8Of(const fs::path& path) {
-  const std::u8string text = path.filename().u8string();
-  return {text.begin(), text.end()};
-}
-
-}  // namespace
-
-bool IsFolder(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && fs::is_directory(PathOf(path), error);
-}
-
-std::vector<std::string> SubfolderNames(const std::string& path) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (fs::directory_iterator entry(PathOf(path), error), end; !error && entry != end;
-       entry.increment(error)) {
-    std::error_code ignored;
-    if (entry->is_directory(ignored)) names.push_back(Utf8Of(entry->path()));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::optional<std::int64_t> ModifiedTime(const std::string& path) {
-  std::error_code error;
-  const fs::file_time_type changed = fs::last_write_time(PathOf(path), error);
-  if (error) return std::nullopt;
-  const auto system = std::chrono::file_clock::to_sys(changed);
-  return std::chrono::duration_cast<std::chrono::microseconds>(system.time_since_epoch()).count();
-}
-
 std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string path(folder);
   if (!path.empty() && path.back() != '/' && path.back() != PathSeparator()) path += PathSeparator();

@@ -33,7 +33,7 @@ std::optional<std::int64_t> MicrosecondsAt(const LocalTime& local);
 // editors' settings files.
 EditorEnvironment CurrentEditorEnvironment();
 
-// Folders, on every system alike.
+// Folders. A folder reached through a link counts as one.
 bool IsFolder(const std::string& path);
 // The names of the folders directly inside `path`, sorted; empty when it cannot be listed.
 std::vector<std::string> SubfolderNames(const std::string& path);

@@ -19,6 +19,12 @@ HANDLE Handle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 // The system's own text for an error code.
 std::string SystemReason(DWORD error) { return Utf8FromWide(win::SystemMessage(error)); }
 
+// What a path leads to, links followed.
+win::PathKind KindOf(const std::string& path) { return win::KindOf(WidePath(path)); }
+
+// FILETIME counts 100 ns from 1601; the export counts microseconds from 1970.
+constexpr std::int64_t kFileTimeAt1970 = 116'444'736'000'000'000;
+
 std::string EnvironmentVariable(const wchar_t* name) {
   const DWORD needed = ::GetEnvironmentVariableW(name, nullptr, 0);
   if (needed == 0) return {};
@@ -67,10 +73,41 @@ EditorEnvironment CurrentEditorEnvironment() {
 
 std::string LastSystemError() { return SystemReason(::GetLastError()); }
 
+bool IsFolder(const std::string& path) { return KindOf(path) == win::PathKind::Folder; }
+
+std::vector<std::string> SubfolderNames(const std::string& path) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const win::FindHandle search(::FindFirstFileExW(WidePath(JoinPath(path, "*")).c_str(),
+                                                  FindExInfoBasic, &found, FindExSearchNameMatch,
+                                                  nullptr, 0));
+  if (search.get() == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::string utf8 = Utf8FromWide(name);
+    if (IsFolder(JoinPath(path, utf8))) names.push_back(utf8);
+  } while (::FindNextFileW(search.get(), &found));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<std::int64_t> ModifiedTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (path.empty() ||
+      !::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
+    return std::nullopt;
+  }
+  ULARGE_INTEGER ticks{};
+  ticks.LowPart = data.ftLastWriteTime.dwLowDateTime;
+  ticks.HighPart = data.ftLastWriteTime.dwHighDateTime;
+  return (static_cast<std::int64_t>(ticks.QuadPart) - kFileTimeAt1970) / 10;
+}
+
 char PathSeparator() { return '\\'; }
 
 bool IsExistingFile(const std::string& path) {
-  return win::KindOf(WideFromUtf8(path)) == win::PathKind::File;
+  return KindOf(path) == win::PathKind::File;
 }
 
 LocalTime LocalNow() {
@@ -78,9 +115,6 @@ LocalTime LocalNow() {
   ::GetLocalTime(&now);
   return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute};
 }
-
-// FILETIME counts 100 ns from 1601; the export counts microseconds from 1970.
-constexpr std::int64_t kFileTimeAt1970 = 116'444'736'000'000'000;
 
 LocalTime LocalTimeAt(std::int64_t microseconds) {
   const std::int64_t ticks = microseconds * 10 + kFileTimeAt1970;
@@ -128,7 +162,7 @@ void File::Close() noexcept {
 
 std::optional<File> File::OpenForReading(const std::string& path) {
   // Others may read the draft meanwhile, nobody may write it.
-  const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   return File(reinterpret_cast<std::intptr_t>(file), path);
@@ -137,7 +171,7 @@ std::optional<File> File::OpenForReading(const std::string& path) {
 File File::OpenOutput(const std::string& path, bool mustBeNew) {
   // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than what it points at, so that it
   // can be told apart and refused; nothing is emptied before that (see Empty).
-  const HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+  const HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                       nullptr, mustBeNew ? CREATE_NEW : OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   auto cannot = [&](const std::string& reason) {

@@ -139,8 +139,12 @@ class CliCase(unittest.TestCase):
         self.addCleanup(self.out.close)
 
     def export(self, draft_text, *extra):
+        """Exports a draft of `draft_text`, which every run must leave as it was."""
         draft = self.drafts.write("draft_content.json", draft_text)
-        return run("--output-dir", host(self.out.path), *extra, host(draft))
+        before = (draft.read_bytes(), draft.stat().st_mtime_ns)
+        result = run("--output-dir", host(self.out.path), *extra, host(draft))
+        self.assertEqual((draft.read_bytes(), draft.stat().st_mtime_ns), before)
+        return result
 
 
 class CliTest(CliCase):
@@ -734,6 +738,91 @@ class SurroundingsTest(CliCase):
         process.stderr.close()
         self.assertEqual(process.wait(timeout=60), 1)  # the fixture's encrypted and empty projects
         self.assertEqual(len(list(self.out.path.glob("*.txt"))), 5)
+
+    def test_paths_longer_than_windows_once_allowed(self):
+        # 9 folders of 38 characters: the whole path is far beyond 260 characters.
+        folder = self.drafts.path.joinpath(*["剪映 草稿 😀 folder with a long name %02d" % i for i in range(9)])
+        folder.mkdir(parents=True)
+        draft = folder / "draft_content.json"
+        draft.write_bytes(self.DRAFT.encode())
+        self.assertGreater(len(host(draft)), 300)
+        code, out, err = run("--output-dir", host(folder), host(draft))
+        self.assertEqual(code, 0, err)
+        [output] = [p for p in folder.iterdir() if NAME_PATTERN.fullmatch(p.name)]
+        self.assertEqual(output.read_bytes(), self.CAPTIONS)
+        self.assertTrue(out.endswith(OUTPUT_IN + host(output) + "\n"))
+        code, out, _ = run("--list", "--drafts-dir", host(folder.parent))
+        self.assertEqual((code, out.split("\t")[0]), (0, folder.name))
+
+    def test_a_draft_of_2_gib_is_refused_without_reading_it(self):
+        sparse = self.drafts.path / "huge.json"
+        with open(sparse, "wb") as f:
+            f.truncate(2 ** 31)
+        code, out, err = run("--output-dir", host(self.out.path), host(sparse))
+        self.assertEqual((code, out), (3, ""))
+        self.assertRegex(err, r"^EReadError: .*huge\.json\" has 2147483648 bytes; drafts of 2 GiB or more")
+        if not EMULATOR and Path("/usr/bin/time").exists():
+            rss = self.drafts.path / "rss"
+            subprocess.call(["/usr/bin/time", "-f", "%M", "-o", str(rss), BINARY, "--output-dir",
+                             str(self.out.path), str(sparse)], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+            self.assertLess(int(rss.read_text().split()[-1]), 64 * 1024)  # KiB: nothing like 2 GiB
+
+    def test_an_output_folder_that_is_a_file(self):
+        not_a_folder = self.out.path / "file"
+        not_a_folder.write_bytes(b"")
+        code, out, err = run("--output-dir", host(not_a_folder), host(self.draft))
+        self.assertEqual(code, 3)
+        self.assertIn("EFCreateError", err)
+        self.assert_draft_unchanged()
+
+    def test_a_read_only_output_folder(self):
+        self.posix_only()
+        if os.geteuid() != 0:
+            self.skipTest("runs the program as another user, which takes root")
+        for folder in (self.drafts.path, self.out.path):
+            folder.chmod(0o755)
+        self.out.path.chmod(0o555)
+        nobody = 65534
+        result = subprocess.run([BINARY, "--output-dir", str(self.out.path), str(self.draft)],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                user=nobody, group=nobody)
+        self.out.path.chmod(0o755)
+        self.assertEqual(result.returncode, 3)
+        self.assertIn("Permission denied", result.stderr.decode())
+        self.assertEqual(self.out.outputs(), [])
+
+    def test_devices_as_drafts_never_hang(self):
+        self.posix_only()
+        for device in ("/dev/null", "/dev/zero", "/dev/urandom"):
+            code, out, _ = run("--output-dir", host(self.out.path), device)
+            self.assertEqual((code, out.splitlines()), (1, [ENCODING_UTF8, "无法解析JSON文件。"]), device)
+
+    def test_a_draft_that_changes_while_it_is_read(self):
+        self.posix_only()
+        # A large draft, cut short or grown by another program while the export reads it: the
+        # run ends in one of its own ways, never worse, and the file it writes is whole.
+        big = self.drafts.write("big.json", texts([caption("字幕 %d" % i) for i in range(200000)]))
+        for change in ("shrink", "grow"):
+            with self.subTest(change=change):
+                big.write_bytes(texts([caption("字幕 %d" % i) for i in range(200000)]).encode())
+                process = subprocess.Popen([BINARY, "--output-dir", str(self.out.path), str(big)],
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                           stdin=subprocess.DEVNULL)
+                with open(big, "r+b") as f:
+                    if change == "shrink":
+                        f.truncate(1000)
+                    else:
+                        f.seek(0, 2)
+                        f.write(b" " * 1000000)
+                out, err = process.communicate(timeout=60)
+                self.assertIn(process.returncode, (0, 1, 3), err)
+                if process.returncode == 3:
+                    self.assertRegex(err.decode(), r"^EReadError: ")
+                for output in self.out.outputs():
+                    lines = output.read_bytes().split(b"\r\n")
+                    self.assertEqual(lines[-1], b"")
+                    output.unlink()
 
     def test_an_empty_output_folder_is_a_usage_error(self):
         for args in (["--output-dir", "", host(self.draft)],

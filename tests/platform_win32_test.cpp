@@ -110,5 +110,18 @@ TEST(WideText, RoundTripsAndReplacesWhatCannotBeConverted) {
   EXPECT_EQ(Utf8FromWide(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xEF\xBF\xBD");
 }
 
+TEST(WidePath, LongPathsGetThePrefixThatLiftsTheLimit) {
+  const std::string component(100, 'a');
+  const std::string longTail = component + "\\" + component + "\\" + component + "\\draft.json";
+  EXPECT_EQ(WidePath("C:\\short\\draft.json"), L"C:\\short\\draft.json");
+  EXPECT_EQ(WidePath("C:\\" + longTail), WideFromUtf8("\\\\?\\C:\\" + longTail));
+  std::string slashed = "C:/" + longTail;
+  for (char& c : slashed) c = c == '\\' ? '/' : c;
+  EXPECT_EQ(WidePath(slashed), WideFromUtf8("\\\\?\\C:\\" + longTail));
+  EXPECT_EQ(WidePath("\\\\server\\share\\" + longTail),
+            WideFromUtf8("\\\\?\\UNC\\server\\share\\" + longTail));
+  EXPECT_EQ(WidePath("\\\\?\\C:\\" + longTail), WideFromUtf8("\\\\?\\C:\\" + longTail));
+}
+
 }  // namespace
 }  // namespace tekora

@@ -61,6 +61,14 @@ struct GdiObjectDeleter {
 template <typename Handle>
 using GdiObject = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectDeleter>;
 
+struct FindCloser {
+  void operator()(HANDLE search) const noexcept {
+    if (search != INVALID_HANDLE_VALUE) ::FindClose(search);
+  }
+};
+// A search of FindFirstFile(Ex); INVALID_HANDLE_VALUE when nothing was found.
+using FindHandle = std::unique_ptr<void, FindCloser>;
+
 struct RegistryKeyCloser {
   void operator()(HKEY key) const noexcept { ::RegCloseKey(key); }
 };

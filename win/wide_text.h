@@ -10,4 +10,8 @@ namespace tekora {
 std::wstring WideFromUtf8(std::string_view utf8);
 std::string Utf8FromWide(std::wstring_view wide);
 
+// A path for the file functions: a path too long for them as it stands (MAX_PATH) is made
+// absolute and given the \\?\ prefix (\\?\UNC\ for a share), which lifts the limit.
+std::wstring WidePath(std::string_view utf8);
+
 }  // namespace tekora

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Peak memory of tekora-export on the draft shapes that cost it most, against the draft's size.
+
+    bench/memory.py [TEKORA_EXPORT] [--size-mb 30] [--bound 6]
+
+Each shape is a valid draft of about --size-mb MiB built to make one part of the export work
+hardest: the JSON reader's index (one token per byte or two), the classic export's lines (one
+per element), the timeline's materials and segments. Each is exported as the classic txt and as
+srt; the peak RSS (the largest of two runs, /usr/bin/time) is printed as a multiple of the
+draft's size, and the run fails when any exceeds --bound.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+
+def repeated(head, item, tail, size):
+    count = max(1, (size - len(head) - len(tail)) // (len(item) + 1))
+    return head + ",".join([item] * count) + tail
+
+
+def shapes(size):
+    yield "empty texts", repeated('{"materials":{"texts":[', "{}", "]}}", size)
+    yield "numbers as texts", repeated('{"materials":{"texts":[', "0", "]}}", size)
+    yield "dense array", repeated('{"materials":{"texts":[]},"a":[', "0", "]}", size)
+    ids = []
+    total = 0
+    while total < size:
+        ids.append('{"id":"%x","content":"b"}' % len(ids))
+        total += len(ids[-1]) + 1
+    yield "texts with ids", '{"materials":{"texts":[' + ",".join(ids) + ']},"tracks":[]}'
+    segment = '{"material_id":"a","target_timerange":{"start":0,"duration":0}}'
+    yield "placed segments", repeated(
+        '{"materials":{"texts":[{"id":"a","content":"b"}]},"tracks":[{"type":"text","segments":[',
+        segment, "]}]}", size)
+    yield "unplaced segments", repeated(
+        '{"materials":{"texts":[]},"tracks":[{"type":"text","segments":[', "0", "]}]}", size)
+    yield "one long caption", ('{"materials":{"texts":[{"content":"<size=1>[' + "字" * (size // 3)
+                               + ']</size>"}]}}')
+
+
+def peak_rss_kib(command, work):
+    peak = 0
+    for _ in range(2):
+        for old in Path(work, "out").glob("*"):
+            old.unlink()
+        rss = Path(work, "rss")
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", str(rss), *command],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        peak = max(peak, int(rss.read_text().split()[-1]))
+    return peak
+
+
+def main():
+    root = Path(__file__).resolve().parent.parent
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary", nargs="?", default=str(root / "build/native/cli/tekora-export"))
+    parser.add_argument("--size-mb", type=float, default=30)
+    parser.add_argument("--bound", type=float, default=6)
+    args = parser.parse_args()
+    if not Path("/usr/bin/time").exists():
+        sys.exit("memory.py: /usr/bin/time missing (package 'time')")
+    worst = 0.0
+    with tempfile.TemporaryDirectory(prefix="tekora-memory-") as work:
+        os.mkdir(Path(work, "out"))
+        draft = Path(work, "draft.json")
+        print("%-20s %10s %8s %8s" % ("shape", "MiB", "txt", "srt"))
+        for name, text in shapes(int(args.size_mb * (1 << 20))):
+            draft.write_text(text, encoding="utf-8")
+            size = draft.stat().st_size
+            ratios = []
+            for fmt in ("txt", "srt"):
+                kib = peak_rss_kib([args.binary, "--format", fmt, "--output-dir",
+                                    str(Path(work, "out")), str(draft)], work)
+                ratios.append(kib * 1024 / size)
+            worst = max(worst, *ratios)
+            print("%-20s %10.1f %7.2fx %7.2fx" % (name, size / (1 << 20), *ratios))
+    print("\npeak RSS / draft size at most %.2fx (bound %gx): %s"
+          % (worst, args.bound, "met" if worst <= args.bound else "EXCEEDED"))
+    sys.exit(0 if worst <= args.bound else 1)
+
+
+if __name__ == "__main__":
+    main()
