@@ -4,13 +4,11 @@
 #include <exception>
 
 #include "app/Unit1.h"
-#include "export/wide_text.h"
+#include "win/wide_text.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   try {
     vcl::TApplication application;
-    vcl::Application->Initialize();
-    vcl::Application->MainFormOnTaskBar = true;
     vcl::Application->CreateForm(Form1);
     vcl::Application->Run();
     return 0;

@@ -3,13 +3,13 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <memory>
 
 #include "app/shorten_file_path.h"
 #include "app/vcl/Registry.h"
-#include "export/extract_text.h"
 #include "export/subtitle_export.h"
-#include "export/wide_text.h"
+#include "win/console.h"
+#include "win/scoped_win.h"
+#include "win/wide_text.h"
 
 TForm1* Form1 = nullptr;
 
@@ -24,28 +24,6 @@ constexpr std::int32_t kDraftPathDisplayLength = 60;
 
 // The maker's download page, opened by the link label.
 constexpr const wchar_t* kDownloadPage = L"https://www.volmeri.com/tekora/";
-
-struct CoTaskMemDeleter {
-  void operator()(void* block) const noexcept { ::CoTaskMemFree(block); }
-};
-
-// In the system's ANSI code page, or as Unicode to a console, like any text written to standard
-// output; nothing when the process has none.
-void WriteToStandardOutput(const UnicodeString& text) {
-  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  DWORD mode = 0;
-  if (::GetConsoleMode(output, &mode)) {
-    ::WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    return;
-  }
-  const int length = static_cast<int>(text.size());
-  const int needed = ::WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(needed), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, text.data(), length, bytes.data(), needed, nullptr, nullptr);
-  ::WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
 
 }  // namespace
 
@@ -89,7 +67,7 @@ void TForm1::FormResize(TObject*) {}
 UnicodeString TForm1::GetDesktopPath() {
   PIDLIST_ABSOLUTE items = nullptr;
   if (::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &items) != S_OK) return {};
-  const std::unique_ptr<ITEMIDLIST_ABSOLUTE, CoTaskMemDeleter> owned(items);
+  const tekora::win::CoTaskMemPtr<ITEMIDLIST_ABSOLUTE> owned(items);
   wchar_t path[MAX_PATH + 1] = {};
   if (!::SHGetPathFromIDListW(items, path)) return {};
   return path;
@@ -99,10 +77,6 @@ UnicodeString TForm1::ShortenFilePath(const UnicodeString& FilePath, std::int32_
   const std::u16string shortened = tekora::ShortenFilePath(
       std::u16string_view(reinterpret_cast<const char16_t*>(FilePath.data()), FilePath.size()), MaxLength);
   return UnicodeString(shortened.begin(), shortened.end());
-}
-
-UnicodeString TForm1::ExtractText(const UnicodeString& HTML) {
-  return tekora::WideFromUtf8(tekora::ExtractText(tekora::Utf8FromWide(HTML)));
 }
 
 void TForm1::opendraftBTClick(TObject*) {
@@ -124,7 +98,7 @@ void TForm1::opendraftBTClick(TObject*) {
 }
 
 void TForm1::outputBTClick(TObject*) {
-  if (!vcl::SelectDirectory(L"选择输出目录", L"", outputpath, {vcl::TSelectDirOption::sdNewUI})) return;
+  if (!vcl::SelectDirectory(L"选择输出目录", outputpath)) return;
   mmo1->AppendLine(vcl::Format(L"输出文件目录为%s", outputpath));
   outputEdit->SetText(outputpath);
 }
@@ -140,9 +114,8 @@ void TForm1::ReadSubtitlesFromFile(const UnicodeString& FileName) {
       tekora::Utf8FromWide(FileName), tekora::Utf8FromWide(outputpath),
       [this](std::string_view line) { mmo1->AppendLine(tekora::WideFromUtf8(line)); });
   if (result.outcome != tekora::ExportOutcome::Failed) return;
-  // The error line still goes to standard output when the program was given one; the user sees
-  // it in the error report, with its cause, rather than only a failed write to a missing output.
-  const UnicodeString errorLine = tekora::WideFromUtf8(result.errorLine);
-  WriteToStandardOutput(errorLine + L"\r\n");
-  throw vcl::Exception(errorLine);
+  // The error line also goes to standard output when the program was given one, in the
+  // system's ANSI code page like any text a Windows program writes there.
+  tekora::win::WriteStandard(STD_OUTPUT_HANDLE, result.errorLine + "\r\n", CP_ACP);
+  vcl::Application->ShowException(tekora::WideFromUtf8(result.errorLine));
 }

@@ -38,7 +38,6 @@ class TForm1 : public vcl::TForm {
 
   void ReadSubtitlesFromFile(const UnicodeString& FileName);
   UnicodeString ShortenFilePath(const UnicodeString& FilePath, std::int32_t MaxLength);
-  UnicodeString ExtractText(const UnicodeString& HTML);
   UnicodeString GetDesktopPath();
 
  private:

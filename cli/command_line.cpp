@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "tekora_version.h"
+
 namespace tekora::cli {
 namespace {
 
@@ -229,6 +231,6 @@ std::string UsageText() {
   return app.help();
 }
 
-std::string VersionText() { return "tekora-export 1.0.0\n"; }
+std::string VersionText() { return "tekora-export " TEKORA_VERSION "\n"; }
 
 }  // namespace tekora::cli

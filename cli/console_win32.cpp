@@ -1,49 +1,20 @@
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <shellapi.h>
 
-#include <memory>
-
 #include "cli/console.h"
 #include "export/platform.h"
-#include "export/wide_text.h"
+#include "win/console.h"
+#include "win/scoped_win.h"
+#include "win/wide_text.h"
 
 namespace tekora::cli {
 namespace {
 
-struct LocalFreeDeleter {
-  void operator()(wchar_t** block) const noexcept { ::LocalFree(block); }
-};
-
-bool Failed(std::string* failure, DWORD error) {
-  ::SetLastError(error);
+// UTF-8 bytes into a pipe or file, so that what a script captures is exactly the log.
+bool Write(DWORD which, std::string_view text, std::string* failure) {
+  if (win::WriteStandard(which, text, CP_UTF8)) return true;
   if (failure != nullptr) *failure = platform::LastSystemError();
   return false;
-}
-
-// A console shows UTF-16 text as it is; anything else (a pipe, a file) gets the UTF-8 bytes.
-bool Write(DWORD which, std::string_view text, std::string* failure) {
-  const HANDLE handle = ::GetStdHandle(which);
-  if (text.empty()) return true;
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return Failed(failure, ERROR_INVALID_HANDLE);
-  DWORD mode = 0;
-  if (::GetConsoleMode(handle, &mode)) {
-    const std::wstring wide = WideFromUtf8(text);
-    DWORD written = 0;
-    if (!::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) {
-      return Failed(failure, ::GetLastError());
-    }
-    return true;
-  }
-  while (!text.empty()) {
-    DWORD put = 0;
-    if (!::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &put, nullptr)) {
-      return Failed(failure, ::GetLastError());
-    }
-    if (put == 0) return Failed(failure, ERROR_WRITE_FAULT);
-    text.remove_prefix(put);
-  }
-  return true;
 }
 
 }  // namespace
@@ -55,7 +26,7 @@ void PrepareStandardStreams() {}
 // The arguments as the system holds them (UTF-16), not as the ANSI code page mangles them.
 std::vector<std::string> Utf8Arguments(int, char**) {
   int count = 0;
-  std::unique_ptr<wchar_t*, LocalFreeDeleter> argv(::CommandLineToArgvW(::GetCommandLineW(), &count));
+  const win::LocalPtr<wchar_t*> argv(::CommandLineToArgvW(::GetCommandLineW(), &count));
   std::vector<std::string> args;
   for (int i = 1; argv && i < count; ++i) args.push_back(Utf8FromWide(argv.get()[i]));
   return args;

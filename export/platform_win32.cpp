@@ -1,12 +1,12 @@
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 
 #include <algorithm>
 
 #include "export/export_error.h"
 #include "export/platform.h"
-#include "export/wide_text.h"
+#include "win/file_system.h"
+#include "win/scoped_win.h"
+#include "win/wide_text.h"
 
 namespace tekora::platform {
 namespace {
@@ -16,37 +16,11 @@ constexpr std::size_t kLargestTransfer = DWORD{1} << 30;
 
 HANDLE Handle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 
-// The system's own text for an error code, without the line break it ends with.
-std::string SystemReason(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  if (length == 0 || text == nullptr) return "System error " + std::to_string(error);
-  std::wstring reason(text, length);
-  ::LocalFree(text);
-  while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' ')) {
-    reason.pop_back();
-  }
-  return Utf8FromWide(reason);
-}
+// The system's own text for an error code.
+std::string SystemReason(DWORD error) { return Utf8FromWide(win::SystemMessage(error)); }
 
-// The attributes of what a path leads to, links followed; nothing when it leads nowhere.
-std::optional<DWORD> TargetAttributes(const std::string& path) {
-  if (path.empty()) return std::nullopt;
-  const std::wstring wide = WidePath(path);
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return attributes;
-  const HANDLE target = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (target == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = ::GetFileInformationByHandle(target, &info);
-  ::CloseHandle(target);
-  return known ? std::optional<DWORD>(info.dwFileAttributes) : std::nullopt;
-}
+// What a path leads to, links followed.
+win::PathKind KindOf(const std::string& path) { return win::KindOf(WidePath(path)); }
 
 // FILETIME counts 100 ns from 1601; the export counts microseconds from 1970.
 constexpr std::int64_t kFileTimeAt1970 = 116'444'736'000'000'000;
@@ -99,25 +73,21 @@ EditorEnvironment CurrentEditorEnvironment() {
 
 std::string LastSystemError() { return SystemReason(::GetLastError()); }
 
-bool IsFolder(const std::string& path) {
-  const std::optional<DWORD> attributes = TargetAttributes(path);
-  return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
+bool IsFolder(const std::string& path) { return KindOf(path) == win::PathKind::Folder; }
 
 std::vector<std::string> SubfolderNames(const std::string& path) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileExW(WidePath(JoinPath(path, "*")).c_str(),
-                                           FindExInfoBasic, &found, FindExSearchNameMatch,
-                                           nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  const win::FindHandle search(::FindFirstFileExW(WidePath(JoinPath(path, "*")).c_str(),
+                                                  FindExInfoBasic, &found, FindExSearchNameMatch,
+                                                  nullptr, 0));
+  if (search.get() == INVALID_HANDLE_VALUE) return names;
   do {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;
     const std::string utf8 = Utf8FromWide(name);
     if (IsFolder(JoinPath(path, utf8))) names.push_back(utf8);
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
+  } while (::FindNextFileW(search.get(), &found));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -137,8 +107,7 @@ std::optional<std::int64_t> ModifiedTime(const std::string& path) {
 char PathSeparator() { return '\\'; }
 
 bool IsExistingFile(const std::string& path) {
-  const std::optional<DWORD> attributes = TargetAttributes(path);
-  return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return KindOf(path) == win::PathKind::File;
 }
 
 LocalTime LocalNow() {

@@ -83,7 +83,7 @@ else
 fi
 
 # --- apt state of our own ----------------------------------------------------------------------
-# The archive URIs the machine uses (one-line .list or deb822 .sources), else deb.debian.org.
+# The archive URIs the machine's apt uses (one-line .list or deb822 .sources files).
 system_uris() {
   local files=()
   [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
@@ -100,8 +100,10 @@ system_uris() {
 uris=$(system_uris)
 archive_uri=$(grep -E '/debian/?$' <<<"$uris" | head -n1 || true)
 security_uri=$(grep -E '/debian-security/?$' <<<"$uris" | head -n1 || true)
-archive_uri=${archive_uri:-http://deb.debian.org/debian}
-security_uri=${security_uri:-http://deb.debian.org/debian-security}
+[ -n "$archive_uri" ] ||
+  die "no Debian archive (a URI ending in /debian) in the machine's apt sources" \
+      "(/etc/apt/sources.list, /etc/apt/sources.list.d/): add one, or build PCRE2 and" \
+      "simdjson for Windows yourself and pass their prefix as CMAKE_PREFIX_PATH"
 # shellcheck disable=SC1091
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 
@@ -110,11 +112,12 @@ mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
 signed_by=""
 [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] &&
   signed_by="[signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] "
-cat >"$apt_dir/sources.list" <<EOF
-deb-src ${signed_by}${archive_uri%/} $codename main
-deb-src ${signed_by}${security_uri%/} $codename-security main
-deb-src ${signed_by}${archive_uri%/} $codename-updates main
-EOF
+{
+  echo "deb-src ${signed_by}${archive_uri%/} $codename main"
+  echo "deb-src ${signed_by}${archive_uri%/} $codename-updates main"
+  # Security updates where the machine has their archive too.
+  [ -z "$security_uri" ] || echo "deb-src ${signed_by}${security_uri%/} $codename-security main"
+} >"$apt_dir/sources.list"
 # Read after the system's configuration: drop its update hooks, which act on the system's lists.
 cat >"$apt_dir/apt.conf" <<'EOF'
 #clear APT::Update::Pre-Invoke;

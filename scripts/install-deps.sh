@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
-# Usage: scripts/install-deps.sh [native] [windows] [icon]   (default: native)
+# Usage: scripts/install-deps.sh [native] [windows] [windows-clang] [package] [icon]
+#        (default: native)
 set -euo pipefail
 
 native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjson-dev libcli11-dev)
@@ -9,6 +10,11 @@ windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev w
          googletest libcli11-dev
          # The window tests: a virtual display, its pictures and windows, Chinese in the UI fonts.
          xvfb imagemagick x11-utils fonts-noto-cjk)
+# Clang and lld, the second toolchain the Windows build is checked with (windows-clang preset).
+windows_clang=(clang lld)
+# The packages (cmake --build --preset ... --target package): the Windows installer's compiler, the
+# manual page from --help, the .deb's dependencies, and the licence of the command line's parser.
+package=(nsis help2man dpkg-dev libcli11-dev)
 # Drawing the program's icon (scripts/make-icon.sh).
 icon=(librsvg2-bin imagemagick python3)
 packages=()
@@ -16,6 +22,8 @@ for group in "${@:-native}"; do
   case "$group" in
     native) packages+=("${native[@]}") ;;
     windows) packages+=("${windows[@]}") ;;
+    windows-clang) packages+=("${windows_clang[@]}") ;;
+    package) packages+=("${package[@]}") ;;
     icon) packages+=("${icon[@]}") ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds everything for this machine and for 64-bit Windows, and runs
-# every test: natively, and the Windows binaries under Wine.
+# Sets up a fresh machine, builds everything for this machine and for 64-bit Windows, makes the
+# packages, and runs every test: natively, and the Windows binaries and the installer under
+# Wine. The Windows build is compiled a second time with clang, as a check of portability.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh native windows
+scripts/install-deps.sh native windows windows-clang package
 scripts/build-windows-deps.sh
 
 for preset in native windows; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
+  cmake --build --preset "$preset" --target package
   ctest --preset "$preset"
 done
+
+echo "== windows-clang (build only)"
+cmake --preset windows-clang >/dev/null
+cmake --build --preset windows-clang

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of tekora-export: arguments, streams, exit statuses and output bytes.
 
-Run: cli_test.py --binary PATH [--testdata DIR] [--emulator CMD]
+Run: cli_test.py --binary PATH --version X.Y.Z [--testdata DIR] [--emulator CMD]
 The outside test data (real drafts) is used when the folder exists.
 """
 import argparse
@@ -18,7 +18,10 @@ import time
 import unittest
 from pathlib import Path
 
+from captured_run import run_captured
+
 BINARY = None
+VERSION = None  # the project's version, as CMakeLists.txt gives it
 EMULATOR = []
 TESTDATA = None
 WINDOWS = False
@@ -42,13 +45,8 @@ def host(path):
 
 
 def run(*args, cwd=None):
-    """Runs tekora-export with `args`; wine's chatter goes to a file, never a pipe it could hold."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        code = subprocess.call(EMULATOR + [BINARY, *args], stdout=out, stderr=err, cwd=cwd,
-                               stdin=subprocess.DEVNULL)
-        out.seek(0)
-        err.seek(0)
-        return code, out.read().decode("utf-8"), err.read().decode("utf-8")
+    """Runs tekora-export with `args`: (status, stdout, stderr)."""
+    return run_captured(EMULATOR + [BINARY, *args], cwd=cwd)
 
 
 def run_piped(*args):
@@ -184,7 +182,7 @@ class CliTest(CliCase):
 
     def test_help_and_version_go_to_stdout(self):
         for flag, words in (("--help", "Usage: tekora-export"), ("-h", "--output-dir"),
-                            ("--version", "tekora-export 1.0.0")):
+                            ("--version", "tekora-export %s\n" % VERSION)):
             code, out, err = run(flag)
             self.assertEqual((code, err), (0, ""), flag)
             self.assertIn(words, out, flag)
@@ -862,14 +860,15 @@ def system_utf8_name():
 
 
 def main():
-    global BINARY, EMULATOR, TESTDATA, WINDOWS, SEP, UTF8_NAME, ENCODING_UTF8
+    global BINARY, VERSION, EMULATOR, TESTDATA, WINDOWS, SEP, UTF8_NAME, ENCODING_UTF8
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
+    parser.add_argument("--version", required=True, help="the version --version must show")
     parser.add_argument("--testdata", default="")
     parser.add_argument("--emulator", default="", help="command that runs the binary, e.g. wine")
     parser.add_argument("--windows", action="store_true", help="the binary is a Windows program")
     args, rest = parser.parse_known_args()
-    BINARY, TESTDATA = str(Path(args.binary).resolve()), args.testdata
+    BINARY, TESTDATA, VERSION = str(Path(args.binary).resolve()), args.testdata, args.version
     EMULATOR = shlex.split(args.emulator)
     if EMULATOR and Path(EMULATOR[0]).exists():
         EMULATOR[0] = str(Path(EMULATOR[0]).resolve())  # tests run the binary from other folders

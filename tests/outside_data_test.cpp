@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kEncodingUtf8 = "检测到的文件编码是：" + platform::Utf8EncodingName();
+const std::string kEncodingUtf8 = "检测到的文件编码是：" + testing::KnownUtf8Name();
 const std::string kNotJson = "无法解析JSON文件。";
 const std::string kNotObject = "JSON数据格式不正确。";
 const std::string kParsing = "开始解析文件...";

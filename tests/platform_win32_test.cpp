@@ -1,29 +1,34 @@
 // What only Windows can do to a run: share modes, links, and UTF-16 paths at the system's edge.
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "export/platform.h"
 #include "export/subtitle_export.h"
-#include "export/wide_text.h"
+#include "win/wide_text.h"
 #include "tests/test_files.h"
+#include "win/scoped_win.h"
 
 namespace tekora {
 namespace {
 
-struct Handle {
-  HANDLE handle;
-  ~Handle() {
-    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-  }
-};
+win::UniqueHandle Open(const std::filesystem::path& path, DWORD access, DWORD share,
+                       DWORD disposition) {
+  return win::UniqueHandle(::CreateFileW(path.c_str(), access, share, nullptr, disposition,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+}
 
-Handle Open(const std::filesystem::path& path, DWORD access, DWORD share, DWORD disposition) {
-  return {::CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr)};
+// The caption file's name for a run in this minute, from the C library's clock.
+std::string NameForThisMinute(const std::filesystem::path& folder) {
+  const std::time_t now = std::time(nullptr);
+  char name[32];
+  std::strftime(name, sizeof name, "%Y-%m-%d%H%Mjy.txt", std::localtime(&now));
+  return testing::Utf8(folder) + "\\" + name;
 }
 
 struct RunLog {
@@ -44,8 +49,9 @@ TEST(WindowsDraft, HeldOpenForWritingCannotBeOpened) {
   testing::TempFolder folder;
   const auto draft = folder / "draft_content.json";
   testing::WriteBytes(draft, kDraft);
-  const Handle writer = Open(draft, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
-  ASSERT_NE(writer.handle, INVALID_HANDLE_VALUE);
+  const win::UniqueHandle writer =
+      Open(draft, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  ASSERT_TRUE(writer);
   const RunLog run = Export(draft, folder.Path());
   EXPECT_EQ(run.result.outcome, ExportOutcome::Refused);
   EXPECT_EQ(run.log, std::vector<std::string>{"无法打开文件。"});
@@ -55,8 +61,8 @@ TEST(WindowsDraft, HeldOpenForReadingByOthersIsExported) {
   testing::TempFolder folder;
   const auto draft = folder / "draft_content.json";
   testing::WriteBytes(draft, kDraft);
-  const Handle reader = Open(draft, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-  ASSERT_NE(reader.handle, INVALID_HANDLE_VALUE);
+  const win::UniqueHandle reader = Open(draft, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_TRUE(reader);
   const RunLog run = Export(draft, folder.Path());
   EXPECT_EQ(run.result.outcome, ExportOutcome::Exported);
 }
@@ -65,9 +71,10 @@ TEST(WindowsDraft, OutputFileOpenElsewhereIsACreateError) {
   testing::TempFolder folder;
   const auto draft = folder / "draft_content.json";
   testing::WriteBytes(draft, kDraft);
-  const std::string expectedName = OutputFileName(testing::Utf8(folder.Path()), platform::LocalNow());
-  const Handle holder = Open(testing::PathOf(expectedName), GENERIC_WRITE, 0, CREATE_ALWAYS);
-  ASSERT_NE(holder.handle, INVALID_HANDLE_VALUE);
+  const std::string expectedName = NameForThisMinute(folder.Path());
+  const win::UniqueHandle holder =
+      Open(testing::PathOf(expectedName), GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_TRUE(holder);
   const RunLog run = Export(draft, folder.Path());
   if (run.result.outputFile != expectedName) GTEST_SKIP() << "the minute changed";
   EXPECT_EQ(run.result.outcome, ExportOutcome::Failed);
@@ -75,12 +82,9 @@ TEST(WindowsDraft, OutputFileOpenElsewhereIsACreateError) {
       << run.result.errorLine;
 }
 
-TEST(WindowsDraft, SeparatorIsBackslashAndTheEncodingNameComesFromTheSystem) {
+TEST(WindowsDraft, SeparatorIsBackslashAndTheEncodingNameIsTheSystems) {
   EXPECT_EQ(platform::PathSeparator(), '\\');
-  CPINFOEXW info{};
-  const std::string systemName = ::GetCPInfoExW(CP_UTF8, 0, &info) ? Utf8FromWide(info.CodePageName) : "";
-  EXPECT_EQ(platform::Utf8EncodingName(), systemName);
-  EXPECT_NE(systemName.find("65001"), std::string::npos) << systemName;
+  EXPECT_EQ(platform::Utf8EncodingName(), testing::KnownUtf8Name());
 }
 
 TEST(WindowsDraft, LinksAreFollowed) {

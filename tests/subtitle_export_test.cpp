@@ -16,7 +16,7 @@ namespace {
 using namespace std::string_literals;
 using testing::TempFolder;
 
-const std::string kUtf8Name = platform::Utf8EncodingName();
+const std::string kUtf8Name = testing::KnownUtf8Name();
 const std::string kEncodingUtf8 = "检测到的文件编码是：" + kUtf8Name;
 
 struct RunLog {
@@ -72,14 +72,14 @@ TEST_F(ExportRun, WritesOneCrLfLinePerTextMaterial) {
 
 TEST_F(ExportRun, OutputFileIsNamedByTheMinuteOfTheRun) {
   const RunLog run = ExportDraft(Texts(""));
-  const std::string expectedStart = testing::Utf8(output_.Path()) + platform::PathSeparator();
+  const std::string expectedStart = testing::Utf8(output_.Path()) + testing::kPathSeparator;
   ASSERT_TRUE(run.result.outputFile.starts_with(expectedStart));
   const std::string name = run.result.outputFile.substr(expectedStart.size());
   EXPECT_TRUE(std::regex_match(name, std::regex(R"(20\d\d-[01]\d-[0-3]\d[0-2]\d[0-5]\djy\.txt)"))) << name;
 }
 
 TEST(OutputFileName, PadsEveryFieldAndJoinsWithoutLookingAtTheFolder) {
-  const char sep = platform::PathSeparator();
+  const char sep = testing::kPathSeparator;
   EXPECT_EQ(OutputFileName("out", {2024, 12, 14, 9, 5}), "out"s + sep + "2024-12-140905jy.txt");
   EXPECT_EQ(OutputFileName("out"s + sep, {987, 1, 2, 3, 4}), "out"s + sep + sep + "0987-01-020304jy.txt");
   EXPECT_EQ(OutputFileName("", {2025, 10, 31, 23, 59}), sep + "2025-10-312359jy.txt"s);
@@ -186,10 +186,10 @@ TEST_F(ExportRun, MissingOutputFolderIsAnUnexpectedCreateError) {
 TEST_F(ExportRun, OutputFolderEndingInSeparatorGivesADoubledSeparator) {
   const auto draft = drafts_ / "draft_content.json";
   testing::WriteBytes(draft, Texts(Caption("x")));
-  const std::string folder = testing::Utf8(output_.Path()) + platform::PathSeparator();
+  const std::string folder = testing::Utf8(output_.Path()) + testing::kPathSeparator;
   const RunLog run = Export(testing::Utf8(draft), folder);
   EXPECT_EQ(run.result.outcome, ExportOutcome::Exported);
-  EXPECT_TRUE(run.result.outputFile.starts_with(folder + platform::PathSeparator()));
+  EXPECT_TRUE(run.result.outputFile.starts_with(folder + testing::kPathSeparator));
   EXPECT_EQ(run.log.back(), "输出文件在" + run.result.outputFile);
   EXPECT_EQ(OnlyOutput(), "x\r\n");
 }
@@ -329,7 +329,7 @@ TEST_F(ExportRun, EncryptedDraftsAreToldApart) {
 }
 
 TEST(OutputFileName, TakesTheFormatsExtension) {
-  const char sep = platform::PathSeparator();
+  const char sep = testing::kPathSeparator;
   EXPECT_EQ(OutputFileName("out", {2026, 12, 15, 9, 5}, OutputFormat::Srt),
             "out"s + sep + "2026-12-150905jy.srt");
   EXPECT_EQ(OutputFileName("out", {2026, 12, 15, 9, 5}, OutputFormat::Json),

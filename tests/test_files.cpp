@@ -1,5 +1,9 @@
 #include "tests/test_files.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <fstream>
 #include <random>
@@ -55,6 +59,15 @@ std::vector<std::filesystem::path> TempFolder::Files() const {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+std::string KnownUtf8Name() {
+#ifdef _WIN32
+  const bool wine =
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  if (wine) return "65001 (UTF-8)";
+#endif
+  return "65001  (UTF-8)";
 }
 
 std::filesystem::path SharedTestData(std::string_view subfolder) {

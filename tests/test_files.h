@@ -33,6 +33,17 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// The separator the export joins the output folder and the file name with on this system.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// The name the encoding log line gives UTF-8 here: "65001  (UTF-8)" as Windows says it, which
+// the POSIX build shows too; Wine says "65001 (UTF-8)".
+std::string KnownUtf8Name();
+
 // The outside test data folder's subfolder, or an empty path when it is not there.
 std::filesystem::path SharedTestData(std::string_view subfolder);
 

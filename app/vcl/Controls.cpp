@@ -2,25 +2,32 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
+#include <string_view>
 
 namespace vcl {
 namespace {
 
-// Properties that only matter to the form designer or to alignment with margins, which no
-// control here uses: accepted and ignored.
+// What the designer writes that changes nothing in the running window, in one place: its memory
+// of places before alignment and of margins; its font metrics and scale (nothing is rescaled);
+// the size it computed for an auto-sized control (saved as Width and Height); the hand cursor,
+// which the link control shows over its link by itself; and the place of a component without a
+// window on the designer's form (a control's Left and Top are read by TControl first).
 bool IsDesignOnly(const UnicodeString& name) {
-  return name == L"ExplicitLeft" || name == L"ExplicitTop" || name == L"ExplicitWidth" ||
-         name == L"ExplicitHeight" || name.starts_with(L"Margins.") || name == L"TextHeight";
+  static constexpr std::wstring_view kNames[] = {
+      L"ExplicitLeft", L"ExplicitTop", L"ExplicitWidth", L"ExplicitHeight", L"TextHeight",
+      L"PixelsPerInch", L"AutoSize", L"Cursor", L"Left", L"Top"};
+  return name.starts_with(L"Margins.") ||
+         std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
 }  // namespace
 
 void TComponent::ApplyProperty(const Property& property, HandlerLookup& handlers) {
-  if (IsDesignOnly(property.name)) return;
-  if (!SetProperty(property.name, property.value, handlers)) {
-    throw EReadError(L"Property " + Name + L"." + property.name + L" does not exist");
-  }
+  if (SetProperty(property.name, property.value, handlers) || IsDesignOnly(property.name)) return;
+  throw EReadError(L"Property " + Name + L"." + property.name + L" does not exist");
 }
 
 bool TComponent::SetProperty(const UnicodeString&, const PropertyValue&, HandlerLookup&) { return false; }
@@ -65,13 +72,6 @@ void TControl::SetText(const UnicodeString& text) {
   if (handle_ != nullptr) ::SetWindowTextW(handle_, text.c_str());
 }
 
-UnicodeString TControl::GetText() const {
-  if (handle_ == nullptr) return text_;
-  UnicodeString text(static_cast<std::size_t>(::GetWindowTextLengthW(handle_)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(::GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 void TControl::Click() {
   if (OnClick) OnClick(this);
 }
@@ -87,8 +87,6 @@ bool TLabel::SetProperty(const UnicodeString& name, const PropertyValue& value, 
     CenterVertically = value.AsIdentifier(name) == L"tlCenter";
   } else if (name == L"WordWrap") {
     WordWrap = value.AsBoolean(name);
-  } else if (name == L"AutoSize") {
-    value.AsBoolean(name);  // the design size is kept
   } else {
     return TControl::SetProperty(name, value, handlers);
   }
@@ -109,10 +107,6 @@ DWORD TLabel::Style() const {
 
 void TMemo::AppendLine(const UnicodeString& line) {
   const UnicodeString added = line + L"\r\n";
-  if (Handle() == nullptr) {
-    text_ += added;
-    return;
-  }
   const int length = ::GetWindowTextLengthW(Handle());
   ::SendMessageW(Handle(), EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
   ::SendMessageW(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
@@ -140,14 +134,6 @@ const wchar_t* TStatusBar::WindowClass() const { return STATUSCLASSNAMEW; }
 
 // Placed where the form description says; a fixed window has no size grip.
 DWORD TStatusBar::Style() const { return CCS_NORESIZE | CCS_NOPARENTALIGN; }
-
-bool TLinkLabel::SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers) {
-  if (name == L"Cursor") {
-    value.AsIdentifier(name);  // the link control shows the hand over its link itself
-    return true;
-  }
-  return TControl::SetProperty(name, value, handlers);
-}
 
 const wchar_t* TLinkLabel::WindowClass() const { return WC_LINK; }
 

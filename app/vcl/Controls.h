@@ -2,7 +2,6 @@
 // description with the position, size, text and font it gives, never moved or rescaled after.
 #pragma once
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <functional>
@@ -53,7 +52,6 @@ class TControl : public TComponent {
   // Makes the control's window inside `parent`, with the parent's font unless it has its own.
   void CreateHandle(HWND parent, TFont& parentFont);
   void SetText(const UnicodeString& text);
-  UnicodeString GetText() const;
 
   // Called by the form for the notifications the control's window sends it.
   virtual void Click();
@@ -104,7 +102,7 @@ class TButton : public TControl {
   DWORD Style() const override { return BS_PUSHBUTTON | (TabStop ? WS_TABSTOP : 0); }
 };
 
-// A multi-line box. Lines are only ever added at the end.
+// A multi-line box. Lines are only ever added at the end, once its window exists.
 class TMemo : public TControl {
  public:
   TMemo() { TabStop = true; }
@@ -131,7 +129,6 @@ class TStatusBar : public TControl {
 // (left button pressed and released inside it), not the activation of the link, which is ignored.
 class TLinkLabel : public TControl {
  protected:
-  bool SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers) override;
   const wchar_t* WindowClass() const override;
   void Created() override;
 

@@ -5,20 +5,18 @@
 #include <shobjidl.h>
 #include <uxtheme.h>
 
-#include <memory>
+#include <algorithm>
 #include <vector>
 
-#include "app/vcl/ComPtr.h"
-#include "app/vcl/Forms.h"
-#include "export/platform.h"
-#include "export/wide_text.h"
+#include "win/file_system.h"
+#include "win/scoped_win.h"
 
 namespace vcl {
 namespace {
 
-struct CoTaskMemDeleter {
-  void operator()(void* block) const noexcept { ::CoTaskMemFree(block); }
-};
+using tekora::win::Check;
+using tekora::win::ComPtr;
+using tekora::win::CoTaskMemPtr;
 
 // "label|pattern|label|pattern" as pairs.
 std::vector<std::pair<UnicodeString, UnicodeString>> FilterPairs(const UnicodeString& filter) {
@@ -39,6 +37,10 @@ UnicodeString WithoutLeadingDot(const UnicodeString& extension) {
 
 bool Has(const TOpenOptions& options, TOpenOption option) { return options.count(option) != 0; }
 
+FILEOPENDIALOGOPTIONS WithFlag(FILEOPENDIALOGOPTIONS options, FILEOPENDIALOGOPTIONS flag, bool on) {
+  return on ? (options | flag) : (options & ~flag);
+}
+
 struct FolderBrowserStart {
   const UnicodeString* directory;
   HWND mainWindow;
@@ -49,27 +51,30 @@ int CALLBACK FolderBrowserCallback(HWND browser, UINT message, LPARAM, LPARAM da
   if (message != BFFM_INITIALIZED) return 0;
   const auto* start = reinterpret_cast<const FolderBrowserStart*>(data);
   MONITORINFO monitor{sizeof monitor, {}, {}, 0};
-  if (::GetMonitorInfoW(::MonitorFromWindow(start->mainWindow, MONITOR_DEFAULTTONEAREST), &monitor)) {
+  const HMONITOR nearest = ::MonitorFromWindow(start->mainWindow, MONITOR_DEFAULTTONEAREST);
+  if (::GetMonitorInfoW(nearest, &monitor)) {
     RECT box{};
     ::GetWindowRect(browser, &box);
     const RECT& area = monitor.rcWork;
     const int left = area.left + ((area.right - area.left) - (box.right - box.left)) / 2;
     const int top = area.top + ((area.bottom - area.top) - (box.bottom - box.top)) / 2;
-    ::SetWindowPos(browser, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(browser, nullptr, left, top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (!start->directory->empty()) {
-    ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start->directory->c_str()));
+    ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE,
+                   reinterpret_cast<LPARAM>(start->directory->c_str()));
   }
   return 0;
 }
 
 }  // namespace
 
-bool TOpenDialog::SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers) {
+bool TOpenDialog::SetProperty(const UnicodeString& name, const PropertyValue& value,
+                              HandlerLookup& handlers) {
   if (name == L"DefaultExt") DefaultExt = value.AsString(name);
   else if (name == L"Filter") Filter = value.AsString(name);
   else if (name == L"Title") Title = value.AsString(name);
-  else if (name == L"Left" || name == L"Top") value.AsInteger(name);  // its place in the designer
   else return TComponent::SetProperty(name, value, handlers);
   return true;
 }
@@ -83,43 +88,66 @@ bool TOpenDialog::Execute() {
   return ExecuteClassicDialog(owner);
 }
 
+// Nothing when the item-based dialog cannot be made, set up or shown: the caller shows the
+// classic one instead. A dialog that was confirmed but cannot name its file is an error.
 std::optional<bool> TOpenDialog::ExecuteItemDialog(HWND owner) {
   ComPtr<IFileOpenDialog> dialog;
-  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                                dialog.ReceiveVoid()))) {
-    return std::nullopt;  // no item-based dialog here
+  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(dialog.Receive())))) {
+    return std::nullopt;
   }
-  FILEOPENDIALOGOPTIONS options = FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR;
-  if (Has(Options, TOpenOption::ofPathMustExist)) options |= FOS_PATHMUSTEXIST;
-  if (Has(Options, TOpenOption::ofFileMustExist)) options |= FOS_FILEMUSTEXIST;
-  dialog->SetOptions(options);
-  if (!Title.empty()) dialog->SetTitle(Title.c_str());
-  const auto pairs = FilterPairs(Filter);
-  std::vector<COMDLG_FILTERSPEC> types;
-  for (const auto& [label, pattern] : pairs) types.push_back({label.c_str(), pattern.c_str()});
-  if (!types.empty()) dialog->SetFileTypes(static_cast<UINT>(types.size()), types.data());
-  if (!DefaultExt.empty()) dialog->SetDefaultExtension(WithoutLeadingDot(DefaultExt).c_str());
-  if (DirectoryExists(InitialDir)) {
-    ComPtr<IShellItem> folder;
-    if (SUCCEEDED(::SHCreateItemFromParsingName(InitialDir.c_str(), nullptr, IID_IShellItem, folder.ReceiveVoid()))) {
-      dialog->SetFolder(folder.Get());
-    }
+  try {
+    SetUp(*dialog.Get());
+  } catch (const tekora::win::HResultError&) {
+    return std::nullopt;
   }
-  dialog->SetFileName(FileName.c_str());
-  if (FAILED(dialog->Show(owner))) return false;  // cancelled, or the dialog failed
+  const HRESULT shown = dialog->Show(owner);
+  if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return false;
+  if (FAILED(shown)) return std::nullopt;
   ComPtr<IShellItem> result;
+  Check(dialog->GetResult(result.Receive()), "IFileOpenDialog::GetResult");
   PWSTR path = nullptr;
-  if (FAILED(dialog->GetResult(result.Receive())) || FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
-    return false;
-  }
-  const std::unique_ptr<wchar_t, CoTaskMemDeleter> owned(path);
+  Check(result->GetDisplayName(SIGDN_FILESYSPATH, &path), "IShellItem::GetDisplayName");
+  const CoTaskMemPtr<wchar_t> owned(path);
   FileName = path;
   return true;
 }
 
+// The options the dialog has by default, changed only where this dialog's settings say so.
+void TOpenDialog::SetUp(IFileOpenDialog& dialog) const {
+  FILEOPENDIALOGOPTIONS options = 0;
+  Check(dialog.GetOptions(&options), "IFileOpenDialog::GetOptions");
+  options |= FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR;
+  options = WithFlag(options, FOS_PATHMUSTEXIST, Has(Options, TOpenOption::ofPathMustExist));
+  options = WithFlag(options, FOS_FILEMUSTEXIST, Has(Options, TOpenOption::ofFileMustExist));
+  Check(dialog.SetOptions(options), "IFileOpenDialog::SetOptions");
+  if (!Title.empty()) Check(dialog.SetTitle(Title.c_str()), "IFileOpenDialog::SetTitle");
+  const auto pairs = FilterPairs(Filter);
+  std::vector<COMDLG_FILTERSPEC> types;
+  for (const auto& [label, pattern] : pairs) types.push_back({label.c_str(), pattern.c_str()});
+  if (!types.empty()) {
+    Check(dialog.SetFileTypes(static_cast<UINT>(types.size()), types.data()),
+          "IFileOpenDialog::SetFileTypes");
+  }
+  if (!DefaultExt.empty()) {
+    Check(dialog.SetDefaultExtension(WithoutLeadingDot(DefaultExt).c_str()),
+          "IFileOpenDialog::SetDefaultExtension");
+  }
+  // A start folder that is gone leaves the dialog where the system would open it.
+  ComPtr<IShellItem> folder;
+  if (DirectoryExists(InitialDir) &&
+      SUCCEEDED(::SHCreateItemFromParsingName(InitialDir.c_str(), nullptr,
+                                              IID_PPV_ARGS(folder.Receive())))) {
+    Check(dialog.SetFolder(folder.Get()), "IFileOpenDialog::SetFolder");
+  }
+  Check(dialog.SetFileName(FileName.c_str()), "IFileOpenDialog::SetFileName");
+}
+
 bool TOpenDialog::ExecuteClassicDialog(HWND owner) {
   UnicodeString filter;
-  for (const auto& [label, pattern] : FilterPairs(Filter)) filter += label + L'\0' + pattern + L'\0';
+  for (const auto& [label, pattern] : FilterPairs(Filter)) {
+    filter += label + L'\0' + pattern + L'\0';
+  }
   filter += L'\0';
   std::vector<wchar_t> name(32768, L'\0');
   FileName.copy(name.data(), std::min(FileName.size(), name.size() - 1));
@@ -138,33 +166,22 @@ bool TOpenDialog::ExecuteClassicDialog(HWND owner) {
   dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR;
   if (Has(Options, TOpenOption::ofPathMustExist)) dialog.Flags |= OFN_PATHMUSTEXIST;
   if (Has(Options, TOpenOption::ofFileMustExist)) dialog.Flags |= OFN_FILEMUSTEXIST;
-  if (Has(Options, TOpenOption::ofHideReadOnly)) dialog.Flags |= OFN_HIDEREADONLY;
-  if (Has(Options, TOpenOption::ofEnableSizing)) dialog.Flags |= OFN_ENABLESIZING;
-  if (Has(Options, TOpenOption::ofReadOnly)) dialog.Flags |= OFN_READONLY;
   if (!::GetOpenFileNameW(&dialog)) return false;
   FileName = name.data();
   return true;
 }
 
-bool SelectDirectory(const UnicodeString& caption, const UnicodeString& root, UnicodeString& directory,
-                     const std::set<TSelectDirOption>& options) {
+bool SelectDirectory(const UnicodeString& caption, UnicodeString& directory) {
   if (!DirectoryExists(directory)) directory.clear();
-  std::unique_ptr<ITEMIDLIST, CoTaskMemDeleter> rootItems;
-  if (!root.empty()) {
-    PIDLIST_ABSOLUTE items = nullptr;
-    if (SUCCEEDED(::SHParseDisplayName(root.c_str(), nullptr, &items, 0, nullptr))) rootItems.reset(items);
-  }
   const HWND owner = ::GetActiveWindow();
   FolderBrowserStart start{&directory, owner};
   BROWSEINFOW browse{};
   browse.hwndOwner = owner;
-  browse.pidlRoot = rootItems.get();
   browse.lpszTitle = caption.c_str();
-  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NONEWFOLDERBUTTON;
-  if (options.count(TSelectDirOption::sdNewUI) != 0) browse.ulFlags |= BIF_NEWDIALOGSTYLE;
+  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NONEWFOLDERBUTTON | BIF_NEWDIALOGSTYLE;
   browse.lpfn = &FolderBrowserCallback;
   browse.lParam = reinterpret_cast<LPARAM>(&start);
-  const std::unique_ptr<ITEMIDLIST, CoTaskMemDeleter> chosen(::SHBrowseForFolderW(&browse));
+  const CoTaskMemPtr<ITEMIDLIST> chosen(::SHBrowseForFolderW(&browse));
   if (!chosen) return false;
   wchar_t path[MAX_PATH + 1] = {};
   if (!::SHGetPathFromIDListW(chosen.get(), path)) return false;
@@ -172,22 +189,12 @@ bool SelectDirectory(const UnicodeString& caption, const UnicodeString& root, Un
   return true;
 }
 
-bool FileExists(const UnicodeString& path) { return tekora::platform::IsExistingFile(tekora::Utf8FromWide(path)); }
+bool FileExists(const UnicodeString& path) {
+  return tekora::win::KindOf(path) == tekora::win::PathKind::File;
+}
 
 bool DirectoryExists(const UnicodeString& path) {
-  if (path.empty()) return false;
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  const HANDLE target = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (target == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool isFolder = ::GetFileInformationByHandle(target, &info) &&
-                        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  ::CloseHandle(target);
-  return isFolder;
+  return tekora::win::KindOf(path) == tekora::win::PathKind::Folder;
 }
 
 }  // namespace vcl

@@ -6,9 +6,11 @@
 
 #include "app/vcl/Controls.h"
 
+struct IFileOpenDialog;
+
 namespace vcl {
 
-enum class TOpenOption { ofReadOnly, ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing };
+enum class TOpenOption { ofPathMustExist, ofFileMustExist };
 using TOpenOptions = std::set<TOpenOption>;
 
 class TOpenDialog : public TComponent {
@@ -18,27 +20,26 @@ class TOpenDialog : public TComponent {
   UnicodeString Title;
   UnicodeString InitialDir;
   UnicodeString FileName;    // the name shown first; after Execute, the confirmed file's full path
-  TOpenOptions Options{TOpenOption::ofHideReadOnly, TOpenOption::ofEnableSizing};
+  TOpenOptions Options;
 
   // Shows the dialog modally, owned by the active window: the system's item-based dialog where
-  // there is one, the classic one otherwise. True when a file was confirmed.
+  // there is one and it can be set up, the classic one otherwise. True when a file was confirmed.
   bool Execute();
 
  protected:
-  bool SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers) override;
+  bool SetProperty(const UnicodeString& name, const PropertyValue& value,
+                   HandlerLookup& handlers) override;
 
  private:
   std::optional<bool> ExecuteItemDialog(HWND owner);
+  void SetUp(IFileOpenDialog& dialog) const;
   bool ExecuteClassicDialog(HWND owner);
 };
 
-enum class TSelectDirOption { sdNewUI };
-
-// The shell's folder browser, its tree beginning at `root` (empty: the desktop). `directory` is
+// The shell's folder browser over the whole desktop, in its resizable form. `directory` is
 // emptied first when it names no existing folder, selected when the browser opens, and receives
 // the confirmed folder. True when a folder was confirmed.
-bool SelectDirectory(const UnicodeString& caption, const UnicodeString& root, UnicodeString& directory,
-                     const std::set<TSelectDirOption>& options);
+bool SelectDirectory(const UnicodeString& caption, UnicodeString& directory);
 
 // True for an existing file that is not a folder, links followed.
 bool FileExists(const UnicodeString& path);

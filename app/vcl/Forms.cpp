@@ -1,14 +1,13 @@
 #include "app/vcl/Forms.h"
 
 #include <commctrl.h>
-#include <objbase.h>
 #include <ole2.h>
 
 #include <algorithm>
 #include <new>
 
 #include "app/vcl/Dialogs.h"
-#include "export/wide_text.h"
+#include "win/wide_text.h"
 
 namespace vcl {
 
@@ -93,7 +92,13 @@ bool TForm::SetProperty(const UnicodeString& name, const PropertyValue& value, H
   } else if (name == L"Color") {
     if (value.AsIdentifier(name) != L"clBtnFace") throw EReadError(L"Unsupported form colour");
   } else if (name == L"Position") {
-    centreOnDesktop_ = value.AsIdentifier(name) == L"poDesktopCenter";
+    // Centred, or where the system puts new windows: either way the designer's Left and Top
+    // are not used.
+    const UnicodeString& position = value.AsIdentifier(name);
+    if (position != L"poDesktopCenter" && position != L"poDefault") {
+      throw EReadError(L"Unsupported Position " + position);
+    }
+    centreOnDesktop_ = position == L"poDesktopCenter";
   } else if (name == L"Scaled") {
     // The layout is in device pixels at every display scale; nothing rescales it.
     if (value.AsBoolean(name)) throw EReadError(L"Scaled forms are not supported");
@@ -101,12 +106,10 @@ bool TForm::SetProperty(const UnicodeString& name, const PropertyValue& value, H
     OnCreate = handlers.Handler(value.AsIdentifier(name));
   } else if (name == L"OnResize") {
     OnResize = handlers.Handler(value.AsIdentifier(name));
-  } else if (name == L"Left" || name == L"Top" || name == L"PixelsPerInch") {
-    value.AsInteger(name);  // designer values; the form is placed when shown
   } else if (name.starts_with(L"Font.")) {
     return Font.SetProperty(name, value);
   } else {
-    return false;
+    return TComponent::SetProperty(name, value, handlers);
   }
   return true;
 }
@@ -263,22 +266,19 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
 // ---------------------------------------------------------------------------------------------
 // TApplication
 
-struct TApplication::ComApartment {
-  explicit ComApartment(bool ole) : ole_(ole) {
-    initialised_ = SUCCEEDED(ole ? ::OleInitialize(nullptr) : ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+struct TApplication::OleSession {
+  OleSession() : initialised(SUCCEEDED(::OleInitialize(nullptr))) {}
+  ~OleSession() {
+    if (initialised) ::OleUninitialize();
   }
-  ~ComApartment() {
-    if (!initialised_) return;
-    if (ole_) ::OleUninitialize();
-    else ::CoUninitialize();
-  }
-  bool ole_;
-  bool initialised_ = false;
+  OleSession(const OleSession&) = delete;
+  OleSession& operator=(const OleSession&) = delete;
+  const bool initialised;
 };
 
 TApplication::TApplication() {
   Application = this;
-  ole_ = std::make_unique<ComApartment>(true);
+  ole_ = std::make_unique<OleSession>();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_LINK_CLASS};
   ::InitCommonControlsEx(&controls);
   icon_ = ::LoadIconW(::GetModuleHandleW(nullptr), L"MAINICON");
@@ -289,12 +289,9 @@ TApplication::TApplication() {
 
 TApplication::~TApplication() {
   forms_.clear();
-  com_.reset();
   ole_.reset();
   if (Application == this) Application = nullptr;
 }
-
-void TApplication::Initialize() { com_ = std::make_unique<ComApartment>(false); }
 
 void TApplication::Run() {
   if (mainForm_ == nullptr) return;

@@ -2,7 +2,6 @@
 // and the default error report for errors that escape an event handler.
 #pragma once
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <exception>
@@ -70,11 +69,8 @@ class TApplication {
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
 
-  bool MainFormOnTaskBar = false;
-  const UnicodeString& Title() const noexcept { return title_; }
   HICON Icon() const noexcept { return icon_; }
 
-  void Initialize();
   template <typename T>
   void CreateForm(T*& reference) {
     auto form = std::make_unique<T>();
@@ -92,8 +88,9 @@ class TApplication {
   void ShowException(const UnicodeString& message);
 
  private:
-  struct ComApartment;
-  std::unique_ptr<ComApartment> ole_, com_;
+  // OLE, and with it COM, for the dialogs and the shell calls of the main thread.
+  struct OleSession;
+  std::unique_ptr<OleSession> ole_;
   UnicodeString title_;
   HICON icon_ = nullptr;
   std::vector<std::unique_ptr<TForm>> forms_;

@@ -25,7 +25,6 @@ bool TFont::SetProperty(const UnicodeString& name, const PropertyValue& value) {
   } else if (name == L"Font.Color") {
     const UnicodeString& color = value.AsIdentifier(name);
     if (color != L"clWindowText") throw EReadError(L"Unsupported " + name + L": " + color);
-    Color = ::GetSysColor(COLOR_WINDOWTEXT);
   } else if (name == L"Font.Style") {
     for (const UnicodeString& style : value.AsSet(name)) {
       if (style == L"fsBold") Bold = true;

@@ -1,17 +1,16 @@
 // Read access to the registry, with the semantics the start-up defaults rely on.
 #pragma once
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include "app/vcl/System.h"
+#include "win/scoped_win.h"
 
 namespace vcl {
 
 class TRegistry {
  public:
   explicit TRegistry(REGSAM access) : access_(access) {}
-  ~TRegistry() { CloseKey(); }
   TRegistry(const TRegistry&) = delete;
   TRegistry& operator=(const TRegistry&) = delete;
 
@@ -28,7 +27,7 @@ class TRegistry {
 
  private:
   REGSAM access_;
-  HKEY current_ = nullptr;
+  tekora::win::RegistryKey current_;
 };
 
 }  // namespace vcl

@@ -23,8 +23,10 @@ import sys
 import tempfile
 import time
 import unittest
-import zlib
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from captured_run import run_captured  # noqa: E402  (tests/, above this folder)
 
 ROOT = Path(__file__).resolve().parents[2]
 APP = None
@@ -58,83 +60,47 @@ class ProbeError(AssertionError):
 
 
 def run_logged(command, env, timeout, cwd=None):
-    """Runs a command with its output through files: wine's helper processes inherit a pipe and
-    can hold it open long after the command ended. Returns (status, stdout, stderr)."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        try:
-            status = subprocess.call(command, stdout=out, stderr=err, stdin=subprocess.DEVNULL,
-                                     env=env, timeout=timeout, cwd=cwd)
-        except subprocess.TimeoutExpired:
-            status = None
-        out.seek(0)
-        err.seek(0)
-        return (status, out.read().decode("utf-8", "replace"),
-                err.read().decode("utf-8", "replace"))
+    """(status, stdout, stderr) of a command; status None when it timed out."""
+    return run_captured(command, env=env, timeout=timeout, cwd=cwd, errors="replace")
 
 
 # ---------------------------------------------------------------------------------------------
 # Pictures
 
-class Image:
-    """An RGB picture: bytes, three a pixel, row by row."""
+class Picture:
+    """A picture file, read and cut with ImageMagick."""
 
-    def __init__(self, width, height, pixels):
-        self.width, self.height, self.pixels = width, height, pixels
+    def __init__(self, path):
+        self.path = Path(path)
 
-    @classmethod
-    def from_ppm(cls, data):
-        fields = []
-        position = 0
-        while len(fields) < 4:  # P6, width, height, maximum, with comments between
-            match = re.compile(rb"\s*(#[^\n]*\n\s*)*(\S+)").match(data, position)
-            fields.append(match.group(2))
-            position = match.end()
-        if fields[0] != b"P6" or fields[3] != b"255":
-            raise ValueError("not an 8-bit binary PPM")
-        width, height = int(fields[1]), int(fields[2])
-        start = position + 1
-        return cls(width, height, data[start:start + width * height * 3])
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.pixels[i:i + 3])
-
-    def crop(self, left, top, width, height):
-        left, top = max(left, 0), max(top, 0)
-        width, height = min(width, self.width - left), min(height, self.height - top)
-        rows = [self.pixels[((top + y) * self.width + left) * 3:
-                            ((top + y) * self.width + left + width) * 3] for y in range(height)]
-        return Image(width, height, b"".join(rows))
+    def crop(self, left, top, width, height, path):
+        """The part of the picture in that rectangle (cut at the picture's edges), saved as a PNG
+        at `path`."""
+        if left < 0:
+            width, left = width + left, 0
+        if top < 0:
+            height, top = height + top, 0
+        Path(path).parent.mkdir(parents=True, exist_ok=True)
+        geometry = "%dx%d+%d+%d" % (width, height, left, top)
+        subprocess.run(["convert", str(self.path), "-crop", geometry, "+repage",
+                        "png:" + str(path)], check=True, stdin=subprocess.DEVNULL)
+        return Picture(path)
 
     def ink(self, threshold=96):
         """The set of (x, y) whose colour differs from the picture's commonest colour by more than
         `threshold` (summed over the channels): the text or drawing on a plain background."""
+        size = subprocess.run(["identify", "-format", "%w %h", str(self.path)], check=True,
+                              capture_output=True, text=True).stdout
+        width = int(size.split()[0])
+        pixels = subprocess.run(["convert", str(self.path), "-depth", "8", "rgb:-"], check=True,
+                                capture_output=True).stdout
+        colours = [pixels[i:i + 3] for i in range(0, len(pixels), 3)]
         counts = {}
-        for i in range(0, len(self.pixels), 3):
-            colour = self.pixels[i:i + 3]
+        for colour in colours:
             counts[colour] = counts.get(colour, 0) + 1
         background = max(counts, key=counts.get) if counts else b"\0\0\0"
-        points = set()
-        for y in range(self.height):
-            for x in range(self.width):
-                i = (y * self.width + x) * 3
-                if sum(abs(a - b) for a, b in zip(self.pixels[i:i + 3], background)) > threshold:
-                    points.add((x, y))
-        return points
-
-    def save_png(self, path):
-        raw = b"".join(b"\0" + self.pixels[y * self.width * 3:(y + 1) * self.width * 3]
-                       for y in range(self.height))
-
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-        Path(path).parent.mkdir(parents=True, exist_ok=True)
-        Path(path).write_bytes(b"\x89PNG\r\n\x1a\n"
-                               + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height,
-                                                            8, 2, 0, 0, 0))
-                               + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+        return {(i % width, i // width) for i, colour in enumerate(colours)
+                if sum(abs(a - b) for a, b in zip(colour, background)) > threshold}
 
 
 def ink_box(points):
@@ -452,12 +418,12 @@ class Session:
             raise
 
     def screenshot(self):
-        path = self.logs / "screen.ppm"
+        path = self.logs / "screen.png"
         status, out, err = run_logged(["import", "-display", self.xvfb.display, "-window", "root",
-                                       "-depth", "8", "ppm:" + str(path)], self.wine.env, 60)
+                                       "png:" + str(path)], self.wine.env, 60)
         if status != 0:
             raise RuntimeError("import failed: %s %s" % (out, err))
-        return Image.from_ppm(path.read_bytes())
+        return Picture(path)
 
     def x_windows(self, name):
         """(width, height, left, top) of each top-level X window with that name."""
@@ -637,14 +603,14 @@ class MainWindowTest(WindowTestCase):
         for name in ("Label2", "Label3"):
             r = found[name]["rect"]
             ink = screen.crop(client["x"] + r["left"], client["y"] + r["top"], r["width"],
-                              r["height"]).ink()
+                              r["height"], self.session.logs / (name + ".png")).ink()
             self.assertGreater(len(ink), 50, "%s shows no text" % name)
             shapes.append(normalised(ink))
         differ = len(shapes[0] ^ shapes[1]) / max(len(shapes[0] | shapes[1]), 1)
         self.assertGreater(differ, 0.3, "字幕位置： and 输出路径： look the same")
         if SCREENSHOT:
             rect = dump["window"]["rect"]
-            screen.crop(rect["left"], rect["top"], rect["width"], rect["height"]).save_png(SCREENSHOT)
+            screen.crop(rect["left"], rect["top"], rect["width"], rect["height"], SCREENSHOT)
 
 
 # The draft folder as the registry holds it, and as the draft folder box shows it.

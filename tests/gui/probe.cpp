@@ -47,6 +47,7 @@
 #include <shlobj.h>
 
 #include "probe_hook.h"
+#include "win/scoped_win.h"
 
 #include <concepts>
 #include <cstdint>
@@ -296,9 +297,9 @@ HWND FindWindowFor(const Selector& selector, std::string& error) {
 void WaitForIdle(HWND hwnd) {
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
-  if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid)) {
-    WaitForInputIdle(process, 2000);
-    CloseHandle(process);
+  if (const tekora::win::UniqueHandle process{
+          OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid)}) {
+    WaitForInputIdle(process.Get(), 2000);
   }
   DWORD_PTR ignored = 0;
   SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
@@ -349,14 +350,13 @@ HHOOK HookThreadOf(HWND window, std::string& error) {
 
 bool Inside::Ask(HWND window, std::string& error) {
   const std::wstring name = tekora_gui::kMappingPrefix + std::to_wstring(GetCurrentProcessId());
-  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                      sizeof(tekora_gui::Answer), name.c_str());
+  const tekora::win::UniqueHandle mapping(CreateFileMappingW(
+      INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(tekora_gui::Answer), name.c_str()));
   auto* answer = mapping ? static_cast<tekora_gui::Answer*>(
-                               MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0))
+                               MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 0))
                          : nullptr;
   if (!answer) {
     error = "cannot make the file mapping for the hook's answer";
-    if (mapping) CloseHandle(mapping);
     return false;
   }
   answer->done = 0;
@@ -378,7 +378,6 @@ bool Inside::Ask(HWND window, std::string& error) {
     error = "the hook in the window's process did not answer";
   }
   UnmapViewOfFile(answer);
-  CloseHandle(mapping);
   return done;
 }
 
@@ -742,15 +741,15 @@ class RemoteBuffer {
   RemoteBuffer(HWND window, std::size_t size) : size_(size) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    process_.Reset(
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
     if (process_) {
-      base_ = static_cast<char*>(
-          VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+      base_ = static_cast<char*>(VirtualAllocEx(process_.Get(), nullptr, size,
+                                                MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     }
   }
   ~RemoteBuffer() {
-    if (base_) VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
-    if (process_) CloseHandle(process_);
+    if (base_) VirtualFreeEx(process_.Get(), base_, 0, MEM_RELEASE);
   }
   RemoteBuffer(const RemoteBuffer&) = delete;
   RemoteBuffer& operator=(const RemoteBuffer&) = delete;
@@ -761,12 +760,12 @@ class RemoteBuffer {
   bool Write(std::size_t offset, const void* data, std::size_t size) {
     SIZE_T written = 0;
     return offset + size <= size_ &&
-           WriteProcessMemory(process_, base_ + offset, data, size, &written) && written == size;
+           WriteProcessMemory(process_.Get(), base_ + offset, data, size, &written) && written == size;
   }
   bool Read(std::size_t offset, void* data, std::size_t size) const {
     SIZE_T read = 0;
     return offset + size <= size_ &&
-           ReadProcessMemory(process_, base_ + offset, data, size, &read) && read == size;
+           ReadProcessMemory(process_.Get(), base_ + offset, data, size, &read) && read == size;
   }
   // A NUL-terminated text of at most `chars` characters at `offset`.
   std::wstring Text(std::size_t offset, std::size_t chars) const {
@@ -777,7 +776,7 @@ class RemoteBuffer {
   }
 
  private:
-  HANDLE process_ = nullptr;
+  tekora::win::UniqueHandle process_;
   char* base_ = nullptr;
   std::size_t size_;
 };
@@ -932,17 +931,473 @@ HWND EditOf(HWND control) {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
+int Usage();
+
+// What a command is given: the arguments after its name (for a window command, the first is the
+// window's title), the options, and the window a window command names, already found.
+struct Request {
+  std::vector<std::wstring> args;
+  Selector selector;
+  bool post = false;
+  HWND window = nullptr;
+};
+
+int Info(const Request&) {
+  wchar_t desktop[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop);
+  wchar_t user[256] = {};
+  GetEnvironmentVariableW(L"USERNAME", user, 256);
+  Print(Object()
+            .Add("desktop_folder", desktop)
+            .Add("user", user)
+            .Add("system_dpi", GetDpiForSystem())
+            .Raw("desktop", DesktopJson())
+            .Text());
+  return 0;
+}
+
+int SetRegistryValue(const Request& request) {
+  const std::vector<std::wstring>& rest = request.args;
+  HKEY root;
+  std::wstring subKey;
+  if (!SplitKey(rest[0], root, subKey)) return Fail("registry key must start with HKCU\\ or HKLM\\");
+  const auto type = ParseType(rest[2]);
+  const auto data = ParseHex(rest[3]);
+  if (!type || !data) return Usage();
+  HKEY key;
+  LSTATUS status = RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                   &key, nullptr);
+  if (status != ERROR_SUCCESS) return Fail(Win32Error("RegCreateKeyEx", status));
+  const tekora::win::RegistryKey owned(key);
+  status = RegSetValueExW(key, rest[1].c_str(), 0, *type, data->data(),
+                          static_cast<DWORD>(data->size()));
+  if (status != ERROR_SUCCESS) return Fail(Win32Error("RegSetValueEx", status));
+  Print(Object().Add("written", static_cast<long long>(data->size())).Text());
+  return 0;
+}
+
+int DeleteRegistryKeyOrValue(const Request& request) {
+  const std::vector<std::wstring>& rest = request.args;
+  HKEY root;
+  std::wstring subKey;
+  if (!SplitKey(rest[0], root, subKey)) return Fail("registry key must start with HKCU\\ or HKLM\\");
+  LSTATUS status;
+  if (rest.size() == 2) {
+    HKEY key;
+    status = RegOpenKeyExW(root, subKey.c_str(), 0, KEY_SET_VALUE, &key);
+    if (status == ERROR_SUCCESS) {
+      const tekora::win::RegistryKey owned(key);
+      status = RegDeleteValueW(key, rest[1].c_str());
+    }
+  } else {
+    // RegDeleteTree leaves the key itself on some systems: delete it too.
+    status = RegDeleteTreeW(root, subKey.c_str());
+    if (status == ERROR_SUCCESS) {
+      const LSTATUS key = RegDeleteKeyW(root, subKey.c_str());
+      if (key != ERROR_FILE_NOT_FOUND) status = key;
+    }
+  }
+  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+    return Fail(Win32Error("registry delete", status));
+  Print(Object().Add("deleted", status == ERROR_SUCCESS).Text());
+  return 0;
+}
+
+int Message(const Request& request) {
+  const std::vector<std::wstring>& rest = request.args;
+  // The system's text for an error code, as FormatMessage gives it.
+  const DWORD code = std::wcstoul(rest[0].c_str(), nullptr, 0);
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const tekora::win::LocalPtr<wchar_t> owned(text);
+  const std::wstring message(text ? text : L"", length);
+  Print(Object().Add("code", code).Add("text", message).Text());
+  return 0;
+}
+
+int RecordArguments(const Request& request) {
+  const std::vector<std::wstring>& rest = request.args;
+  // A stand-in for a program the shell starts: appends the arguments it was given to a file.
+  std::vector<std::wstring> given(rest.begin() + 1, rest.end());
+  const std::string line = Object().Raw("args", TextArray(given)).Text() + "\n";
+  const tekora::win::UniqueHandle file(
+      CreateFileW(rest[0].c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return Fail("cannot open " + Utf8(rest[0]));
+  DWORD written = 0;
+  const bool stored =
+      WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+      written == line.size();
+  if (!stored) return Fail("cannot write to " + Utf8(rest[0]));
+  Print(Object().Raw("recorded", TextArray(given)).Text());
+  return 0;
+}
+
+int Gone(const Request& request) {
+  const Selector& selector = request.selector;
+  const ULONGLONG deadline = GetTickCount64() + selector.timeoutMs;
+  while (!Matches(selector).empty()) {
+    if (GetTickCount64() >= deadline) return Fail("still there: " + Describe(selector));
+    Sleep(50);
+  }
+  Print(Object().Add("gone", true).Text());
+  return 0;
+}
+
+int Wait(const Request& request) {
+  const HWND window = request.window;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  Print(Object()
+            .Add("hwnd", HandleText(window))
+            .Add("title", TitleOf(window))
+            .Add("class", ClassOf(window))
+            .Add("pid", pid)
+            .Add("message_box", IsMessageBox(window))
+            .Text());
+  return 0;
+}
+
+int Dump(const Request& request) {
+  const HWND window = request.window;
+  std::string error;
+  Inside inside;
+  if (!inside.Ask(window, error)) return Fail(error);
+  std::vector<std::string> controls;
+  for (HWND child : ChildrenInZOrder(window)) controls.push_back(ControlJson(inside, child));
+  Print(Object().Raw("window", WindowJson(inside, window)).Raw("controls", Array(controls)).Text());
+  return 0;
+}
+
+int MessageBoxText(const Request& request) {
+  const HWND window = request.window;
+  std::string error;
+  Inside inside;
+  if (!inside.Ask(window, error)) return Fail(error);
+  std::vector<std::string> texts, buttons, icons;
+  for (HWND child : ChildrenInZOrder(window)) {
+    const std::wstring cls = ClassOf(child);
+    RECT rect = {};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rect), 2);
+    if (EqualNoCase(cls, L"Button")) {
+      buttons.push_back(Quote(TextOf(child)));
+    } else if (EqualNoCase(cls, L"Static") &&
+               (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      const Record* record = inside.Find(child);
+      icons.push_back(Object()
+                          .Add("icon", record ? IconName(static_cast<Icon>(record->icon)) : "unknown")
+                          .Raw("rect", RectJson(rect))
+                          .Add("visible", IsWindowVisible(child) != FALSE)
+                          .Text());
+    } else if (EqualNoCase(cls, L"Static") && IsWindowVisible(child)) {
+      texts.push_back(Quote(TextOf(child)));
+    }
+  }
+  std::string text;
+  for (std::size_t t = 0; t < texts.size(); ++t) text += (t ? "\n" : "") + texts[t];
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  Print(Object()
+            .Add("caption", TitleOf(window))
+            .Add("message_box", IsMessageBox(window))
+            .Raw("texts", Array(texts))
+            .Raw("buttons", Array(buttons))
+            .Raw("icons", Array(icons))
+            .Raw("client", Object().Add("x", origin.x).Add("y", origin.y).Text())
+            .Text());
+  return 0;
+}
+
+int ClickControl(const Request& request, bool buttonsOnly) {
+  const std::vector<std::wstring>& rest = request.args;
+  const HWND window = request.window;
+  std::string error;
+  HWND control = FindControl(window, rest[1], buttonsOnly, error);
+  if (!control) return Fail(error);
+  const bool button = EqualNoCase(ClassOf(control), L"Button");
+  if (button) {
+    // Posted, not sent: a click that opens a modal window would not return until it closed.
+    PostMessageW(control, BM_CLICK, 0, 0);
+  } else {
+    RECT client = {};
+    GetClientRect(control, &client);
+    PostClick(control, {client.right / 2, client.bottom / 2});
+  }
+  WaitForIdle(window);
+  Print(Object()
+            .Add("clicked", HandleText(control))
+            .Add("method", button ? "BM_CLICK" : "mouse messages")
+            .Text());
+  return 0;
+}
+
+int Click(const Request& request) { return ClickControl(request, false); }
+int Press(const Request& request) { return ClickControl(request, true); }
+
+int ClickAt(const Request& request) {
+  const std::vector<std::wstring>& rest = request.args;
+  const HWND window = request.window;
+  POINT point = {static_cast<LONG>(std::wcstol(rest[1].c_str(), nullptr, 10)),
+                 static_cast<LONG>(std::wcstol(rest[2].c_str(), nullptr, 10))};
+  HWND target = WindowAt(window, point);
+  PostClick(target, point);
+  WaitForIdle(window);
+  Print(Object().Raw("clicked", ControlRef(target)).Add("x", point.x).Add("y", point.y).Text());
+  return 0;
+}
+
+int SendKeys(const Request& request) {
+  const std::vector<std::wstring>& rest = request.args;
+  const Selector& selector = request.selector;
+  const bool post = request.post;
+  const HWND window = request.window;
+  const auto key = ParseKeys(rest[1]);
+  if (!key) return Usage();
+  HWND before = FocusOf(window);
+  bool foreground = false;
+  if (post) {
+    // Without the modifier state a real keyboard would set: plain keys only.
+    if (key->shift || key->control || key->alt) return Fail("--post sends plain keys only");
+    HWND target = before ? before : window;
+    const UINT scan = MapVirtualKeyW(key->vk, MAPVK_VK_TO_VSC);
+    PostMessageW(target, WM_KEYDOWN, key->vk, 1 | (scan << 16));
+    PostMessageW(target, WM_KEYUP, key->vk, 1 | (scan << 16) | (3u << 30));
+  } else {
+    if (GetForegroundWindow() != window) SetForegroundWindow(window);
+    for (int tries = 0; tries < 40 && GetForegroundWindow() != window; ++tries) Sleep(25);
+    foreground = GetForegroundWindow() == window;
+    if (!foreground) return Fail("could not make " + Describe(selector) + " the foreground window");
+    std::vector<INPUT> inputs;
+    if (key->control) inputs.push_back(KeyInput(VK_CONTROL, false));
+    if (key->alt) inputs.push_back(KeyInput(VK_MENU, false));
+    if (key->shift) inputs.push_back(KeyInput(VK_SHIFT, false));
+    inputs.push_back(KeyInput(key->vk, false));
+    inputs.push_back(KeyInput(key->vk, true));
+    if (key->shift) inputs.push_back(KeyInput(VK_SHIFT, true));
+    if (key->alt) inputs.push_back(KeyInput(VK_MENU, true));
+    if (key->control) inputs.push_back(KeyInput(VK_CONTROL, true));
+    if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
+      return Fail("SendInput failed");
+  }
+  WaitForIdle(window);
+  Print(Object()
+            .Add("method", post ? "PostMessage" : "SendInput")
+            .Raw("focus_before", ControlRef(before))
+            .Raw("focus", ControlRef(FocusOf(window)))
+            .Text());
+  return 0;
+}
+
+int PressDeleting(const Request& request) {
+  const std::vector<std::wstring>& rest = request.args;
+  const Selector& selector = request.selector;
+  const HWND window = request.window;
+  std::string error;
+  // A file gone between a dialog's end and what its program does next: the hook deletes it
+  // inside the dialog's process as the dialog window is destroyed.
+  HWND button = FindControl(window, rest[1], true, error);
+  if (!button) return Fail(error);
+  const std::wstring name = tekora_gui::kDeletePrefix + std::to_wstring(GetCurrentProcessId());
+  const tekora::win::UniqueHandle mapping(CreateFileMappingW(
+      INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(tekora_gui::DeleteRequest),
+      name.c_str()));
+  auto* deletion = mapping ? static_cast<tekora_gui::DeleteRequest*>(
+                                MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 0))
+                          : nullptr;
+  if (!deletion) return Fail("cannot make the file mapping for the deletion");
+  const std::size_t room = sizeof deletion->path / sizeof(wchar_t) - 1;
+  rest[2].copy(deletion->path, room);
+  deletion->path[std::min(rest[2].size(), room)] = 0;
+  HHOOK hook = HookThreadOf(window, error);
+  bool armed = false;
+  std::uint32_t deleted = 0;
+  if (hook) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, RegisterWindowMessageW(tekora_gui::kDeleteOnDestroyMessage),
+                        GetCurrentProcessId(), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    MemoryBarrier();
+    armed = deletion->armed != 0;
+    if (armed) {
+      PostMessageW(button, BM_CLICK, 0, 0);
+      const ULONGLONG deadline = GetTickCount64() + selector.timeoutMs;
+      while ((deleted = deletion->deleted) == 0 && GetTickCount64() < deadline) Sleep(20);
+    }
+    UnhookWindowsHookEx(hook);
+  }
+  const DWORD deleteError = deletion->error;
+  UnmapViewOfFile(deletion);
+  if (!hook) return Fail(error);
+  if (!armed) return Fail("the hook in the window's process did not take the deletion");
+  if (deleted == 0) return Fail("the window was not destroyed within " + std::to_string(selector.timeoutMs) + " ms");
+  if (deleted != 1) return Fail("DeleteFile failed with error " + std::to_string(deleteError));
+  Print(Object().Add("pressed", HandleText(button)).Add("deleted", rest[2]).Text());
+  return 0;
+}
+
+int Focus(const Request& request) {
+  const std::vector<std::wstring>& rest = request.args;
+  const HWND window = request.window;
+  std::string error;
+  // What a click would do, without the click: the keyboard focus on a control that Tab does
+  // not reach. SetFocus works across threads once their input is attached.
+  HWND control = FindControl(window, rest[1], false, error);
+  if (!control) return Fail(error);
+  const DWORD self = GetCurrentThreadId();
+  const DWORD target = GetWindowThreadProcessId(control, nullptr);
+  if (GetForegroundWindow() != window) SetForegroundWindow(window);
+  const bool attached = AttachThreadInput(self, target, TRUE) != FALSE;
+  SetFocus(control);
+  if (attached) AttachThreadInput(self, target, FALSE);
+  WaitForIdle(window);
+  HWND focus = FocusOf(window);
+  if (focus != control) return Fail("the focus is on " + ControlRef(focus) + ", not " + ControlRef(control));
+  Print(Object().Raw("focus", ControlRef(focus)).Text());
+  return 0;
+}
+
+int SetText(const Request& request) {
+  const std::vector<std::wstring>& rest = request.args;
+  const HWND window = request.window;
+  std::string error;
+  HWND control = FindControl(window, rest[1], false, error);
+  if (!control) return Fail(error);
+  HWND edit = EditOf(control);
+  if (!SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(rest[2].c_str()),
+                           SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr))
+    return Fail("WM_SETTEXT timed out");
+  Print(Object().Raw("control", ControlRef(edit)).Text());
+  return 0;
+}
+
+int FileDialog(const Request& request) {
+  const HWND window = request.window;
+  std::string error;
+  HWND nameBox = NameBox(window);
+  HWND types = nullptr;
+  std::vector<HWND> all;
+  Descendants(window, all);
+  std::vector<std::wstring> buttons;
+  for (HWND hwnd : all) {
+    if (ControlId(hwnd) == kFileTypeComboId && IsWindowVisible(hwnd)) types = hwnd;
+    if (EqualNoCase(ClassOf(hwnd), L"Button") && IsWindowVisible(hwnd) &&
+        GetParent(hwnd) == window) {
+      const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+      if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) buttons.push_back(TextOf(hwnd));
+    }
+  }
+  std::vector<std::wstring> items;
+  if (HWND list = DescendantOfClass(window, WC_LISTVIEWW)) {
+    items = ListViewTexts(list, error);
+    if (!error.empty()) return Fail(error);
+  }
+  Print(Object()
+            .Add("title", TitleOf(window))
+            // The item-based dialog hosts an explorer browser; the classic one does not.
+            .Add("kind", DescendantOfClass(window, L"ExplorerBrowserControl") ? "item" : "classic")
+            .Raw("name_box", ControlRef(nameBox))
+            .Raw("name_text", nameBox ? Quote(TextOf(EditOf(nameBox))) : "null")
+            .Raw("types", types ? TextArray(ComboTexts(types)) : "null")
+            .Add("type", types ? static_cast<long long>(SendBounded(types, CB_GETCURSEL, 0, 0)) : -1LL)
+            .Raw("items", TextArray(items))
+            .Raw("buttons", TextArray(buttons))
+            .Text());
+  return 0;
+}
+
+int ShowTreeItem(const Request& request) {
+  const std::vector<std::wstring>& rest = request.args;
+  const Selector& selector = request.selector;
+  const HWND window = request.window;
+  HWND treeWindow = DescendantOfClass(window, WC_TREEVIEWW);
+  if (!treeWindow) return Fail("no tree view in " + Describe(selector));
+  Tree tree(treeWindow);
+  if (!tree) return Fail("cannot reach the tree view's memory");
+  if (rest.size() > 1) {
+    HTREEITEM item = nullptr;
+    std::vector<std::wstring> path;
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+      if (item) tree.Expand(item);
+      std::vector<std::wstring> seen;
+      HTREEITEM child = tree.Child(item, rest[i], seen);
+      if (!child) {
+        std::string under;
+        for (const std::wstring& step : path) under += Utf8(step) + " > ";
+        return Fail("no item \"" + Utf8(rest[i]) + "\" under " + (under.empty() ? "the top > " : under) +
+                    "only " + TextArray(seen));
+      }
+      path.push_back(rest[i]);
+      item = child;
+    }
+    tree.Select(item);
+    WaitForIdle(window);
+  }
+  Print(Object().Raw("selected", TextArray(tree.Path(tree.Next(nullptr, TVGN_CARET)))).Text());
+  return 0;
+}
+
+int Close(const Request& request) {
+  const HWND window = request.window;
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  Print(Object().Add("closed", HandleText(window)).Text());
+  return 0;
+}
+
+enum class Target {
+  None,    // no window
+  Title,   // a window's title, for a command that waits for it to go
+  Window,  // a window that must be there: found first, waiting up to the time-out
+};
+
+struct Command {
+  std::wstring_view name;
+  std::size_t fewestArgs, mostArgs;  // after the name
+  Target target;
+  int (*run)(const Request&);
+};
+
+constexpr std::size_t kAnyNumber = SIZE_MAX;
+
+constexpr Command kCommands[] = {
+    {L"info", 0, 0, Target::None, &Info},
+    {L"setreg", 4, 4, Target::None, &SetRegistryValue},
+    {L"delreg", 1, 2, Target::None, &DeleteRegistryKeyOrValue},
+    {L"message", 1, 1, Target::None, &Message},
+    {L"record", 1, kAnyNumber, Target::None, &RecordArguments},
+    {L"gone", 1, kAnyNumber, Target::Title, &Gone},
+    {L"wait", 1, 1, Target::Window, &Wait},
+    {L"dump", 1, 1, Target::Window, &Dump},
+    {L"text", 1, 1, Target::Window, &MessageBoxText},
+    {L"click", 2, 2, Target::Window, &Click},
+    {L"press", 2, 2, Target::Window, &Press},
+    {L"pressdeleting", 3, 3, Target::Window, &PressDeleting},
+    {L"clickat", 3, 3, Target::Window, &ClickAt},
+    {L"key", 2, 2, Target::Window, &SendKeys},
+    {L"focus", 2, 2, Target::Window, &Focus},
+    {L"settext", 3, 3, Target::Window, &SetText},
+    {L"filedialog", 1, 1, Target::Window, &FileDialog},
+    {L"tree", 1, kAnyNumber, Target::Window, &ShowTreeItem},
+    {L"close", 1, 1, Target::Window, &Close},
+};
+
 int Usage() {
-  Print(Object().Add("error", "usage: probe [--class NAME] [--msgbox|--no-msgbox] [--timeout MS] "
-                              "wait|gone|dump|text|click|press|pressdeleting|clickat|key|focus|settext|filedialog|tree|close|setreg|"
-                              "delreg|message|record|info ...")
+  std::string names;
+  for (const Command& command : kCommands) {
+    if (!names.empty()) names += '|';
+    names += Utf8(command.name);
+  }
+  Print(Object()
+            .Add("error", "usage: probe [--class NAME] [--msgbox|--no-msgbox] [--timeout MS] "
+                          "[--post] " + names + " ...")
             .Text());
   return 2;
 }
 
-int Run(std::vector<std::wstring> args) {
-  Selector selector;
-  bool post = false;
+int Run(const std::vector<std::wstring>& args) {
+  Request request;
+  Selector& selector = request.selector;
   std::vector<std::wstring> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::wstring& option = args[i];
@@ -952,373 +1407,27 @@ int Run(std::vector<std::wstring> args) {
     else if (option == L"--timeout" && hasValue) selector.timeoutMs = std::wcstoul(args[++i].c_str(), nullptr, 10);
     else if (option == L"--msgbox") selector.messageBox = true;
     else if (option == L"--no-msgbox") selector.messageBox = false;
-    else if (option == L"--post") post = true;
+    else if (option == L"--post") request.post = true;
     else return Usage();
   }
   if (positional.empty()) return Usage();
-  const std::wstring command = positional.front();
-  const std::vector<std::wstring> rest(positional.begin() + 1, positional.end());
-  std::string error;
-
-  if (command == L"info") {
-    wchar_t desktop[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop);
-    wchar_t user[256] = {};
-    GetEnvironmentVariableW(L"USERNAME", user, 256);
-    Print(Object()
-              .Add("desktop_folder", desktop)
-              .Add("user", user)
-              .Add("system_dpi", GetDpiForSystem())
-              .Raw("desktop", DesktopJson())
-              .Text());
-    return 0;
-  }
-
-  if (command == L"setreg" || command == L"delreg") {
-    if (rest.empty()) return Usage();
-    HKEY root;
-    std::wstring subKey;
-    if (!SplitKey(rest[0], root, subKey)) return Fail("registry key must start with HKCU\\ or HKLM\\");
-    if (command == L"setreg") {
-      if (rest.size() != 4) return Usage();
-      const auto type = ParseType(rest[2]);
-      const auto data = ParseHex(rest[3]);
-      if (!type || !data) return Usage();
-      HKEY key;
-      LSTATUS status = RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                       &key, nullptr);
-      if (status != ERROR_SUCCESS) return Fail(Win32Error("RegCreateKeyEx", status));
-      status = RegSetValueExW(key, rest[1].c_str(), 0, *type, data->data(),
-                              static_cast<DWORD>(data->size()));
-      RegCloseKey(key);
-      if (status != ERROR_SUCCESS) return Fail(Win32Error("RegSetValueEx", status));
-      Print(Object().Add("written", static_cast<long long>(data->size())).Text());
-      return 0;
+  request.args.assign(positional.begin() + 1, positional.end());
+  for (const Command& command : kCommands) {
+    if (command.name != positional.front()) continue;
+    const std::size_t given = request.args.size();
+    if (given < command.fewestArgs || given > command.mostArgs) return Usage();
+    if (command.target != Target::None) selector.title = request.args.front();
+    if (command.target == Target::Window) {
+      std::string error;
+      request.window = FindWindowFor(selector, error);
+      if (!request.window) return Fail(error);
     }
-    if (rest.size() > 2) return Usage();
-    LSTATUS status;
-    if (rest.size() == 2) {
-      HKEY key;
-      status = RegOpenKeyExW(root, subKey.c_str(), 0, KEY_SET_VALUE, &key);
-      if (status == ERROR_SUCCESS) {
-        status = RegDeleteValueW(key, rest[1].c_str());
-        RegCloseKey(key);
-      }
-    } else {
-      // RegDeleteTree leaves the key itself on some systems: delete it too.
-      status = RegDeleteTreeW(root, subKey.c_str());
-      if (status == ERROR_SUCCESS) {
-        const LSTATUS key = RegDeleteKeyW(root, subKey.c_str());
-        if (key != ERROR_FILE_NOT_FOUND) status = key;
-      }
-    }
-    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
-      return Fail(Win32Error("registry delete", status));
-    Print(Object().Add("deleted", status == ERROR_SUCCESS).Text());
-    return 0;
-  }
-
-  if (command == L"message" && rest.size() == 1) {
-    // The system's text for an error code, as FormatMessage gives it.
-    const DWORD code = std::wcstoul(rest[0].c_str(), nullptr, 0);
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const std::wstring message(text ? text : L"", length);
-    if (text) LocalFree(text);
-    Print(Object().Add("code", code).Add("text", message).Text());
-    return 0;
-  }
-  if (command == L"record") {
-    // A stand-in for a program the shell starts: appends the arguments it was given to a file.
-    if (rest.empty()) return Usage();
-    std::vector<std::wstring> given(rest.begin() + 1, rest.end());
-    const std::string line = Object().Raw("args", TextArray(given)).Text() + "\n";
-    HANDLE file = CreateFileW(rest[0].c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return Fail("cannot open " + Utf8(rest[0]));
-    DWORD written = 0;
-    const bool stored = WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
-                        written == line.size();
-    CloseHandle(file);
-    if (!stored) return Fail("cannot write to " + Utf8(rest[0]));
-    Print(Object().Raw("recorded", TextArray(given)).Text());
-    return 0;
-  }
-
-  if (rest.empty()) return Usage();
-  selector.title = rest[0];
-
-  if (command == L"gone") {
-    const ULONGLONG deadline = GetTickCount64() + selector.timeoutMs;
-    while (!Matches(selector).empty()) {
-      if (GetTickCount64() >= deadline) return Fail("still there: " + Describe(selector));
-      Sleep(50);
-    }
-    Print(Object().Add("gone", true).Text());
-    return 0;
-  }
-
-  HWND window = FindWindowFor(selector, error);
-  if (!window) return Fail(error);
-
-  if (command == L"wait" && rest.size() == 1) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    Print(Object()
-              .Add("hwnd", HandleText(window))
-              .Add("title", TitleOf(window))
-              .Add("class", ClassOf(window))
-              .Add("pid", pid)
-              .Add("message_box", IsMessageBox(window))
-              .Text());
-    return 0;
-  }
-  if (command == L"dump" && rest.size() == 1) {
-    Inside inside;
-    if (!inside.Ask(window, error)) return Fail(error);
-    std::vector<std::string> controls;
-    for (HWND child : ChildrenInZOrder(window)) controls.push_back(ControlJson(inside, child));
-    Print(Object().Raw("window", WindowJson(inside, window)).Raw("controls", Array(controls)).Text());
-    return 0;
-  }
-  if (command == L"text" && rest.size() == 1) {
-    Inside inside;
-    if (!inside.Ask(window, error)) return Fail(error);
-    std::vector<std::string> texts, buttons, icons;
-    for (HWND child : ChildrenInZOrder(window)) {
-      const std::wstring cls = ClassOf(child);
-      RECT rect = {};
-      GetWindowRect(child, &rect);
-      MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rect), 2);
-      if (EqualNoCase(cls, L"Button")) {
-        buttons.push_back(Quote(TextOf(child)));
-      } else if (EqualNoCase(cls, L"Static") &&
-                 (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-        const Record* record = inside.Find(child);
-        icons.push_back(Object()
-                            .Add("icon", record ? IconName(static_cast<Icon>(record->icon)) : "unknown")
-                            .Raw("rect", RectJson(rect))
-                            .Add("visible", IsWindowVisible(child) != FALSE)
-                            .Text());
-      } else if (EqualNoCase(cls, L"Static") && IsWindowVisible(child)) {
-        texts.push_back(Quote(TextOf(child)));
-      }
-    }
-    std::string text;
-    for (std::size_t t = 0; t < texts.size(); ++t) text += (t ? "\n" : "") + texts[t];
-    POINT origin = {0, 0};
-    ClientToScreen(window, &origin);
-    Print(Object()
-              .Add("caption", TitleOf(window))
-              .Add("message_box", IsMessageBox(window))
-              .Raw("texts", Array(texts))
-              .Raw("buttons", Array(buttons))
-              .Raw("icons", Array(icons))
-              .Raw("client", Object().Add("x", origin.x).Add("y", origin.y).Text())
-              .Text());
-    return 0;
-  }
-  if ((command == L"click" || command == L"press") && rest.size() == 2) {
-    HWND control = FindControl(window, rest[1], command == L"press", error);
-    if (!control) return Fail(error);
-    const bool button = EqualNoCase(ClassOf(control), L"Button");
-    if (button) {
-      // Posted, not sent: a click that opens a modal window would not return until it closed.
-      PostMessageW(control, BM_CLICK, 0, 0);
-    } else {
-      RECT client = {};
-      GetClientRect(control, &client);
-      PostClick(control, {client.right / 2, client.bottom / 2});
-    }
-    WaitForIdle(window);
-    Print(Object()
-              .Add("clicked", HandleText(control))
-              .Add("method", button ? "BM_CLICK" : "mouse messages")
-              .Text());
-    return 0;
-  }
-  if (command == L"clickat" && rest.size() == 3) {
-    POINT point = {static_cast<LONG>(std::wcstol(rest[1].c_str(), nullptr, 10)),
-                   static_cast<LONG>(std::wcstol(rest[2].c_str(), nullptr, 10))};
-    HWND target = WindowAt(window, point);
-    PostClick(target, point);
-    WaitForIdle(window);
-    Print(Object().Raw("clicked", ControlRef(target)).Add("x", point.x).Add("y", point.y).Text());
-    return 0;
-  }
-  if (command == L"key" && rest.size() == 2) {
-    const auto key = ParseKeys(rest[1]);
-    if (!key) return Usage();
-    HWND before = FocusOf(window);
-    bool foreground = false;
-    if (post) {
-      // Without the modifier state a real keyboard would set: plain keys only.
-      if (key->shift || key->control || key->alt) return Fail("--post sends plain keys only");
-      HWND target = before ? before : window;
-      const UINT scan = MapVirtualKeyW(key->vk, MAPVK_VK_TO_VSC);
-      PostMessageW(target, WM_KEYDOWN, key->vk, 1 | (scan << 16));
-      PostMessageW(target, WM_KEYUP, key->vk, 1 | (scan << 16) | (3u << 30));
-    } else {
-      if (GetForegroundWindow() != window) SetForegroundWindow(window);
-      for (int tries = 0; tries < 40 && GetForegroundWindow() != window; ++tries) Sleep(25);
-      foreground = GetForegroundWindow() == window;
-      if (!foreground) return Fail("could not make " + Describe(selector) + " the foreground window");
-      std::vector<INPUT> inputs;
-      if (key->control) inputs.push_back(KeyInput(VK_CONTROL, false));
-      if (key->alt) inputs.push_back(KeyInput(VK_MENU, false));
-      if (key->shift) inputs.push_back(KeyInput(VK_SHIFT, false));
-      inputs.push_back(KeyInput(key->vk, false));
-      inputs.push_back(KeyInput(key->vk, true));
-      if (key->shift) inputs.push_back(KeyInput(VK_SHIFT, true));
-      if (key->alt) inputs.push_back(KeyInput(VK_MENU, true));
-      if (key->control) inputs.push_back(KeyInput(VK_CONTROL, true));
-      if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
-        return Fail("SendInput failed");
-    }
-    WaitForIdle(window);
-    Print(Object()
-              .Add("method", post ? "PostMessage" : "SendInput")
-              .Raw("focus_before", ControlRef(before))
-              .Raw("focus", ControlRef(FocusOf(window)))
-              .Text());
-    return 0;
-  }
-  if (command == L"pressdeleting" && rest.size() == 3) {
-    // A file gone between a dialog's end and what its program does next: the hook deletes it
-    // inside the dialog's process as the dialog window is destroyed.
-    HWND button = FindControl(window, rest[1], true, error);
-    if (!button) return Fail(error);
-    const std::wstring name = tekora_gui::kDeletePrefix + std::to_wstring(GetCurrentProcessId());
-    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                        sizeof(tekora_gui::DeleteRequest), name.c_str());
-    auto* request = mapping ? static_cast<tekora_gui::DeleteRequest*>(
-                                  MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0))
-                            : nullptr;
-    if (!request) return Fail("cannot make the file mapping for the deletion");
-    const std::size_t room = sizeof request->path / sizeof(wchar_t) - 1;
-    rest[2].copy(request->path, room);
-    request->path[std::min(rest[2].size(), room)] = 0;
-    HHOOK hook = HookThreadOf(window, error);
-    bool armed = false;
-    std::uint32_t deleted = 0;
-    if (hook) {
-      DWORD_PTR ignored = 0;
-      SendMessageTimeoutW(window, RegisterWindowMessageW(tekora_gui::kDeleteOnDestroyMessage),
-                          GetCurrentProcessId(), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-      MemoryBarrier();
-      armed = request->armed != 0;
-      if (armed) {
-        PostMessageW(button, BM_CLICK, 0, 0);
-        const ULONGLONG deadline = GetTickCount64() + selector.timeoutMs;
-        while ((deleted = request->deleted) == 0 && GetTickCount64() < deadline) Sleep(20);
-      }
-      UnhookWindowsHookEx(hook);
-    }
-    const DWORD deleteError = request->error;
-    UnmapViewOfFile(request);
-    CloseHandle(mapping);
-    if (!hook) return Fail(error);
-    if (!armed) return Fail("the hook in the window's process did not take the request");
-    if (deleted == 0) return Fail("the window was not destroyed within " + std::to_string(selector.timeoutMs) + " ms");
-    if (deleted != 1) return Fail("DeleteFile failed with error " + std::to_string(deleteError));
-    Print(Object().Add("pressed", HandleText(button)).Add("deleted", rest[2]).Text());
-    return 0;
-  }
-  if (command == L"focus" && rest.size() == 2) {
-    // What a click would do, without the click: the keyboard focus on a control that Tab does
-    // not reach. SetFocus works across threads once their input is attached.
-    HWND control = FindControl(window, rest[1], false, error);
-    if (!control) return Fail(error);
-    const DWORD self = GetCurrentThreadId();
-    const DWORD target = GetWindowThreadProcessId(control, nullptr);
-    if (GetForegroundWindow() != window) SetForegroundWindow(window);
-    const bool attached = AttachThreadInput(self, target, TRUE) != FALSE;
-    SetFocus(control);
-    if (attached) AttachThreadInput(self, target, FALSE);
-    WaitForIdle(window);
-    HWND focus = FocusOf(window);
-    if (focus != control) return Fail("the focus is on " + ControlRef(focus) + ", not " + ControlRef(control));
-    Print(Object().Raw("focus", ControlRef(focus)).Text());
-    return 0;
-  }
-  if (command == L"settext" && rest.size() == 3) {
-    HWND control = FindControl(window, rest[1], false, error);
-    if (!control) return Fail(error);
-    HWND edit = EditOf(control);
-    if (!SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(rest[2].c_str()),
-                             SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr))
-      return Fail("WM_SETTEXT timed out");
-    Print(Object().Raw("control", ControlRef(edit)).Text());
-    return 0;
-  }
-  if (command == L"filedialog" && rest.size() == 1) {
-    HWND nameBox = NameBox(window);
-    HWND types = nullptr;
-    std::vector<HWND> all;
-    Descendants(window, all);
-    std::vector<std::wstring> buttons;
-    for (HWND hwnd : all) {
-      if (ControlId(hwnd) == kFileTypeComboId && IsWindowVisible(hwnd)) types = hwnd;
-      if (EqualNoCase(ClassOf(hwnd), L"Button") && IsWindowVisible(hwnd) &&
-          GetParent(hwnd) == window) {
-        const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
-        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) buttons.push_back(TextOf(hwnd));
-      }
-    }
-    std::vector<std::wstring> items;
-    if (HWND list = DescendantOfClass(window, WC_LISTVIEWW)) {
-      items = ListViewTexts(list, error);
-      if (!error.empty()) return Fail(error);
-    }
-    Print(Object()
-              .Add("title", TitleOf(window))
-              // The item-based dialog hosts an explorer browser; the classic one does not.
-              .Add("kind", DescendantOfClass(window, L"ExplorerBrowserControl") ? "item" : "classic")
-              .Raw("name_box", ControlRef(nameBox))
-              .Raw("name_text", nameBox ? Quote(TextOf(EditOf(nameBox))) : "null")
-              .Raw("types", types ? TextArray(ComboTexts(types)) : "null")
-              .Add("type", types ? static_cast<long long>(SendBounded(types, CB_GETCURSEL, 0, 0)) : -1LL)
-              .Raw("items", TextArray(items))
-              .Raw("buttons", TextArray(buttons))
-              .Text());
-    return 0;
-  }
-  if (command == L"tree" && !rest.empty()) {
-    HWND treeWindow = DescendantOfClass(window, WC_TREEVIEWW);
-    if (!treeWindow) return Fail("no tree view in " + Describe(selector));
-    Tree tree(treeWindow);
-    if (!tree) return Fail("cannot reach the tree view's memory");
-    if (rest.size() > 1) {
-      HTREEITEM item = nullptr;
-      std::vector<std::wstring> path;
-      for (std::size_t i = 1; i < rest.size(); ++i) {
-        if (item) tree.Expand(item);
-        std::vector<std::wstring> seen;
-        HTREEITEM child = tree.Child(item, rest[i], seen);
-        if (!child) {
-          std::string under;
-          for (const std::wstring& step : path) under += Utf8(step) + " > ";
-          return Fail("no item \"" + Utf8(rest[i]) + "\" under " + (under.empty() ? "the top > " : under) +
-                      "only " + TextArray(seen));
-        }
-        path.push_back(rest[i]);
-        item = child;
-      }
-      tree.Select(item);
-      WaitForIdle(window);
-    }
-    Print(Object().Raw("selected", TextArray(tree.Path(tree.Next(nullptr, TVGN_CARET)))).Text());
-    return 0;
-  }
-  if (command == L"close" && rest.size() == 1) {
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    Print(Object().Add("closed", HandleText(window)).Text());
-    return 0;
+    return command.run(request);
   }
   return Usage();
 }
+
+
 
 }  // namespace
 

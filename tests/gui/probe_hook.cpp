@@ -4,6 +4,7 @@
 // into the probe's file mapping. Armed by another message, it deletes a file as a window is
 // destroyed.
 #include "probe_hook.h"
+#include "win/scoped_win.h"
 
 #include <cwchar>
 #include <string>
@@ -56,16 +57,16 @@ void Describe(HWND hwnd, Answer& answer) {
 
 void WriteAnswer(HWND hwnd, DWORD asker) {
   const std::wstring name = tekora_gui::kMappingPrefix + std::to_wstring(asker);
-  HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, name.c_str());
+  const tekora::win::UniqueHandle mapping(OpenFileMappingW(FILE_MAP_WRITE, FALSE, name.c_str()));
   if (!mapping) return;
-  if (auto* answer = static_cast<Answer*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(Answer)))) {
+  if (auto* answer = static_cast<Answer*>(
+          MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(Answer)))) {
     answer->count = 0;
     Describe(hwnd, *answer);
     MemoryBarrier();
     answer->done = 1;
     UnmapViewOfFile(answer);
   }
-  CloseHandle(mapping);
 }
 
 // The armed deletion: the window whose end deletes the file, and the request's view.
@@ -74,12 +75,13 @@ tekora_gui::DeleteRequest* deleteRequest = nullptr;
 
 void ArmDeletion(HWND hwnd, DWORD asker) {
   const std::wstring name = tekora_gui::kDeletePrefix + std::to_wstring(asker);
-  HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, name.c_str());
-  if (!mapping) return;
   // The view keeps the mapping alive once the handle is closed.
-  auto* request = static_cast<tekora_gui::DeleteRequest*>(
-      MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(tekora_gui::DeleteRequest)));
-  CloseHandle(mapping);
+  auto* request = [&name] {
+    const tekora::win::UniqueHandle mapping(OpenFileMappingW(FILE_MAP_WRITE, FALSE, name.c_str()));
+    return mapping ? static_cast<tekora_gui::DeleteRequest*>(MapViewOfFile(
+                         mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(tekora_gui::DeleteRequest)))
+                   : nullptr;
+  }();
   if (!request) return;
   if (deleteRequest) UnmapViewOfFile(deleteRequest);
   deleteRequest = request;

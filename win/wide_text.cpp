@@ -1,10 +1,9 @@
-#define WIN32_LEAN_AND_MEAN
+#include "win/wide_text.h"
+
 #include <windows.h>
 
 #include <climits>
 #include <stdexcept>
-
-#include "export/wide_text.h"
 
 namespace tekora {
 

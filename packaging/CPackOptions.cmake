@@ -1,0 +1,8 @@
+# Read by CPack once per generator: each package's file name (set in CMakeLists.txt beside this).
+if(CPACK_GENERATOR STREQUAL "ZIP")
+  set(CPACK_PACKAGE_FILE_NAME "${CPACK_TEKORA_ZIP_NAME}")
+elseif(CPACK_GENERATOR STREQUAL "NSIS")
+  set(CPACK_PACKAGE_FILE_NAME "${CPACK_TEKORA_INSTALLER_NAME}")
+elseif(CPACK_GENERATOR STREQUAL "TGZ")
+  set(CPACK_PACKAGE_FILE_NAME "${CPACK_TEKORA_TGZ_NAME}")
+endif()

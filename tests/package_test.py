@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""Tests of the packages that `cmake --build --preset NAME --target package` makes.
+
+Run: package_test.py --version X.Y.Z [--zip FILE] [--installer FILE --emulator CMD]
+                     [--tgz FILE] [--deb FILE]
+Each package given is checked: what it holds, and that its tekora-export answers --version with
+the project's version. The Windows installer is run under Wine (the emulator, scripts/wine-run.sh)
+as a user would: a silent install, then a silent uninstall that must leave nothing behind.
+"""
+import argparse
+import os
+import shlex
+import subprocess
+import sys
+import tarfile
+import tempfile
+import time
+import unittest
+import zipfile
+from pathlib import Path, PureWindowsPath
+
+from captured_run import run_captured
+
+ARGS = None
+
+WINDOWS_FILES = {"Tekora.exe", "tekora-export.exe", "README.txt", "LICENSE.txt",
+                 "licenses/PCRE2.txt", "licenses/simdjson.txt", "licenses/CLI11.txt",
+                 "licenses/MinGW-w64.txt"}
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tekora"
+
+
+def version_line():
+    return "tekora-export %s\n" % ARGS.version
+
+
+class WindowsZipTest(unittest.TestCase):
+    def test_holds_both_programs_the_readme_and_the_licences_in_one_folder(self):
+        with zipfile.ZipFile(ARGS.zip) as archive:
+            names = [n for n in archive.namelist() if not n.endswith("/")]
+        folder = Path(ARGS.zip).name[:-len(".zip")] + "/"
+        self.assertTrue(all(n.startswith(folder) for n in names), names)
+        self.assertEqual({n[len(folder):] for n in names}, WINDOWS_FILES)
+
+    def test_readme_tells_how_to_use_both_programs_in_chinese_and_english(self):
+        with zipfile.ZipFile(ARGS.zip) as archive:
+            [name] = [n for n in archive.namelist() if n.endswith("/README.txt")]
+            text = archive.read(name).decode("utf-8-sig")
+        for words in ("Tekora.exe", "tekora-export.exe", "--output-dir", "选择字幕文件",
+                      "解析字幕文件", "Click", "Tekora " + ARGS.version):
+            self.assertIn(words, text)
+        self.assertNotIn("\n", text.replace("\r\n", ""), "Windows line ends throughout")
+
+
+class WineSession:
+    """Windows programs and paths of the emulator's Wine prefix."""
+
+    def __init__(self, emulator):
+        self.emulator = emulator
+        self.env = dict(os.environ)
+        # No menu entries or file associations on this machine for the shortcut the installer
+        # makes; no Mono or Gecko prompts.
+        self.env["WINEDLLOVERRIDES"] = "mscoree,mshtml=;winemenubuilder.exe=d"
+
+    def run(self, *args, timeout=300):
+        return run_captured(self.emulator + [str(a) for a in args], env=self.env,
+                            timeout=timeout, errors="replace")
+
+    def expand(self, variable):
+        status, out, _ = self.run("cmd", "/c", "echo", "%" + variable + "%")
+        if status != 0 or "%" in out:
+            raise RuntimeError("Wine has no %s: %r" % (variable, out))
+        return PureWindowsPath(out.strip())
+
+    def unix_path(self, windows_path):
+        status, out, err = self.run("winepath.exe", "-u", str(windows_path))
+        if status != 0 or not out.strip():
+            raise RuntimeError("winepath failed: %s %s" % (out, err))
+        return Path(out.strip())
+
+    def registry_key(self, key):
+        """The key's values as `reg query` lists them, or None when there is no such key."""
+        status, out, _ = self.run("reg", "query", key)
+        return out if status == 0 else None
+
+
+def files_below(folder):
+    return {p.relative_to(folder).as_posix() for p in folder.rglob("*") if p.is_file()}
+
+
+def wait_until_gone(path, seconds=60):
+    """The uninstaller copies itself to the temporary folder and runs from there: Wine returns
+    before that copy has finished."""
+    deadline = time.monotonic() + seconds
+    while path.exists() and time.monotonic() < deadline:
+        time.sleep(0.5)
+
+
+class WindowsInstallerTest(unittest.TestCase):
+    def test_silent_install_and_uninstall_for_the_current_user(self):
+        wine = WineSession(ARGS.emulator)
+        profile = wine.unix_path(wine.expand("USERPROFILE"))
+        install_dir = wine.expand("LOCALAPPDATA") / "Programs" / "Tekora"
+        shortcut = wine.unix_path(wine.expand("APPDATA") / "Microsoft" / "Windows" /
+                                  "Start Menu" / "Programs" / "Tekora.lnk")
+        if wine.registry_key(UNINSTALL_KEY) is not None:
+            self.fail("Tekora is installed in %s already" % wine.env.get("WINEPREFIX", "Wine"))
+        before = files_below(profile)
+
+        status, out, err = wine.run(ARGS.installer, "/S")
+        self.assertEqual(status, 0, out + err)
+        installed = wine.unix_path(install_dir)
+        self.assertEqual(files_below(installed), WINDOWS_FILES | {"Uninstall.exe"})
+        self.assertTrue(shortcut.is_file(), "no Start-menu shortcut at %s" % shortcut)
+        self.assertIn("Tekora.exe".encode("utf-16-le"), shortcut.read_bytes(),
+                      "the shortcut does not start Tekora.exe")
+        entry = wine.registry_key(UNINSTALL_KEY)
+        self.assertIsNotNone(entry, "no entry in Apps & features")
+        for value in ("DisplayName    REG_SZ    Tekora",
+                      "DisplayVersion    REG_SZ    " + ARGS.version,
+                      "UninstallString    REG_SZ    \"%s\"" % (install_dir / "Uninstall.exe")):
+            self.assertIn(value, entry)
+        status, out, err = wine.run(install_dir / "tekora-export.exe", "--version")
+        self.assertEqual((status, out, err), (0, version_line(), ""))
+
+        status, out, err = wine.run(install_dir / "Uninstall.exe", "/S")
+        self.assertEqual(status, 0, out + err)
+        wait_until_gone(installed)
+        self.assertFalse(installed.exists(), "the uninstaller left %s" % installed)
+        self.assertFalse(shortcut.exists(), "the uninstaller left the shortcut")
+        self.assertIsNone(wine.registry_key(UNINSTALL_KEY), "the uninstaller left its entry")
+        # Only NSIS's own copy of the uninstaller stays in the temporary folder: it runs from
+        # there and asks the system to delete it at the next start.
+        left = {f for f in files_below(profile) - before
+                if not (f.startswith("Temp/~nsu") and f.endswith(".tmp/Un.exe"))}
+        self.assertEqual(left, set())
+
+
+class LinuxArchiveTest(unittest.TestCase):
+    def test_holds_the_program_its_manual_and_the_licences(self):
+        with tarfile.open(ARGS.tgz) as archive:
+            names = {m.name.split("/", 1)[1] for m in archive.getmembers() if m.isfile()}
+        self.assertEqual(names, {"bin/tekora-export", "share/man/man1/tekora-export.1",
+                                 "share/doc/tekora-export/LICENSE",
+                                 "share/doc/tekora-export/README.md",
+                                 "share/doc/tekora-export/licenses/PCRE2.txt",
+                                 "share/doc/tekora-export/licenses/simdjson.txt",
+                                 "share/doc/tekora-export/licenses/CLI11.txt"})
+
+    def test_unpacked_program_answers_version_and_its_manual_shows_the_options(self):
+        with tempfile.TemporaryDirectory() as folder, tarfile.open(ARGS.tgz) as archive:
+            archive.extractall(folder)
+            [top] = Path(folder).iterdir()
+            status, out, err = run_captured([str(top / "bin" / "tekora-export"), "--version"])
+            self.assertEqual((status, out, err), (0, version_line(), ""))
+            manual = (top / "share" / "man" / "man1" / "tekora-export.1").read_text()
+            self.assertIn("output\\-dir", manual)
+            self.assertIn(ARGS.version, manual)
+
+
+class DebianPackageTest(unittest.TestCase):
+    def test_version_dependencies_and_files(self):
+        fields = subprocess.run(["dpkg-deb", "--field", ARGS.deb, "Package", "Version",
+                                 "Depends"], check=True, capture_output=True, text=True).stdout
+        self.assertIn("Package: tekora-export\n", fields)
+        self.assertIn("Version: %s\n" % ARGS.version, fields)
+        # The shared libraries the program loads, as dpkg-shlibdeps found them.
+        for library in ("libpcre2-8-0", "libsimdjson", "libstdc++6", "libc6"):
+            self.assertIn(library, fields)
+        listing = subprocess.run(["dpkg-deb", "--contents", ARGS.deb], check=True,
+                                 capture_output=True, text=True).stdout
+        for path in ("./usr/bin/tekora-export", "./usr/share/man/man1/tekora-export.1",
+                     "./usr/share/doc/tekora-export/licenses/CLI11.txt"):
+            self.assertIn(path, listing)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--version", required=True, help="the project's version")
+    parser.add_argument("--zip")
+    parser.add_argument("--installer")
+    parser.add_argument("--emulator", default="", help="command that runs Windows programs")
+    parser.add_argument("--tgz")
+    parser.add_argument("--deb")
+    ARGS, rest = parser.parse_known_args()
+    ARGS.emulator = shlex.split(ARGS.emulator)
+    cases = {"zip": WindowsZipTest, "installer": WindowsInstallerTest, "tgz": LinuxArchiveTest,
+             "deb": DebianPackageTest}
+    given = {name: case for name, case in cases.items() if getattr(ARGS, name)}
+    if not given:
+        parser.error("no package given")
+    for name in given:
+        if not Path(getattr(ARGS, name)).is_file():
+            raise SystemExit("no %s: make the packages first (cmake --build --preset ... "
+                             "--target package)" % getattr(ARGS, name))
+    if "installer" in given and not ARGS.emulator:
+        parser.error("--installer needs --emulator")
+    loader = unittest.TestLoader()
+    suite = unittest.TestSuite(loader.loadTestsFromTestCase(case) for case in given.values())
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()
