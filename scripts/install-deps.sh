@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
-# Usage: scripts/install-deps.sh [native] [windows] [icon]   (default: native)
+# Usage: scripts/install-deps.sh [native] [windows] [icon] [sanitize]   (default: native)
 set -euo pipefail
 
 native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjson-dev)
@@ -9,6 +9,10 @@ windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev w
          googletest
          # The window tests: a virtual display, its pictures and windows, Chinese in the UI fonts.
          xvfb imagemagick x11-utils fonts-noto-cjk)
+# The sanitize preset: clang with its sanitizer and libFuzzer runtimes, llvm-symbolizer for
+# readable reports.
+sanitize=(cmake ninja-build clang libclang-rt-14-dev llvm python3 googletest libpcre2-dev
+          libsimdjson-dev)
 # Drawing the program's icon (scripts/make-icon.sh).
 icon=(librsvg2-bin imagemagick python3)
 packages=()
@@ -17,6 +21,7 @@ for group in "${@:-native}"; do
     native) packages+=("${native[@]}") ;;
     windows) packages+=("${windows[@]}") ;;
     icon) packages+=("${icon[@]}") ;;
+    sanitize) packages+=("${sanitize[@]}") ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
