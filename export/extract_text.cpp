@@ -55,7 +55,9 @@ Code CompilePattern() {
   PCRE2_SIZE offset = 0;
   Code code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kMarkupPattern.data()),
                           kMarkupPattern.size(), PCRE2_UTF, &error, &offset, context.get()));
-  if (!code) throw std::runtime_error("The markup pattern does not compile: " + Pcre2Message(error));
+  if (!code) {
+    throw std::runtime_error("The markup pattern does not compile: " + Pcre2Message(error));
+  }
   return code;
 }
 
