@@ -7,6 +7,8 @@
 #   bench/run.sh [TEKORA_EXPORT]
 #
 # The binary defaults to $TEKORA_EXPORT, then build/native/cli/tekora-export.
+# BENCH_COMPARE=path/to/other/tekora-export times a second build on the large draft in the same
+# run (say, before and after a change), after checking that it writes the same file.
 # Drafts are cached in build/bench/ (or $BENCH_CACHE), keyed by the generator's hash.
 # Timings are warm-cache: the page cache is left alone and warm-up runs come first.
 set -euo pipefail
@@ -96,6 +98,15 @@ big_cmd="$(q "$exe") --output-dir $(q "$out") $(q "$big")"
 srt_cmd="$(q "$exe") --format srt --output-dir $(q "$out") $(q "$big")"
 small_cmd="$(q "$exe") --output-dir $(q "$out") $(q "$small")"
 ver_cmd="$(q "$exe") --version"
+compare=()
+if [ -n "${BENCH_COMPARE:-}" ]; then
+    other=$(cd "$(dirname "$BENCH_COMPARE")" && pwd)/$(basename "$BENCH_COMPARE")
+    mkdir -p "$work/other"
+    "$other" --output-dir "$work/other" "$big" >/dev/null || die "$other failed on $big"
+    cmp -s "$(only_file "$work/other")" "$(only_file "$work/big-tek")" ||
+        die "$other writes a different file"
+    compare=(-n "tekora-export compared" "$(q "$other") --output-dir $(q "$out") $(q "$big")")
+fi
 
 # No shell between the timer and the command (stdout goes to /dev/null either way):
 # a shell's start-up would swamp the millisecond runs.
@@ -113,7 +124,8 @@ time_cmds "$work/big.json" 2 \
     -n "cat draft" "cat $(q "$big")" \
     -n "tekora-export" "$big_cmd" \
     -n "tekora-export --format srt" "$srt_cmd" \
-    -n "reference_export.py" "$ref_cmd"
+    -n "reference_export.py" "$ref_cmd" \
+    "${compare[@]}"
 time_cmds "$work/small.json" 20 \
     -n "tekora-export --version" "$ver_cmd" \
     -n "tekora-export 1 MiB" "$small_cmd"

@@ -267,9 +267,13 @@ class DraftWalker {
     return Value(value, depth);
   }
 
-  static error_code Key(od::field& field, std::string_view& key) {
+  // A key without escapes is taken in place. The search for its closing quote is bounded by the
+  // text's end: strchr would be too, by the padding's zeros, but a checking strchr (AddressSanitizer's)
+  // measures the whole rest of the text first, once for every key.
+  error_code Key(od::field& field, std::string_view& key) const {
     const char* start = reinterpret_cast<const char*>(field.key().raw());
-    const char* quote = static_cast<const char*>(std::strchr(start, '"'));
+    const char* quote = static_cast<const char*>(
+        std::memchr(start, '"', static_cast<std::size_t>(textEnd_ - start)));
     if (quote != nullptr && std::memchr(start, '\\', static_cast<std::size_t>(quote - start)) == nullptr) {
       key = std::string_view(start, static_cast<std::size_t>(quote - start));
       return SUCCESS;
@@ -279,7 +283,7 @@ class DraftWalker {
 
   // Calls `onMember(key, value)` for each member of `object`, which must consume the value.
   template <typename OnMember>
-  static error_code Members(od::object& object, OnMember&& onMember) {
+  error_code Members(od::object& object, OnMember&& onMember) const {
     for (auto member : object) {
       // Used in place: copying simdjson's small iterator structs stalls on store forwarding.
       SIMDJSON_TRY(member.error());

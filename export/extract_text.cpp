@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +18,16 @@ constexpr std::string_view kMarkupPattern = R"(<size=[^>]*>\[(.*?)\]</size>)";
 // Large enough for any caption the JIT code meets; it grows on demand up to the maximum.
 constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
 constexpr PCRE2_SIZE kJitStackMax = 8 * 1024 * 1024;
+
+// PCRE2's default limits (ten million steps) end the search of a `content` of ten million
+// characters, which a draft can hold. The JIT code counts at most one step per byte of the text
+// and a draft is under 2 GiB, so the largest limit never cuts a search short; the interpreter's
+// depth and heap limits go to their maximum too, leaving only memory itself as its bound.
+void RemoveSearchLimits(pcre2_match_context* context) {
+  pcre2_set_match_limit(context, UINT32_MAX);
+  pcre2_set_depth_limit(context, UINT32_MAX);
+  pcre2_set_heap_limit(context, UINT32_MAX);
+}
 
 template <auto Free>
 struct Deleter {
@@ -44,7 +55,9 @@ Code CompilePattern() {
   PCRE2_SIZE offset = 0;
   Code code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kMarkupPattern.data()),
                           kMarkupPattern.size(), PCRE2_UTF, &error, &offset, context.get()));
-  if (!code) throw std::runtime_error("The markup pattern does not compile: " + Pcre2Message(error));
+  if (!code) {
+    throw std::runtime_error("The markup pattern does not compile: " + Pcre2Message(error));
+  }
   return code;
 }
 
@@ -59,6 +72,7 @@ struct CaptionMatcher::Compiled {
 
   Compiled() {
     if (!match || !context) throw std::bad_alloc();
+    RemoveSearchLimits(context.get());
     // No JIT on some platforms (or with JIT disabled at build time): the interpreter gives the
     // same matches, only slower.
     jit = pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE) == 0;

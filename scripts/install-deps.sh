@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
-# Usage: scripts/install-deps.sh [native] [windows] [windows-clang] [package] [icon]
+# Usage: scripts/install-deps.sh [native] [windows] [windows-clang] [package] [sanitize] [icon]
 #        (default: native)
 set -euo pipefail
 
@@ -15,6 +15,10 @@ windows_clang=(clang lld)
 # The packages (cmake --build --preset ... --target package): the Windows installer's compiler, the
 # manual page from --help, the .deb's dependencies, and the licence of the command line's parser.
 package=(nsis help2man dpkg-dev libcli11-dev)
+# The sanitize preset: clang with its sanitizer and libFuzzer runtimes, llvm-symbolizer for
+# readable reports.
+sanitize=(cmake ninja-build clang libclang-rt-14-dev llvm python3 googletest libpcre2-dev libcli11-dev
+          libsimdjson-dev)
 # Drawing the program's icon (scripts/make-icon.sh).
 icon=(librsvg2-bin imagemagick python3)
 packages=()
@@ -25,6 +29,7 @@ for group in "${@:-native}"; do
     windows-clang) packages+=("${windows_clang[@]}") ;;
     package) packages+=("${package[@]}") ;;
     icon) packages+=("${icon[@]}") ;;
+    sanitize) packages+=("${sanitize[@]}") ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

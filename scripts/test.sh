@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds everything for this machine and for 64-bit Windows, makes the
-# packages, and runs every test: natively, and the Windows binaries and the installer under
-# Wine. The Windows build is compiled a second time with clang, as a check of portability.
+# packages, and runs every test: natively, the Windows binaries and the installer under Wine, and
+# natively again with AddressSanitizer and UndefinedBehaviorSanitizer, where each fuzzing harness
+# also runs for a minute. The Windows build is compiled a second time with clang, as a check of
+# portability.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh native windows windows-clang package
+scripts/install-deps.sh native windows windows-clang package sanitize
 scripts/build-windows-deps.sh
 
 for preset in native windows; do
@@ -15,6 +17,11 @@ for preset in native windows; do
   cmake --build --preset "$preset" --target package
   ctest --preset "$preset"
 done
+
+echo "== sanitize"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize
+ctest --preset sanitize
 
 echo "== windows-clang (build only)"
 cmake --preset windows-clang >/dev/null

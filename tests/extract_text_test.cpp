@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tekora {
 namespace {
@@ -73,13 +75,50 @@ TEST(ExtractText, ResultIsAViewIntoTheContent) {
   EXPECT_EQ(caption.data(), content.data() + 9);
 }
 
-// A lazy group over a very long caption must neither overflow the JIT stack nor fail.
-TEST(ExtractText, HugeCaption) {
-  const std::string words(8 * 1024 * 1024, 'w');
+// A `content` of ten million characters or more, as a draft can hold, is searched to the end by
+// the rule: no engine limit (steps, JIT stack, depth, heap) cuts it short. The content is
+// `before`, then `unit` repeated to ten million characters, then `after`.
+struct LongContentCase {
+  const char* name;
+  std::string_view before;
+  std::string_view unit;
+  std::string_view after;
+  std::size_t (*captionSize)(std::size_t repeated);
+};
+
+void PrintTo(const LongContentCase& c, std::ostream* out) { *out << c.name; }
+
+class LongContentTest : public ::testing::TestWithParam<LongContentCase> {};
+
+TEST_P(LongContentTest, IsSearchedToTheEnd) {
+  const LongContentCase& c = GetParam();
+  std::string repeated;
+  while (repeated.size() < 10 * 1000 * 1000) repeated += c.unit;
+  const std::string content = std::string(c.before) + repeated + std::string(c.after);
   CaptionMatcher matcher;
-  EXPECT_EQ(matcher.ExtractText("<size=5>[" + words + "]</size>").size(), words.size());
-  EXPECT_EQ(matcher.ExtractText("<size=5>[" + words + "</size>"), "");
+  EXPECT_EQ(matcher.ExtractText(content).size(), c.captionSize(repeated.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TenMillionCharacters, LongContentTest,
+    ::testing::Values(
+        LongContentCase{"Caption", "<size=5>[", "w", "]</size>",
+                        [](std::size_t repeated) { return repeated; }},
+        LongContentCase{"CaptionOfBrackets", "<size=5>[", "]", "</size>",
+                        [](std::size_t repeated) { return repeated - 1; }},
+        LongContentCase{"UnclosedCaption", "<size=5>[", "w", "</size>",
+                        [](std::size_t) { return std::size_t{0}; }},
+        LongContentCase{"CaptionAfterLongFailedTag", "<size=5>[", "w",
+                        "\n]</size><size=6>[ok]</size>",
+                        [](std::size_t) { return std::size_t{2}; }},
+        LongContentCase{"LongAttribute", "<size=", "w", ">[ok]</size>",
+                        [](std::size_t) { return std::size_t{2}; }},
+        LongContentCase{"ManyUnclosedTags", "", "<size=>[]</size", "",
+                        [](std::size_t) { return std::size_t{0}; }},
+        // The first tag's caption runs over every later tag to the one "]</size>" at the end.
+        LongContentCase{"CaptionAfterManyUnclosedTags", "", "<size=>[x", "]</size>",
+                        [](std::size_t repeated) { return repeated - 8; }}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace tekora
