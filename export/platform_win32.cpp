@@ -5,6 +5,7 @@
 #include "export/export_error.h"
 #include "export/platform.h"
 #include "win/file_system.h"
+#include "win/registry.h"
 #include "win/scoped_win.h"
 #include "win/wide_text.h"
 
@@ -35,18 +36,13 @@ std::string EnvironmentVariable(const wchar_t* name) {
   return Utf8FromWide(value);
 }
 
-// A string value of the registry as stored (REG_EXPAND_SZ not expanded); empty when missing.
-std::string RegistryString(HKEY root, const wchar_t* key, const wchar_t* name) {
-  constexpr DWORD kStrings = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
-  DWORD bytes = 0;
-  if (::RegGetValueW(root, key, name, kStrings, nullptr, nullptr, &bytes) != ERROR_SUCCESS) return {};
-  std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
-  bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-  if (::RegGetValueW(root, key, name, kStrings, nullptr, value.data(), &bytes) != ERROR_SUCCESS) {
-    return {};
-  }
-  value.resize(::wcsnlen(value.c_str(), value.size()));
-  return Utf8FromWide(value);
+// A text value of the registry as stored (REG_EXPAND_SZ not expanded); empty when it is missing
+// or of another type, which finding drafts treats alike.
+std::string RegistryString(HKEY root, const wchar_t* subkey, const wchar_t* name) {
+  const win::RegistryKey key = win::OpenRegistryKey(root, subkey, KEY_QUERY_VALUE);
+  if (!key) return {};
+  const win::RegistryText value = win::ReadRegistryText(key.get(), name);
+  return value.status == win::RegistryTextStatus::Text ? Utf8FromWide(value.text) : std::string{};
 }
 
 }  // namespace
@@ -56,9 +52,9 @@ EditorEnvironment CurrentEditorEnvironment() {
   environment.system = HostSystem::Windows;
   environment.home = EnvironmentVariable(L"USERPROFILE");
   environment.localAppData = EnvironmentVariable(L"LOCALAPPDATA");
-  environment.jianyingRegistryPath =
-      RegistryString(HKEY_CURRENT_USER, L"SOFTWARE\\Bytedance\\JianyingPro\\GlobalSettings\\History",
-                     L"currentCustomDraftPath");
+  environment.jianyingRegistryPath = RegistryString(
+      HKEY_CURRENT_USER, L"SOFTWARE\\Bytedance\\JianyingPro\\GlobalSettings\\History",
+      L"currentCustomDraftPath");
   if (!environment.localAppData.empty()) {
     constexpr std::size_t kLargestSettings = 1 << 20;
     environment.jianyingSettings =

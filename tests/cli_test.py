@@ -846,19 +846,6 @@ class SurroundingsTest(CliCase):
         self.assertEqual([p for p in Path("/").glob("20*jy.txt")], [])
 
 
-def system_utf8_name():
-    """The name the program's system gives UTF-8, read off the encoding line of an empty draft."""
-    with tempfile.TemporaryDirectory() as folder:
-        draft = Path(folder, "draft_content.json")
-        draft.write_bytes(b"")
-        _, out, _ = run("--output-dir", host(folder), host(draft))
-    prefix = "检测到的文件编码是："
-    line = out.splitlines()[0] if out else ""
-    if not line.startswith(prefix + "65001"):
-        raise SystemExit("unexpected encoding line: %r" % line)
-    return line[len(prefix):]
-
-
 def main():
     global BINARY, VERSION, EMULATOR, TESTDATA, WINDOWS, SEP, UTF8_NAME, ENCODING_UTF8
     parser = argparse.ArgumentParser()
@@ -874,9 +861,10 @@ def main():
         EMULATOR[0] = str(Path(EMULATOR[0]).resolve())  # tests run the binary from other folders
     WINDOWS = args.windows
     if WINDOWS:
-        # Windows joins with a backslash and names UTF-8 as GetCPInfoExW does.
+        # Windows joins with a backslash and names UTF-8 as GetCPInfoExW does: with two spaces
+        # on Windows itself, with one under Wine 8, which runs the program on any other system.
         SEP = "\\"
-        UTF8_NAME = system_utf8_name()
+        UTF8_NAME = "65001  (UTF-8)" if sys.platform == "win32" else "65001 (UTF-8)"
         ENCODING_UTF8 = "检测到的文件编码是：" + UTF8_NAME
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
