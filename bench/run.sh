@@ -8,7 +8,9 @@
 #
 # The binary defaults to $TEKORA_EXPORT, then build/native/cli/tekora-export.
 # BENCH_COMPARE=path/to/other/tekora-export times a second build on the large draft in the same
-# run (say, before and after a change), after checking that it writes the same file.
+# run (say, before and after a change), after checking that it writes the same file. It runs
+# right after the first: each run after the Python exporter's (which frees 640 MiB) is faster,
+# as huge pages are then easier to find.
 # Drafts are cached in build/bench/ (or $BENCH_CACHE), keyed by the generator's hash.
 # Timings are warm-cache: the page cache is left alone and warm-up runs come first.
 set -euo pipefail
@@ -124,8 +126,8 @@ time_cmds "$work/big.json" 2 \
     -n "cat draft" "cat $(q "$big")" \
     -n "tekora-export" "$big_cmd" \
     -n "tekora-export --format srt" "$srt_cmd" \
-    -n "reference_export.py" "$ref_cmd" \
-    "${compare[@]}"
+    "${compare[@]}" \
+    -n "reference_export.py" "$ref_cmd"
 time_cmds "$work/small.json" 20 \
     -n "tekora-export --version" "$ver_cmd" \
     -n "tekora-export 1 MiB" "$small_cmd"
