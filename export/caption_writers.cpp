@@ -11,38 +11,44 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 constexpr std::array<std::string_view, 5> kFormatNames = {"txt", "srt", "vtt", "lrc", "json"};
 
-// `value` in decimal, at least `width` digits. By hand: printf's formatting cost more than the
-// rest of writing a cue.
-void AppendDigits(std::string& text, std::uint64_t value, int width) {
-  char digits[24];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
+// Numbers and times are written by hand, backwards from the end of a small buffer: printf, and
+// even appending digit by digit, cost more than the rest of writing a cue.
+using Digits = std::array<char, 32>;
+
+// `value` in decimal, at least `width` digits, ending just before `end`; returns its start.
+char* WriteBackwards(char* end, std::uint64_t value, int width) {
+  for (int written = 0; written < width || value != 0; ++written) {
+    *--end = static_cast<char>('0' + value % 10);
     value /= 10;
-  } while (value != 0 || count < width);
-  while (count > 0) text += digits[--count];
+  }
+  return end;
+}
+
+std::string_view Number(std::uint64_t value, Digits& buffer) {
+  char* const end = buffer.data() + buffer.size();
+  const char* start = WriteBackwards(end, value, 1);
+  return {start, static_cast<std::size_t>(end - start)};
 }
 
 // HH:MM:SS,mmm, cut (not rounded) to the millisecond; hours take as many digits as they need.
-std::string_view ClockTime(std::uint64_t microseconds, char beforeMilliseconds, std::string& text) {
+std::string_view ClockTime(std::uint64_t microseconds, char beforeMilliseconds, Digits& buffer) {
   const std::uint64_t ms = microseconds / 1000;
-  text.clear();
-  AppendDigits(text, ms / 3'600'000, 2);
-  text += ':';
-  AppendDigits(text, ms / 60'000 % 60, 2);
-  text += ':';
-  AppendDigits(text, ms / 1000 % 60, 2);
-  text += beforeMilliseconds;
-  AppendDigits(text, ms % 1000, 3);
-  return text;
+  char* const end = buffer.data() + buffer.size();
+  char* at = WriteBackwards(end, ms % 1000, 3);
+  *--at = beforeMilliseconds;
+  at = WriteBackwards(at, ms / 1000 % 60, 2);
+  *--at = ':';
+  at = WriteBackwards(at, ms / 60'000 % 60, 2);
+  *--at = ':';
+  at = WriteBackwards(at, ms / 3'600'000, 2);
+  return {at, static_cast<std::size_t>(end - at)};
 }
 
 // "START --> END" of a cue.
-std::string_view CueTimes(const TimedCaption& caption, char beforeMilliseconds, std::string& text) {
-  std::string end;
-  ClockTime(caption.end, beforeMilliseconds, end);
-  ClockTime(caption.start, beforeMilliseconds, text);
-  return text.append(" --> ").append(end);
+void WriteCueTimes(BufferedOutput& out, const TimedCaption& caption, char beforeMilliseconds) {
+  Digits start, end;
+  out << ClockTime(caption.start, beforeMilliseconds, start) << " --> "
+      << ClockTime(caption.end, beforeMilliseconds, end) << kLineEnd;
 }
 
 // Each of the caption's lines (joined by "\n") ended by CR LF.
@@ -69,9 +75,9 @@ class SrtWriter : public CaptionWriter {
  public:
   explicit SrtWriter(BufferedOutput& out) : out_(out) {}
   void Write(const TimedCaption& caption) override {
-    times_.clear();
-    AppendDigits(times_, ++number_, 1);
-    out_ << times_ << kLineEnd << CueTimes(caption, ',', times_) << kLineEnd;
+    Digits number;
+    out_ << Number(++number_, number) << kLineEnd;
+    WriteCueTimes(out_, caption, ',');
     WriteLines(out_, caption.text);
     out_ << kLineEnd;
   }
@@ -79,7 +85,6 @@ class SrtWriter : public CaptionWriter {
  private:
   BufferedOutput& out_;
   std::uint64_t number_ = 0;
-  std::string times_;
 };
 
 // WebVTT reads cue text as markup: &, < and > are written as character references.
@@ -88,7 +93,7 @@ class VttWriter : public CaptionWriter {
   explicit VttWriter(BufferedOutput& out) : out_(out) {}
   void Begin() override { out_ << "WEBVTT" << kLineEnd << kLineEnd; }
   void Write(const TimedCaption& caption) override {
-    out_ << CueTimes(caption, '.', escaped_) << kLineEnd;
+    WriteCueTimes(out_, caption, '.');
     escaped_.clear();
     for (const char c : caption.text) {
       switch (c) {
@@ -113,14 +118,17 @@ class LrcWriter : public CaptionWriter {
   explicit LrcWriter(BufferedOutput& out) : out_(out) {}
   void Write(const TimedCaption& caption) override {
     const std::uint64_t hundredths = caption.start / 10'000;
-    line_.clear();
-    line_ += '[';
-    AppendDigits(line_, hundredths / 6000, 2);
-    line_ += ':';
-    AppendDigits(line_, hundredths / 100 % 60, 2);
-    line_ += '.';
-    AppendDigits(line_, hundredths % 100, 2);
-    line_ += ']';
+    Digits stamp;
+    char* const end = stamp.data() + stamp.size();
+    char* at = end;
+    *--at = ']';
+    at = WriteBackwards(at, hundredths % 100, 2);
+    *--at = '.';
+    at = WriteBackwards(at, hundredths / 100 % 60, 2);
+    *--at = ':';
+    at = WriteBackwards(at, hundredths / 6000, 2);
+    *--at = '[';
+    line_.assign(at, end);
     for (const char c : caption.text) line_ += c == '\n' ? ' ' : c;
     out_ << line_ << kLineEnd;
   }
@@ -158,10 +166,12 @@ class JsonWriter : public CaptionWriter {
   explicit JsonWriter(BufferedOutput& out) : out_(out) {}
   void Begin() override { out_ << "{\"captions\":["; }
   void Write(const TimedCaption& caption) override {
-    out_ << (first_ ? "" : ",") << kLineEnd << "{\"start\":" << std::to_string(caption.start)
-         << ",\"end\":" << std::to_string(caption.end) << ",\"text\":";
+    Digits start, end;
+    out_ << (first_ ? "" : ",") << kLineEnd << "{\"start\":" << Number(caption.start, start)
+         << ",\"end\":" << Number(caption.end, end) << ",\"text\":";
     WriteJsonString(out_, caption.text);
-    out_ << ",\"track\":" << std::to_string(caption.track) << ",\"material_id\":";
+    Digits track;
+    out_ << ",\"track\":" << Number(caption.track, track) << ",\"material_id\":";
     WriteJsonString(out_, caption.materialId);
     out_ << ",\"form\":\"" << FormName(caption.form) << "\"}";
     first_ = false;

@@ -12,14 +12,13 @@ DraftSurvey SurveyDraft(const std::string& path) {
   DraftSurvey survey;
   try {
     DraftDocument draft;
-    TimelineCollector timeline;
+    TimelineCollector timeline(CaptionRule::Auto);
     const DraftStatus status = draft.Load(path, timeline);
     if (status == DraftStatus::NotJson && draft.LooksEncrypted()) survey.form = "encrypted";
     if (status != DraftStatus::Object) return survey;
-    CaptionReader reader(CaptionRule::Auto);
     std::optional<CaptionForm> form;
     bool mixed = false;
-    survey.captions = timeline.ForEachCaption(reader, [&](const TimedCaption& caption) {
+    survey.captions = timeline.ForEachCaption([&](const TimedCaption& caption) {
       mixed = mixed || (form && *form != caption.form);
       form = caption.form;
     }).captions;

@@ -1,11 +1,11 @@
 #include "export/subtitle_export.h"
 
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <new>
 #include <optional>
 
+#include "export/chunked_list.h"
 #include "export/draft_file.h"
 #include "export/export_error.h"
 #include "export/log_messages.h"
@@ -53,12 +53,12 @@ class ClassicCaptions : public DraftVisitor {
     const TimedCaption empty;
     TimedCaption caption;
     std::size_t at = 0;
-    for (const Line& line : lines_) {
+    lines_.ForEach([&](const Line& line) {
       for (std::size_t i = 0; i < line.emptyBefore; ++i) writer->Write(empty);
       caption.text = std::string_view(text_).substr(at, line.length);
       writer->Write(caption);
       at += line.length;
-    }
+    });
     for (std::size_t i = 0; i < emptyLines_; ++i) writer->Write(empty);
     out.Flush();
     result.captions = count_;
@@ -71,7 +71,7 @@ class ClassicCaptions : public DraftVisitor {
   };
   CaptionReader reader_{CaptionRule::Classic};
   std::string text_;
-  std::deque<Line> lines_;
+  ChunkedList<Line> lines_;
   std::size_t emptyLines_ = 0;  // since the last caption that was not empty
   std::size_t count_ = 0;
 };
@@ -81,10 +81,9 @@ void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& optio
                    ExportResult& result) {
   BufferedOutput out(sink);
   const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
-  CaptionReader reader(options.captions);
   writer->Begin();
-  const TimelineCount count = timeline.ForEachCaption(
-      reader, [&](const TimedCaption& caption) { writer->Write(caption); });
+  const TimelineCount count =
+      timeline.ForEachCaption([&](const TimedCaption& caption) { writer->Write(caption); });
   writer->End();
   out.Flush();
   result.captions = count.captions;
@@ -107,7 +106,7 @@ ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
                   const ExportTarget& target, const LogSink& log, ExportResult& result) {
   namespace msg = log_messages;
   ClassicCaptions classic;
-  TimelineCollector timeline;
+  TimelineCollector timeline(options.captions);
   DraftVisitor& visitor = options.FollowsTimeline() ? static_cast<DraftVisitor&>(timeline)
                                                     : static_cast<DraftVisitor&>(classic);
   DraftDocument draft;

@@ -27,34 +27,43 @@ bool IsWhiteSpace(char32_t c) {
 }
 
 bool IsBlank(std::string_view text) {
+  // Most captions start with a visible ASCII character: no need to decode them.
+  if (!text.empty() && text[0] > ' ' && text[0] < 0x7F) return false;
   for (std::size_t at = 0; at < text.size();) {
     if (!IsWhiteSpace(NextCodePoint(text, at))) return false;
   }
   return true;
 }
 
+// A segment with the material it shows.
+template <typename Placed, typename Material>
 struct Placement {
-  std::uint64_t start;
-  const TextSegment* segment;
-  const TextMaterial* material;
+  const Placed* segment;
+  const Material* material;
 };
 
-// The materials sorted by id, the first of an id first: looked up by binary search, which needs
-// no memory beyond one pointer a material.
-std::vector<const TextMaterial*> MaterialsById(const std::deque<TextMaterial>& texts) {
-  std::vector<const TextMaterial*> byId;
-  byId.reserve(texts.size());
-  for (const TextMaterial& text : texts) byId.push_back(&text);
-  std::stable_sort(byId.begin(), byId.end(),
-                   [](const TextMaterial* a, const TextMaterial* b) { return a->id < b->id; });
-  return byId;
-}
+// A material by the hash of its id and its place among the materials: sorted by both, the first
+// material of an id comes first among its equals, and a lookup seldom compares an id's text.
+template <typename Material>
+struct IdEntry {
+  std::size_t hash;
+  std::size_t order;
+  const Material* material;
 
-const TextMaterial* Find(const std::vector<const TextMaterial*>& byId, std::string_view id) {
-  const auto found = std::lower_bound(
-      byId.begin(), byId.end(), id,
-      [](const TextMaterial* material, std::string_view wanted) { return material->id < wanted; });
-  return found != byId.end() && (*found)->id == id ? *found : nullptr;
+  bool operator<(const IdEntry& other) const {
+    return hash != other.hash ? hash < other.hash : order < other.order;
+  }
+};
+
+template <typename Material>
+std::vector<IdEntry<Material>> MaterialsById(const ChunkedList<Material>& materials) {
+  std::vector<IdEntry<Material>> byId;
+  byId.reserve(materials.size());
+  materials.ForEach([&](const Material& material) {
+    byId.push_back({material.idHash, byId.size(), &material});
+  });
+  std::sort(byId.begin(), byId.end());
+  return byId;
 }
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -84,47 +93,66 @@ std::string_view CaptionLines(std::string_view text, std::string& buffer) {
 }
 
 void TimelineCollector::Restart() {
-  texts_.clear();
+  arena_.clear();
+  materials_.clear();
   segments_.clear();
   leftOut_ = 0;
 }
 
-void TimelineCollector::Text(const TextMaterial& text) {
-  // A material without an id is on no track, and one without a content shows nothing.
-  if (!text.id.empty() && !text.content.empty()) texts_.push_back(text);
+TimelineCollector::Piece TimelineCollector::Keep(std::string_view text) {
+  const Piece piece{arena_.size(), text.size()};
+  arena_.append(text);
+  return piece;
 }
 
-void TimelineCollector::Segment(const TextSegment& segment) { segments_.push_back(segment); }
+void TimelineCollector::Text(const TextMaterial& text) {
+  // A material without an id is on no track, and one without a content shows nothing.
+  if (text.id.empty() || text.content.empty()) return;
+  const Caption caption = reader_.Read(text.content);
+  const std::string_view lines = CaptionLines(caption.text, lines_);
+  const Piece id = Keep(text.id);
+  materials_.push_back({std::hash<std::string_view>()(text.id), id, Keep(lines), caption.form});
+}
 
-TimelineCount TimelineCollector::ForEachCaption(CaptionReader& reader,
-                                                const TimedCaptionSink& onCaption) const {
+void TimelineCollector::Segment(const TextSegment& segment) {
+  segments_.push_back({std::hash<std::string_view>()(segment.materialId), Keep(segment.materialId),
+                       segment.start, segment.duration, segment.track});
+}
+
+TimelineCount TimelineCollector::ForEachCaption(const TimedCaptionSink& onCaption) const {
   TimelineCount count;
   count.leftOut = leftOut_;
-  const auto byId = MaterialsById(texts_);
-  std::vector<Placement> placements;
+  const auto byId = MaterialsById(materials_);
+  auto find = [&](const Placed& segment) -> const Material* {
+    auto entry = std::lower_bound(
+        byId.begin(), byId.end(), segment.idHash,
+        [](const IdEntry<Material>& e, std::size_t hash) { return e.hash < hash; });
+    for (; entry != byId.end() && entry->hash == segment.idHash; ++entry) {
+      if (Text(entry->material->id) == Text(segment.id)) return entry->material;
+    }
+    return nullptr;
+  };
+  std::vector<Placement<Placed, Material>> placements;
   placements.reserve(segments_.size());
-  for (const TextSegment& segment : segments_) {
-    if (const TextMaterial* material = Find(byId, segment.materialId)) {
-      placements.push_back({segment.start, &segment, material});
+  segments_.ForEach([&](const Placed& segment) {
+    if (const Material* material = find(segment)) {
+      placements.push_back({&segment, material});
     } else {
       ++count.leftOut;
     }
-  }
+  });
   // Segments come in track order, then segment order; a stable sort keeps that for equal starts.
-  std::stable_sort(placements.begin(), placements.end(),
-                   [](const Placement& a, const Placement& b) { return a.start < b.start; });
+  std::stable_sort(placements.begin(), placements.end(), [](const auto& a, const auto& b) {
+    return a.segment->start < b.segment->start;
+  });
 
-  std::string lines;
-  for (const Placement& placement : placements) {
-    const Caption caption = reader.Read(placement.material->content);
-    const std::string_view text = CaptionLines(caption.text, lines);
-    if (text.empty()) {
+  for (const auto& [segment, material] : placements) {
+    if (material->caption.length == 0) {
       ++count.blank;
       continue;
     }
-    const TextSegment& segment = *placement.segment;
-    onCaption({segment.start, segment.start + segment.duration, text, caption.form, segment.track,
-               segment.materialId});
+    onCaption({segment->start, segment->start + segment->duration, Text(material->caption),
+               material->form, segment->track, Text(segment->id)});
     ++count.captions;
   }
   return count;

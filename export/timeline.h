@@ -4,11 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string_view>
 
 #include "export/caption_rules.h"
+#include "export/chunked_list.h"
 #include "export/draft_json.h"
 
 namespace tekora {
@@ -32,10 +32,13 @@ struct TimelineCount {
 
 using TimedCaptionSink = std::function<void(const TimedCaption&)>;
 
-// Gathers, while the reader walks the draft, what the timeline needs: the text materials that
-// have an id and a content, and the segments of the text tracks.
+// Gathers, while the reader walks the draft, what the timeline needs: the caption of each text
+// material that has an id and a content, read by `rule` right away while its content is fresh
+// in the cache, and the segments of the text tracks.
 class TimelineCollector : public DraftVisitor {
  public:
+  explicit TimelineCollector(CaptionRule rule) : reader_(rule) {}
+
   void Restart() override;
   void Text(const TextMaterial& text) override;
   void Segment(const TextSegment& segment) override;
@@ -45,12 +48,37 @@ class TimelineCollector : public DraftVisitor {
   // track order, then segment order. A segment whose material is missing is left out, and so is
   // a caption that is empty or only white space; when several materials share an id, the first
   // with a content counts.
-  TimelineCount ForEachCaption(CaptionReader& reader, const TimedCaptionSink& onCaption) const;
+  TimelineCount ForEachCaption(const TimedCaptionSink& onCaption) const;
 
  private:
-  // Deques: no element is ever copied, and no block of twice the size is ever needed at once.
-  std::deque<TextMaterial> texts_;
-  std::deque<TextSegment> segments_;
+  // Texts are kept in arenas_ (ids and captions, copied while they are fresh in the cache), so
+  // that matching segments to materials afterwards never goes back to the draft.
+  struct Piece {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+  };
+  struct Material {
+    std::size_t idHash;
+    Piece id;
+    Piece caption;
+    CaptionForm form;
+  };
+  struct Placed {
+    std::size_t idHash;
+    Piece id;
+    std::uint64_t start;
+    std::uint64_t duration;
+    std::uint32_t track;
+  };
+
+  Piece Keep(std::string_view text);
+  std::string_view Text(Piece piece) const { return std::string_view(arena_).substr(piece.offset, piece.length); }
+
+  CaptionReader reader_;
+  std::string lines_;  // CaptionLines' room
+  std::string arena_;  // the texts of materials_ and segments_, one after another
+  ChunkedList<Material> materials_;
+  ChunkedList<Placed> segments_;
   std::size_t leftOut_ = 0;
 };
 

@@ -27,7 +27,7 @@ struct Collected {
 };
 
 Collected Collect(const std::vector<TextMaterial>& texts, const std::vector<Seg>& segments) {
-  TimelineCollector timeline;
+  TimelineCollector timeline(CaptionRule::Auto);
   for (const TextMaterial& text : texts) timeline.Text(text);
   for (const Seg& seg : segments) {
     if (seg.placed) {
@@ -37,8 +37,7 @@ Collected Collect(const std::vector<TextMaterial>& texts, const std::vector<Seg>
     }
   }
   Collected collected;
-  CaptionReader reader(CaptionRule::Auto);
-  collected.count = timeline.ForEachCaption(reader, [&](const TimedCaption& c) {
+  collected.count = timeline.ForEachCaption([&](const TimedCaption& c) {
     collected.captions.push_back(std::to_string(c.start) + "-" + std::to_string(c.end) + " " +
                                  std::to_string(c.track) + " " + std::string(c.text));
   });

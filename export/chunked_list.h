@@ -1,0 +1,55 @@
+// An append-only list whose elements never move, kept in chunks that double in size up to about
+// a MiB: a large draft's lists take few, large blocks (which the command line maps on huge pages
+// instead of faulting in 4 KiB at a time), a small draft's few small ones, and no block of twice
+// the list's size is ever needed at once, as it is when a vector grows.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace tekora {
+
+template <typename T>
+class ChunkedList {
+ public:
+  void push_back(const T& value) {
+    if (chunks_.empty() || used_ == capacity_) {
+      capacity_ = chunks_.empty() ? kFirst : std::min(capacity_ * 2, kLargest);
+      chunks_.push_back(std::make_unique_for_overwrite<T[]>(capacity_));
+      sizes_.push_back(0);
+      used_ = 0;
+    }
+    chunks_.back()[used_++] = value;
+    ++sizes_.back();
+    ++size_;
+  }
+
+  void clear() {
+    chunks_.clear();
+    sizes_.clear();
+    used_ = capacity_ = size_ = 0;
+  }
+
+  std::size_t size() const noexcept { return size_; }
+
+  template <typename Visit>
+  void ForEach(Visit&& visit) const {
+    for (std::size_t chunk = 0; chunk < chunks_.size(); ++chunk) {
+      for (std::size_t i = 0; i < sizes_[chunk]; ++i) visit(chunks_[chunk][i]);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kFirst = 64;
+  static constexpr std::size_t kLargest = std::max<std::size_t>(1, (std::size_t{1} << 20) / sizeof(T));
+
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::vector<std::size_t> sizes_;
+  std::size_t used_ = 0;      // in the last chunk
+  std::size_t capacity_ = 0;  // of the last chunk
+  std::size_t size_ = 0;
+};
+
+}  // namespace tekora
