@@ -1,7 +1,7 @@
-// An append-only list whose elements never move, kept in chunks that double in size up to about
-// a MiB: a large draft's lists take few, large blocks (which the command line maps on huge pages
-// instead of faulting in 4 KiB at a time), a small draft's few small ones, and no block of twice
-// the list's size is ever needed at once, as it is when a vector grows.
+// An append-only list whose elements never move, kept in chunks that double in size up to 2 MiB:
+// a large draft's lists take few, large blocks (which the command line maps on huge pages, one a
+// block, instead of faulting them in 4 KiB at a time), a small draft's few small ones, and no
+// block of twice the list's size is ever needed at once, as it is when a vector grows.
 #pragma once
 
 #include <algorithm>
@@ -43,7 +43,8 @@ class ChunkedList {
 
  private:
   static constexpr std::size_t kFirst = 64;
-  static constexpr std::size_t kLargest = std::max<std::size_t>(1, (std::size_t{1} << 20) / sizeof(T));
+  static constexpr std::size_t kLargest =
+      std::max<std::size_t>(1, (std::size_t{2} << 20) / sizeof(T));
 
   std::vector<std::unique_ptr<T[]>> chunks_;
   std::vector<std::size_t> sizes_;

@@ -42,16 +42,15 @@ struct Placement {
   const Material* material;
 };
 
-// A material by the hash of its id and its place among the materials: sorted by both, the first
+// A material by the hash of its id: sorted by the hash, then by the materials' order, the first
 // material of an id comes first among its equals, and a lookup seldom compares an id's text.
 template <typename Material>
 struct IdEntry {
   std::size_t hash;
-  std::size_t order;
   const Material* material;
 
   bool operator<(const IdEntry& other) const {
-    return hash != other.hash ? hash < other.hash : order < other.order;
+    return hash != other.hash ? hash < other.hash : material->order < other.material->order;
   }
 };
 
@@ -59,9 +58,7 @@ template <typename Material>
 std::vector<IdEntry<Material>> MaterialsById(const ChunkedList<Material>& materials) {
   std::vector<IdEntry<Material>> byId;
   byId.reserve(materials.size());
-  materials.ForEach([&](const Material& material) {
-    byId.push_back({material.idHash, byId.size(), &material});
-  });
+  materials.ForEach([&](const Material& material) { byId.push_back({material.idHash, &material}); });
   std::sort(byId.begin(), byId.end());
   return byId;
 }
@@ -100,7 +97,8 @@ void TimelineCollector::Restart() {
 }
 
 TimelineCollector::Piece TimelineCollector::Keep(std::string_view text) {
-  const Piece piece{arena_.size(), text.size()};
+  const Piece piece{static_cast<std::uint32_t>(arena_.size()),
+                    static_cast<std::uint32_t>(text.size())};
   arena_.append(text);
   return piece;
 }
@@ -111,7 +109,9 @@ void TimelineCollector::Text(const TextMaterial& text) {
   const Caption caption = reader_.Read(text.content);
   const std::string_view lines = CaptionLines(caption.text, lines_);
   const Piece id = Keep(text.id);
-  materials_.push_back({std::hash<std::string_view>()(text.id), id, Keep(lines), caption.form});
+  const auto order = static_cast<std::uint32_t>(materials_.size());
+  materials_.push_back(
+      {std::hash<std::string_view>()(text.id), id, Keep(lines), order, caption.form});
 }
 
 void TimelineCollector::Segment(const TextSegment& segment) {

@@ -53,14 +53,17 @@ class TimelineCollector : public DraftVisitor {
  private:
   // Texts are kept in arenas_ (ids and captions, copied while they are fresh in the cache), so
   // that matching segments to materials afterwards never goes back to the draft.
+  // Drafts are under 2 GiB, and so is what is kept of them: 32-bit offsets keep the records
+  // small, which matters for drafts of millions of tiny texts.
   struct Piece {
-    std::size_t offset = 0;
-    std::size_t length = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
   };
   struct Material {
     std::size_t idHash;
     Piece id;
     Piece caption;
+    std::uint32_t order;  // among the materials kept: the first of an id counts
     CaptionForm form;
   };
   struct Placed {
