@@ -15,7 +15,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   } catch (const vcl::Exception& error) {
     ::MessageBoxW(nullptr, error.Message().c_str(), L"Application Error", MB_OK | MB_ICONERROR);
   } catch (const std::exception& error) {
-    ::MessageBoxW(nullptr, tekora::WideFromUtf8(error.what()).c_str(), L"Application Error", MB_OK | MB_ICONERROR);
+    ::MessageBoxW(nullptr, tekora::WideFromUtf8(error.what()).c_str(), L"Application Error",
+                  MB_OK | MB_ICONERROR);
   }
   return 1;
 }

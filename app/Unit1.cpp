@@ -3,7 +3,6 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-
 #include "app/shorten_file_path.h"
 #include "app/vcl/Registry.h"
 #include "export/subtitle_export.h"
@@ -16,7 +15,8 @@ TForm1* Form1 = nullptr;
 namespace {
 
 // Where the editor keeps its settings, read once at start-up and never written.
-constexpr const wchar_t* kEditorHistoryKey = L"SOFTWARE\\Bytedance\\JianyingPro\\GlobalSettings\\History";
+constexpr const wchar_t* kEditorHistoryKey =
+    L"SOFTWARE\\Bytedance\\JianyingPro\\GlobalSettings\\History";
 constexpr const wchar_t* kDraftFolderValue = L"currentCustomDraftPath";
 
 // The draft path box shows paths longer than this in their short form.
@@ -75,7 +75,8 @@ UnicodeString TForm1::GetDesktopPath() {
 
 UnicodeString TForm1::ShortenFilePath(const UnicodeString& FilePath, std::int32_t MaxLength) {
   const std::u16string shortened = tekora::ShortenFilePath(
-      std::u16string_view(reinterpret_cast<const char16_t*>(FilePath.data()), FilePath.size()), MaxLength);
+      std::u16string_view(reinterpret_cast<const char16_t*>(FilePath.data()), FilePath.size()),
+      MaxLength);
   return UnicodeString(shortened.begin(), shortened.end());
 }
 

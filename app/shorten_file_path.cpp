@@ -14,8 +14,9 @@ std::u16string_view Drive(std::u16string_view path) {
   if (path.size() >= 2 && path[1] == u':') return path.substr(0, 2);
   if (path.starts_with(u"\\\\")) {
     const std::size_t afterServer = path.find(kBackslash, 2);
-    const std::size_t afterShare =
-        afterServer == std::u16string_view::npos ? afterServer : path.find(kBackslash, afterServer + 1);
+    const std::size_t afterShare = afterServer == std::u16string_view::npos
+                                       ? afterServer
+                                       : path.find(kBackslash, afterServer + 1);
     if (afterShare != std::u16string_view::npos) return path.substr(0, afterShare);
     return path.ends_with(kBackslash) ? path.substr(0, path.size() - 1) : path;
   }
@@ -65,7 +66,11 @@ std::u16string ShortenFilePath(std::u16string_view filePath, std::int32_t maxLen
   // one with the top-most folder.
   std::u16string candidate;
   for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-    candidate.assign(drive).append(u"\\...\\").append(*folder).append(1, kBackslash).append(fileName);
+    candidate.assign(drive)
+        .append(u"\\...\\")
+        .append(*folder)
+        .append(1, kBackslash)
+        .append(fileName);
     if (static_cast<std::int64_t>(candidate.size()) <= maxLength) break;
   }
   return candidate;

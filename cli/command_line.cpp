@@ -42,8 +42,7 @@ class Layout : public CLI::Formatter {
  public:
   Layout() { column_width(24); }
   std::string make_usage(const CLI::App* app, std::string name) const override {
-    return CLI::Formatter::make_usage(app, std::move(name)) + "\n" + app->get_description() +
-           "\n";
+    return CLI::Formatter::make_usage(app, std::move(name)) + "\n" + app->get_description() + "\n";
   }
   std::string make_description(const CLI::App*) const override { return ""; }
 };
@@ -83,11 +82,12 @@ void Describe(CLI::App& app, Arguments& parsed, Names& names) {
   app.formatter(std::make_shared<Layout>());
   app.set_help_flag("-h,--help", "show this help and exit");
   app.add_flag("--version", parsed.showVersion, "show the version and exit");
-  CLI::Option* outputDir = app.add_option("--output-dir", parsed.outputDir,
-                 "folder that receives the file (default: the current folder);\n"
-                 "e.g. --output-dir D:\\subtitles")
-                                          ->type_name("DIR")
-                                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* outputDir =
+      app.add_option("--output-dir", parsed.outputDir,
+                     "folder that receives the file (default: the current folder);\n"
+                     "e.g. --output-dir D:\\subtitles")
+          ->type_name("DIR")
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("--format", names.format,
                  "txt (default), srt, vtt, lrc or json; every format but the classic\n"
                  "txt follows the timeline, with times; e.g. --format srt")
@@ -109,8 +109,8 @@ void Describe(CLI::App& app, Arguments& parsed, Names& names) {
   CLI::Option* list = app.add_flag("--list", parsed.list,
                                    "list the projects of the draft folders, newest first: name,\n"
                                    "last change, captions, their form, folder; e.g. --list")
-                         ->excludes(toStandardOutput)
-                         ->excludes(outputDir);
+                          ->excludes(toStandardOutput)
+                          ->excludes(outputDir);
   CLI::Option* all = app.add_flag("--all", parsed.all,
                                   "export every project of the draft folders, each into a file\n"
                                   "named after it; e.g. --all --format srt")
@@ -128,8 +128,7 @@ void Describe(CLI::App& app, Arguments& parsed, Names& names) {
   app.add_flag("--force", parsed.force,
                "replace files that exist (of several drafts, a project whose file\n"
                "exists is skipped otherwise); e.g. --all --force");
-  app.add_option("DRAFT", parsed.drafts,
-                 "draft files or project folders, e.g. draft_content.json")
+  app.add_option("DRAFT", parsed.drafts, "draft files or project folders, e.g. draft_content.json")
       ->type_name("")
       ->excludes(list)
       ->excludes(all);
@@ -145,7 +144,8 @@ std::string Inconsistency(const Arguments& parsed) {
   for (const std::string& folder : parsed.draftsDirs) {
     if (folder.empty()) return "--drafts-dir: the folder's name is empty";
   }
-  if (parsed.outputDir && parsed.outputDir->empty()) return "--output-dir: the folder's name is empty";
+  if (parsed.outputDir && parsed.outputDir->empty())
+    return "--output-dir: the folder's name is empty";
   return {};
 }
 
@@ -181,8 +181,8 @@ std::optional<platform::LocalTime> ParseLocalTime(std::string_view text) {
 ExportOptions Arguments::Options() const {
   ExportOptions options;
   options.format = format;
-  options.captions = captions.value_or(format == OutputFormat::Txt ? CaptionRule::Classic
-                                                                   : CaptionRule::Auto);
+  options.captions =
+      captions.value_or(format == OutputFormat::Txt ? CaptionRule::Classic : CaptionRule::Auto);
   return options;
 }
 
@@ -213,7 +213,8 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   if (!names.since.empty()) {
     parsed.since = ParseLocalTime(names.since);
     if (!parsed.since) {
-      outcome.problem = "--since: '" + names.since + "' is not a date (YYYY-MM-DD or YYYY-MM-DD HH:MM)";
+      outcome.problem =
+          "--since: '" + names.since + "' is not a date (YYYY-MM-DD or YYYY-MM-DD HH:MM)";
       return outcome;
     }
   }

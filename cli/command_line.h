@@ -17,18 +17,18 @@ enum ExitStatus { kExported = 0, kRefused = 1, kUsage = 2, kUnexpected = 3 };
 struct Arguments {
   enum class Action { Export, List, ShowHelp, ShowVersion, UsageError };
   Action action = Action::UsageError;
-  std::vector<std::string> drafts;        // Export: draft files or project folders
-  bool all = false;                       // Export: --all, every project of the draft folders
-  bool list = false;                      // --list
-  std::vector<std::string> draftsDirs;    // --drafts-dir, in the order given
+  std::vector<std::string> drafts;           // Export: draft files or project folders
+  bool all = false;                          // Export: --all, every project of the draft folders
+  bool list = false;                         // --list
+  std::vector<std::string> draftsDirs;       // --drafts-dir, in the order given
   std::optional<platform::LocalTime> since;  // --since
-  bool force = false;                     // --force
-  std::optional<std::string> outputDir;   // --output-dir, when given
-  std::optional<CaptionRule> captions;    // --captions, when given
+  bool force = false;                        // --force
+  std::optional<std::string> outputDir;      // --output-dir, when given
+  std::optional<CaptionRule> captions;       // --captions, when given
   OutputFormat format = OutputFormat::Txt;
-  bool toStandardOutput = false;          // --stdout
-  bool showVersion = false;               // --version
-  std::string problem;                    // UsageError: what is wrong, for the message
+  bool toStandardOutput = false;  // --stdout
+  bool showVersion = false;       // --version
+  std::string problem;            // UsageError: what is wrong, for the message
 
   // --captions, or its default: classic for txt, auto for the timed formats.
   ExportOptions Options() const;

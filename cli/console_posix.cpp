@@ -17,7 +17,8 @@ bool WriteAll(int fd, std::string_view text, std::string* failure) {
     const ssize_t put = ::write(fd, text.data(), text.size());
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {  // a closed pipe, say: nobody is left to read
-      if (failure != nullptr) *failure = put < 0 ? platform::LastSystemError() : "nothing was stored";
+      if (failure != nullptr)
+        *failure = put < 0 ? platform::LastSystemError() : "nothing was stored";
       return false;
     }
     text.remove_prefix(static_cast<std::size_t>(put));

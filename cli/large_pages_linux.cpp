@@ -99,8 +99,7 @@ void* MapHugeBlock(std::size_t size) {
   const std::size_t mapped = RoundUp(size, kHugePage);
   // Map one huge page too many, then give back the slack on either side of the aligned block.
   const std::size_t reserved = mapped + kHugePage;
-  void* raw =
-      ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* raw = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   const auto rawStart = reinterpret_cast<std::uintptr_t>(raw);
   const std::uintptr_t start = RoundUp(rawStart, kHugePage);
@@ -187,8 +186,7 @@ void* operator new[](std::size_t size, std::align_val_t alignment) {
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
   return AllocateOrNull(size, Alignment(alignment));
 }
-void* operator new[](std::size_t size, std::align_val_t alignment,
-                     const std::nothrow_t&) noexcept {
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
   return AllocateOrNull(size, Alignment(alignment));
 }
 

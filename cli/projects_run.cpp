@@ -47,7 +47,9 @@ struct Tally {
     return line + "\n";
   }
 
-  int Status() const { return failed > 0 ? kUnexpected : refused + encrypted > 0 ? kRefused : kExported; }
+  int Status() const {
+    return failed > 0 ? kUnexpected : refused + encrypted > 0 ? kRefused : kExported;
+  }
 };
 
 // What became of one project, as its progress line tells it.
@@ -164,7 +166,11 @@ int ExportProjects(const std::vector<Project>& projects, const Arguments& args,
     const std::string outcome = ExportOne(project, args, outputFolder, name, tally);
     std::string line = "[";
     line.append(std::to_string(i + 1)).append("/").append(std::to_string(projects.size()));
-    err(line.append("] ").append(OnOneLine(project.name)).append(": ").append(outcome).append("\n"));
+    err(line.append("] ")
+            .append(OnOneLine(project.name))
+            .append(": ")
+            .append(outcome)
+            .append("\n"));
   }
   err(tally.Summary(projects.size()));
   return tally.Status();

@@ -8,8 +8,9 @@ void FileSink::Write(std::string_view bytes) {
   std::string reason;
   const std::size_t stored = file_.Write(bytes.data(), bytes.size(), reason);
   if (stored != bytes.size()) {
-    throw WriteError("Stream write error: \"" + file_.Path() + "\" stored " + std::to_string(stored) +
-                     " of " + std::to_string(bytes.size()) + " bytes. " + reason);
+    throw WriteError("Stream write error: \"" + file_.Path() + "\" stored " +
+                     std::to_string(stored) + " of " + std::to_string(bytes.size()) + " bytes. " +
+                     reason);
   }
 }
 
@@ -18,8 +19,7 @@ BufferedOutput::BufferedOutput(ByteSink& sink) : sink_(sink) { buffer_.reserve(k
 BufferedOutput::~BufferedOutput() {
   try {
     if (!buffer_.empty()) sink_.Write(buffer_);
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 void BufferedOutput::Flush() {

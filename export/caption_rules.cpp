@@ -79,8 +79,8 @@ std::string_view CaptionReader::WithoutTags(std::string_view content) {
   while (at < content.size()) {
     const std::size_t open = content.find('<', at);
     if (open == std::string_view::npos) break;
-    const bool tagStart = open + 1 < content.size() &&
-                          (IsAsciiLetter(content[open + 1]) || content[open + 1] == '/');
+    const bool tagStart =
+        open + 1 < content.size() && (IsAsciiLetter(content[open + 1]) || content[open + 1] == '/');
     if (!tagStart) {
       buffer_.append(content.substr(at, open + 1 - at));
       at = open + 1;

@@ -33,8 +33,8 @@ DraftStatus DraftDocument::Load(const std::string& path, DraftVisitor& visitor,
   for (std::size_t got = 0; got < size_;) {
     const std::size_t read = draft->Read(bytes_.get() + got, size_ - got);
     if (read == 0) {
-      throw ReadError("Stream read error: " + Quoted(path) + " ended after " +
-                      std::to_string(got) + " of " + std::to_string(size_) + " bytes");
+      throw ReadError("Stream read error: " + Quoted(path) + " ended after " + std::to_string(got) +
+                      " of " + std::to_string(size_) + " bytes");
     }
     got += read;
   }

@@ -43,7 +43,9 @@ void AddOnce(std::vector<std::string>& folders, std::string folder) {
 
 std::string SettingsFile(std::string_view localAppData, Editor editor) {
   std::string file(localAppData);
-  return file.append("\\").append(EditorFolder(editor)).append("\\User Data\\Config\\globalSetting");
+  return file.append("\\")
+      .append(EditorFolder(editor))
+      .append("\\User Data\\Config\\globalSetting");
 }
 
 std::string CustomDraftPath(std::string_view settings) {

@@ -18,10 +18,12 @@ DraftSurvey SurveyDraft(const std::string& path) {
     if (status != DraftStatus::Object) return survey;
     std::optional<CaptionForm> form;
     bool mixed = false;
-    survey.captions = timeline.ForEachCaption([&](const TimedCaption& caption) {
-      mixed = mixed || (form && *form != caption.form);
-      form = caption.form;
-    }).captions;
+    survey.captions = timeline
+                          .ForEachCaption([&](const TimedCaption& caption) {
+                            mixed = mixed || (form && *form != caption.form);
+                            form = caption.form;
+                          })
+                          .captions;
     survey.form = mixed ? "mixed" : form ? FormName(*form) : "none";
   } catch (const std::exception&) {
     survey = {};

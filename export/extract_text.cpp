@@ -32,7 +32,9 @@ void RemoveSearchLimits(pcre2_match_context* context) {
 template <auto Free>
 struct Deleter {
   template <typename T>
-  void operator()(T* p) const noexcept { Free(p); }
+  void operator()(T* p) const noexcept {
+    Free(p);
+  }
 };
 using CompileContext = std::unique_ptr<pcre2_compile_context, Deleter<pcre2_compile_context_free>>;
 using Code = std::unique_ptr<pcre2_code, Deleter<pcre2_code_free>>;

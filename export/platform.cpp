@@ -1,11 +1,11 @@
 // What the platform layer does the same way on every system.
 #include "export/platform.h"
 
-
 namespace tekora::platform {
 std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string path(folder);
-  if (!path.empty() && path.back() != '/' && path.back() != PathSeparator()) path += PathSeparator();
+  if (!path.empty() && path.back() != '/' && path.back() != PathSeparator())
+    path += PathSeparator();
   return path.append(name);
 }
 

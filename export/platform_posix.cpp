@@ -122,7 +122,8 @@ namespace {
 
 File File::OpenOutput(const std::string& path, bool mustBeNew) {
   // Not emptied here: only once it is known to be ours, and locked.
-  const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (mustBeNew ? O_EXCL : 0);
+  const int flags =
+      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (mustBeNew ? O_EXCL : 0);
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
     CannotCreate(path, errno == ELOOP ? "It is a symbolic link, and links are never followed"
@@ -133,8 +134,8 @@ File File::OpenOutput(const std::string& path, bool mustBeNew) {
   if (::fstat(fd, &info) != 0) CannotCreate(path, SystemReason(errno));
   if (!S_ISREG(info.st_mode)) CannotCreate(path, "It is not a regular file");
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    CannotCreate(path, errno == EWOULDBLOCK ? "Another program is writing it"
-                                            : SystemReason(errno));
+    CannotCreate(path,
+                 errno == EWOULDBLOCK ? "Another program is writing it" : SystemReason(errno));
   }
   return file;
 }

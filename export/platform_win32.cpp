@@ -102,9 +102,7 @@ std::optional<std::int64_t> ModifiedTime(const std::string& path) {
 
 char PathSeparator() { return '\\'; }
 
-bool IsExistingFile(const std::string& path) {
-  return KindOf(path) == win::PathKind::File;
-}
+bool IsExistingFile(const std::string& path) { return KindOf(path) == win::PathKind::File; }
 
 LocalTime LocalNow() {
   SYSTEMTIME now{};
@@ -167,9 +165,10 @@ std::optional<File> File::OpenForReading(const std::string& path) {
 File File::OpenOutput(const std::string& path, bool mustBeNew) {
   // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than what it points at, so that it
   // can be told apart and refused; nothing is emptied before that (see Empty).
-  const HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                      nullptr, mustBeNew ? CREATE_NEW : OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE handle =
+      ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                    mustBeNew ? CREATE_NEW : OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   auto cannot = [&](const std::string& reason) {
     return CreateError("Cannot create file \"" + path + "\". " + reason);
   };
@@ -207,7 +206,8 @@ std::uint64_t File::Size() const {
 
 std::size_t File::Read(char* into, std::size_t count) {
   DWORD got = 0;
-  if (!::ReadFile(Handle(native_), into, static_cast<DWORD>(std::min(count, kLargestTransfer)), &got, nullptr)) {
+  if (!::ReadFile(Handle(native_), into, static_cast<DWORD>(std::min(count, kLargestTransfer)),
+                  &got, nullptr)) {
     throw ReadError("Cannot read \"" + path_ + "\". " + SystemReason(::GetLastError()));
   }
   return got;

@@ -123,7 +123,8 @@ std::vector<Project> IndexedProjects(const std::string& draftFolder, const NoteS
   if (indexFile.empty()) return {};
   simdjson::dom::array entries;
   if (!index.Load(indexFile) || index.Root()["all_draft_store"].get(entries) != simdjson::SUCCESS) {
-    note("\"" + indexFile + "\" is not the editor's index of projects; the project folders are "
+    note("\"" + indexFile +
+         "\" is not the editor's index of projects; the project folders are "
          "read without it");
     return {};
   }
@@ -139,7 +140,8 @@ std::vector<Project> IndexedProjects(const std::string& draftFolder, const NoteS
       continue;
     }
     if (!seen.insert(std::string(name)).second) {
-      note("\"" + indexFile + "\" lists the project folder \"" + listed + "\" twice; the first "
+      note("\"" + indexFile + "\" lists the project folder \"" + listed +
+           "\" twice; the first "
            "entry counts");
       continue;
     }
@@ -218,9 +220,8 @@ std::vector<Project> ProjectsIn(const std::string& draftFolder, const NoteSink& 
     }
   }
   for (Project& project : projects) project = Completed(std::move(project), note);
-  std::stable_sort(projects.begin(), projects.end(), [](const Project& a, const Project& b) {
-    return a.modified > b.modified;
-  });
+  std::stable_sort(projects.begin(), projects.end(),
+                   [](const Project& a, const Project& b) { return a.modified > b.modified; });
   return projects;
 }
 

@@ -37,18 +37,18 @@ struct ExportTarget {
 };
 
 enum class ExportOutcome {
-  Exported,    // ended with the success line (and the output file's name)
-  Refused,     // ended on a refusal line; no output file was made
-  NoTexts,     // the draft has no usable materials.texts; the output file is empty
-  Failed,      // an unexpected error ended the run; see ExportResult::errorLine
+  Exported,  // ended with the success line (and the output file's name)
+  Refused,   // ended on a refusal line; no output file was made
+  NoTexts,   // the draft has no usable materials.texts; the output file is empty
+  Failed,    // an unexpected error ended the run; see ExportResult::errorLine
 };
 
 struct ExportResult {
   ExportOutcome outcome = ExportOutcome::Refused;
-  std::string errorLine;   // "<class name>: <message>" when Failed, otherwise empty
-  std::string outputFile;  // the target's file name
-  bool encrypted = false;  // Refused, and the draft looks like one the editor encrypted
-  std::size_t captions = 0;        // captions written
+  std::string errorLine;            // "<class name>: <message>" when Failed, otherwise empty
+  std::string outputFile;           // the target's file name
+  bool encrypted = false;           // Refused, and the draft looks like one the editor encrypted
+  std::size_t captions = 0;         // captions written
   std::size_t segmentsLeftOut = 0;  // timeline segments without a material or usable time range
 };
 

@@ -22,8 +22,8 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at) {
 // Unicode's White_Space characters.
 bool IsWhiteSpace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 bool IsBlank(std::string_view text) {
@@ -58,7 +58,9 @@ template <typename Material>
 std::vector<IdEntry<Material>> MaterialsById(const ChunkedList<Material>& materials) {
   std::vector<IdEntry<Material>> byId;
   byId.reserve(materials.size());
-  materials.ForEach([&](const Material& material) { byId.push_back({material.idHash, &material}); });
+  materials.ForEach([&](const Material& material) {
+    byId.push_back({material.idHash, &material});
+  });
   std::sort(byId.begin(), byId.end());
   return byId;
 }

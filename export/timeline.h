@@ -75,7 +75,9 @@ class TimelineCollector : public DraftVisitor {
   };
 
   Piece Keep(std::string_view text);
-  std::string_view Text(Piece piece) const { return std::string_view(arena_).substr(piece.offset, piece.length); }
+  std::string_view Text(Piece piece) const {
+    return std::string_view(arena_).substr(piece.offset, piece.length);
+  }
 
   CaptionReader reader_;
   std::string lines_;  // CaptionLines' room

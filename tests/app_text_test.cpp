@@ -31,7 +31,8 @@ TEST(FormDescription, ReadsObjectsPropertiesAndChildren) {
   EXPECT_EQ(form.properties[1].value.AsInteger(L"ClientWidth"), 628);
   EXPECT_EQ(form.properties[2].name, L"Font.Height");
   EXPECT_EQ(form.properties[2].value.AsInteger(L"Font.Height"), -17);
-  EXPECT_EQ(form.properties[3].value.AsSet(L"BorderIcons"), (std::vector<UnicodeString>{L"biSystemMenu", L"biMinimize"}));
+  EXPECT_EQ(form.properties[3].value.AsSet(L"BorderIcons"),
+            (std::vector<UnicodeString>{L"biSystemMenu", L"biMinimize"}));
   EXPECT_TRUE(form.properties[4].value.AsSet(L"Font.Style").empty());
   EXPECT_FALSE(form.properties[5].value.AsBoolean(L"Scaled"));
   EXPECT_EQ(form.properties[6].value.AsIdentifier(L"OnCreate"), L"FormCreate");
@@ -65,7 +66,8 @@ TEST(FormDescription, MistakesNameTheirLine) {
       ReadFormDescription(c.text);
       ADD_FAILURE() << "no error for case " << ::testing::PrintToString(std::wstring(c.problem));
     } catch (const EReadError& error) {
-      EXPECT_NE(error.Message().find(c.problem), UnicodeString::npos) << ::testing::PrintToString(error.Message());
+      EXPECT_NE(error.Message().find(c.problem), UnicodeString::npos)
+          << ::testing::PrintToString(error.Message());
     }
   }
 }
@@ -83,7 +85,8 @@ TEST(ErrorReportText, AddsAFullStopAfterAnythingAboveIt) {
     const wchar_t* message;
     const wchar_t* shown;
   } cases[] = {
-      {L"Invalid data type for 'currentCustomDraftPath'", L"Invalid data type for 'currentCustomDraftPath'"},
+      {L"Invalid data type for 'currentCustomDraftPath'",
+       L"Invalid data type for 'currentCustomDraftPath'"},
       {L"I/O error 105", L"I/O error 105."},
       {L"Ends in Chinese 错误", L"Ends in Chinese 错误."},
       {L"Already ends.", L"Already ends."},

@@ -12,7 +12,7 @@ struct RuleCase {
   std::string content;
   std::string classic;  // the classic rule's caption
   std::string automatic;
-  CaptionForm form;     // what the auto rule found
+  CaptionForm form;  // what the auto rule found
 };
 
 void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
@@ -29,21 +29,21 @@ TEST_P(CaptionRulesTest, EachRuleReadsTheContent) {
 }
 
 // The forms as the editors write them, and what each rule makes of them.
-const std::string kFont =
-    R"(<font id="" path="D:/JianyingPro/Font/zh-hans.ttf"><color=(1.000000, 1.000000, 1.000000, 1.000000)>)";
+const std::string kFont = R"(<font id="" path="D:/JianyingPro/Font/zh-hans.ttf">)"
+                          R"(<color=(1.000000, 1.000000, 1.000000, 1.000000)>)";
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, CaptionRulesTest,
     ::testing::Values(
         RuleCase{"Bracketed", kFont + "<size=5.000000>[这个是在1966年]</size></color></font>",
                  "这个是在1966年", "这个是在1966年", CaptionForm::Bracketed},
-        RuleCase{"MarkupWithoutBrackets", kFont + "<size=5.000000>这个是在1966年</size></color></font>",
-                 "", "这个是在1966年", CaptionForm::Markup},
-        RuleCase{"JsonText",
-                 R"({"text": "庆历四年春", "styles": [{"size": 6, "range": [0, 5]}]})", "",
-                 "庆历四年春", CaptionForm::Json},
-        RuleCase{"JsonTextWithEscapes", R"(  {"text":"a\nb \"c\" \u4e2d"})", "",
-                 "a\nb \"c\" 中", CaptionForm::Json},
+        RuleCase{"MarkupWithoutBrackets",
+                 kFont + "<size=5.000000>这个是在1966年</size></color></font>", "",
+                 "这个是在1966年", CaptionForm::Markup},
+        RuleCase{"JsonText", R"({"text": "庆历四年春", "styles": [{"size": 6, "range": [0, 5]}]})",
+                 "", "庆历四年春", CaptionForm::Json},
+        RuleCase{"JsonTextWithEscapes", R"(  {"text":"a\nb \"c\" \u4e2d"})", "", "a\nb \"c\" 中",
+                 CaptionForm::Json},
         RuleCase{"JsonTextFirstMemberCounts", R"({"text":"one","text":"two"})", "", "one",
                  CaptionForm::Json},
         RuleCase{"JsonHoldingBracketedMarkup", R"({"text":"<size=1>[x]</size>"})", "x",

@@ -33,15 +33,15 @@ std::string Written(OutputFormat format, const std::vector<TimedCaption>& captio
 constexpr std::uint64_t kHour = 3'600'000'000;
 const std::vector<TimedCaption> kCaptions = {
     {0, 1'999'999, "第一句", CaptionForm::Json, 1, "m1"},
-    {kHour + 123'456'789, kHour + 125'000'000, "two\nlines <i>&</i> \"q\"", CaptionForm::Markup,
-     0, "m\"2"},
+    {kHour + 123'456'789, kHour + 125'000'000, "two\nlines <i>&</i> \"q\"", CaptionForm::Markup, 0,
+     "m\"2"},
     {100 * kHour, 100 * kHour + 9'999, "late\t\x01", CaptionForm::Plain, 3, ""},
 };
 
 struct FormatCase {
   OutputFormat format;
-  std::string all;    // the three captions above
-  std::string none;   // no caption at all
+  std::string all;   // the three captions above
+  std::string none;  // no caption at all
 };
 
 void PrintTo(const FormatCase& c, std::ostream* out) { *out << FormatName(c.format); }
@@ -56,19 +56,20 @@ TEST_P(CaptionWriterTest, WritesTheFormatExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, CaptionWriterTest,
     ::testing::Values(
-        FormatCase{OutputFormat::Txt,
-                   "第一句\r\ntwo\r\nlines <i>&</i> \"q\"\r\nlate\t\x01\r\n", ""},
+        FormatCase{OutputFormat::Txt, "第一句\r\ntwo\r\nlines <i>&</i> \"q\"\r\nlate\t\x01\r\n",
+                   ""},
         FormatCase{OutputFormat::Srt,
                    "1\r\n00:00:00,000 --> 00:00:01,999\r\n第一句\r\n\r\n"
                    "2\r\n01:02:03,456 --> 01:02:05,000\r\ntwo\r\nlines <i>&</i> \"q\"\r\n\r\n"
                    "3\r\n100:00:00,000 --> 100:00:00,009\r\nlate\t\x01\r\n\r\n",
                    ""},
-        FormatCase{OutputFormat::Vtt,
-                   "WEBVTT\r\n\r\n"
-                   "00:00:00.000 --> 00:00:01.999\r\n第一句\r\n\r\n"
-                   "01:02:03.456 --> 01:02:05.000\r\ntwo\r\nlines &lt;i&gt;&amp;&lt;/i&gt; \"q\"\r\n\r\n"
-                   "100:00:00.000 --> 100:00:00.009\r\nlate\t\x01\r\n\r\n",
-                   "WEBVTT\r\n\r\n"},
+        FormatCase{
+            OutputFormat::Vtt,
+            "WEBVTT\r\n\r\n"
+            "00:00:00.000 --> 00:00:01.999\r\n第一句\r\n\r\n"
+            "01:02:03.456 --> 01:02:05.000\r\ntwo\r\nlines &lt;i&gt;&amp;&lt;/i&gt; \"q\"\r\n\r\n"
+            "100:00:00.000 --> 100:00:00.009\r\nlate\t\x01\r\n\r\n",
+            "WEBVTT\r\n\r\n"},
         FormatCase{OutputFormat::Lrc,
                    "[00:00.00]第一句\r\n[62:03.45]two lines <i>&</i> \"q\"\r\n"
                    "[6000:00.00]late\t\x01\r\n",
@@ -127,8 +128,7 @@ TEST(BufferedOutput, WhatWasBufferedReachesTheSinkWhenTheWriterIsLeft) {
     BufferedOutput out(sink);
     out << "kept";
     throw std::runtime_error("the run stops");
-  } catch (const std::runtime_error&) {
-  }
+  } catch (const std::runtime_error&) {}
   EXPECT_EQ(sink.bytes_, "kept");
 }
 

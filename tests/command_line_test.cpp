@@ -14,7 +14,9 @@ struct ArgumentsCase {
   std::optional<std::string> outputDir;
 };
 
-void PrintTo(const ArgumentsCase& c, std::ostream* out) { *out << ::testing::PrintToString(c.args); }
+void PrintTo(const ArgumentsCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.args);
+}
 
 class ParseArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
 
@@ -51,9 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UsageText, NamesEveryOptionAndTheExitStatuses) {
   const std::string usage = UsageText();
-  for (const char* word : {"--output-dir", "--help", "--version", "--format", "--captions",
-                           "--stdout", "--list", "--all", "--drafts-dir", "--since", "--force",
-                           "DRAFT", "Exit status"}) {
+  for (const char* word :
+       {"--output-dir", "--help", "--version", "--format", "--captions", "--stdout", "--list",
+        "--all", "--drafts-dir", "--since", "--force", "DRAFT", "Exit status"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
 }
@@ -84,10 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         CombinationCase{{"--all", "--since", "2026-12-01 18:30", "--output-dir", "out"}, true},
         CombinationCase{{"a", "b", "c", "--force"}, true},
         CombinationCase{{"--stdout", "--format", "vtt", "a"}, true},
-        CombinationCase{{"--list", "a"}, false},
-        CombinationCase{{"--all", "a"}, false},
-        CombinationCase{{"--all", "--list"}, false},
-        CombinationCase{{"--all", "--stdout"}, false},
+        CombinationCase{{"--list", "a"}, false}, CombinationCase{{"--all", "a"}, false},
+        CombinationCase{{"--all", "--list"}, false}, CombinationCase{{"--all", "--stdout"}, false},
         CombinationCase{{"--list", "--stdout"}, false},
         CombinationCase{{"--list", "--output-dir", "x"}, false},
         CombinationCase{{"--since", "2026-12-01", "a"}, false},

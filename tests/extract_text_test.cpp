@@ -27,23 +27,23 @@ TEST_P(ExtractTextTest, GivesTheCaptionOfTheFirstMatchingSizeTag) {
 using namespace std::string_literals;
 
 // The editor's own markup around a caption, as JianYing 3.x writes it.
-const std::string kFont =
-    R"(<font id="" path="D:/Program Files/JianyingPro/Font/zh-hans.ttf"><color=(1.000000, 1.000000, 1.000000, 1.000000)>)";
+const std::string kFont = R"(<font id="" path="D:/Program Files/JianyingPro/Font/zh-hans.ttf">)"
+                          R"(<color=(1.000000, 1.000000, 1.000000, 1.000000)>)";
 
 INSTANTIATE_TEST_SUITE_P(
     Markup, ExtractTextTest,
     ::testing::Values(
         MarkupCase{"EditorMarkup", kFont + "<size=5.000000>[这个是在1966年]</size></color></font>",
                    "这个是在1966年"},
-        MarkupCase{"PlainWords", "just words", ""},
-        MarkupCase{"EmptyContent", "", ""},
+        MarkupCase{"PlainWords", "just words", ""}, MarkupCase{"EmptyContent", "", ""},
         MarkupCase{"SizeTagWithoutBrackets", "<size=5.0>这个是在1966年</size>", ""},
         MarkupCase{"EmptyBrackets", "<size=5>[]</size>", ""},
         MarkupCase{"EmptyAttribute", "<size=>[x]</size>", "x"},
         MarkupCase{"BracketInsideCaption", "<size=5>[a]b]c]</size>", "a]b]c"},
         MarkupCase{"ShortestCaptionWins", "<size=5>[a]</size>b]</size>", "a"},
         MarkupCase{"FirstOfTwoTags", "<size=5>[one]</size><size=6>[two]</size>", "one"},
-        MarkupCase{"LineFeedInCaptionSkipsToNextTag", "<size=5>[a\nb]</size><size=6>[two]</size>", "two"},
+        MarkupCase{"LineFeedInCaptionSkipsToNextTag", "<size=5>[a\nb]</size><size=6>[two]</size>",
+                   "two"},
         MarkupCase{"VerticalTab", "<size=5>[a\vb]</size>", ""},
         MarkupCase{"FormFeed", "<size=5>[a\fb]</size>", ""},
         MarkupCase{"CarriageReturn", "<size=5>[a\rb]</size>", ""},
@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"ParagraphSeparator", "<size=5>[a\u2029b]</size><size=6>[ok]</size>", "ok"},
         MarkupCase{"LineBreaksInAttribute", "<size=\r\n5\u2028>[yes]</size>", "yes"},
         MarkupCase{"GreaterThanEndsAttribute", "<size=5>x>[no]</size>", ""},
-        MarkupCase{"GreaterThanEndsAttributeThenLaterTag", "<size=5>x>[no]</size><size=1>[yes]</size>", "yes"},
+        MarkupCase{"GreaterThanEndsAttributeThenLaterTag",
+                   "<size=5>x>[no]</size><size=1>[yes]</size>", "yes"},
         MarkupCase{"UpperCaseTag", "<SIZE=5>[no]</SIZE>", ""},
         MarkupCase{"MixedCaseClosingTag", "<size=5>[no]</Size>", ""},
         MarkupCase{"BlankBeforeBracket", "<size=5> [no]</size>", ""},

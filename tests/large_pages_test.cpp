@@ -92,8 +92,8 @@ const Form kForms[] = {
      [](void* p, std::size_t) { ::operator delete(p, kAligned, nothrow); }},
     {"AlignedNothrowArray", [](std::size_t n) { return ::operator new[](n, kAligned, nothrow); },
      [](void* p, std::size_t) { ::operator delete[](p, kAligned, nothrow); }},
-    {"PageAligned", [](std::size_t n) { return ::operator new(n, std::align_val_t{kHugePage}); },
-     [](void* p, std::size_t) { ::operator delete(p, std::align_val_t{kHugePage}); }},
+    {"PageAligned", [](std::size_t n) { return ::operator new (n, std::align_val_t{kHugePage}); },
+     [](void* p, std::size_t) { ::operator delete (p, std::align_val_t{kHugePage}); }},
 };
 
 class AllocationForm : public ::testing::TestWithParam<Form> {};
@@ -140,7 +140,7 @@ TEST(LargePages, BytesBeforeAMallocBlockAreNeverTakenForAHeader) {
 #else
   ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 32 << 20), 1);  // fillers from the heap, not from mmap
   constexpr std::size_t kChunk = 64;  // glibc's chunk for 48 bytes: header and rounding
-  char* filler = nullptr;               // ends right before `target`, and holds the fake header
+  char* filler = nullptr;             // ends right before `target`, and holds the fake header
   std::uintptr_t goal = 0;
   void* target = nullptr;
   for (int attempt = 0; attempt < 64 && target == nullptr; ++attempt) {

@@ -48,7 +48,7 @@ std::vector<fs::path> FilesIn(const fs::path& folder, std::string_view prefix) {
 // The number of text materials in each real draft, counted when the data was collected. None of
 // them uses the bracketed caption form, so every line of their output is empty.
 const std::map<std::string, std::size_t> kTextsPerDraft = {
-    {"jianying-3.3-windows-markup.json", 138},    {"jianying-3.4-windows-markup.json", 1386},
+    {"jianying-3.3-windows-markup.json", 138},      {"jianying-3.4-windows-markup.json", 1386},
     {"jianying-5.9-windows-json-content.json", 21}, {"capcut-7.9-windows-json-content.json", 2},
     {"jianying-mac-plain-content.json", 318},
 };
@@ -59,9 +59,9 @@ TEST(RealDrafts, EveryTextMaterialGivesOneLine) {
   for (const auto& [name, texts] : kTextsPerDraft) {
     testing::TempFolder output;
     std::vector<std::string> log;
-    const ExportResult result = ReadSubtitlesFromFile(
-        testing::Utf8(folder / name), testing::Utf8(output.Path()),
-        [&](std::string_view line) { log.emplace_back(line); });
+    const ExportResult result =
+        ReadSubtitlesFromFile(testing::Utf8(folder / name), testing::Utf8(output.Path()),
+                              [&](std::string_view line) { log.emplace_back(line); });
     ASSERT_EQ(result.outcome, ExportOutcome::Exported) << name << ": " << result.errorLine;
     EXPECT_EQ(log, (std::vector<std::string>{kEncodingUtf8, kParsing, "解读文件成功！",
                                              "输出文件在" + result.outputFile}))
@@ -116,7 +116,8 @@ TEST(JsonConformance, RefusesEveryInvalidDocument) {
   if (cases.empty()) GTEST_SKIP() << "no conformance cases here";
   for (const fs::path& file : cases) {
     const RunLog run = Export(file);
-    EXPECT_TRUE(Refused(run)) << testing::Utf8(file.filename()) << " " << ::testing::PrintToString(run.log);
+    EXPECT_TRUE(Refused(run)) << testing::Utf8(file.filename()) << " "
+                              << ::testing::PrintToString(run.log);
   }
 }
 

@@ -78,7 +78,8 @@ TEST(WindowsDraft, OutputFileOpenElsewhereIsACreateError) {
   const RunLog run = Export(draft, folder.Path());
   if (run.result.outputFile != expectedName) GTEST_SKIP() << "the minute changed";
   EXPECT_EQ(run.result.outcome, ExportOutcome::Failed);
-  EXPECT_TRUE(run.result.errorLine.starts_with("EFCreateError: Cannot create file \"" + expectedName + "\". "))
+  EXPECT_TRUE(run.result.errorLine.starts_with("EFCreateError: Cannot create file \"" +
+                                               expectedName + "\". "))
       << run.result.errorLine;
 }
 

@@ -33,7 +33,8 @@ TEST_P(CandidateFolders, FollowEachSystemsRules) {
 }
 
 const std::string kLocal = R"(C:\Users\u\AppData\Local)";
-const std::string kJianyingDefault = kLocal + R"(\JianyingPro\User Data\Projects\com.lveditor.draft)";
+const std::string kJianyingDefault =
+    kLocal + R"(\JianyingPro\User Data\Projects\com.lveditor.draft)";
 const std::string kCapcutDefault = kLocal + R"(\CapCut\User Data\Projects\com.lveditor.draft)";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {HostSystem::Windows, R"(C:\Users\u)", kLocal, "D:/JianyingPro Drafts",
                      "[General]\ncurrentCustomDraftPath=E:\\\\剪映草稿\n",
                      "[General]\r\ncurrentCustomDraftPath=F:/CapCut Drafts\r\n"},
-                    {"D:/JianyingPro Drafts", R"(E:\剪映草稿)", kJianyingDefault, "F:/CapCut Drafts",
-                     kCapcutDefault}},
+                    {"D:/JianyingPro Drafts", R"(E:\剪映草稿)", kJianyingDefault,
+                     "F:/CapCut Drafts", kCapcutDefault}},
         FoldersCase{"WindowsDefaultsOnly",
                     {HostSystem::Windows, R"(C:\Users\u)", kLocal, "", "", ""},
                     {kJianyingDefault, kCapcutDefault}},
@@ -53,21 +54,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "[General]\ncurrentCustomDraftPath=" + kJianyingDefault + "\n", ""},
                     {kJianyingDefault, kCapcutDefault}},
         FoldersCase{"WindowsWithoutLocalAppData",
-                    {HostSystem::Windows, "", "", "D:/drafts", "", ""}, {"D:/drafts"}},
+                    {HostSystem::Windows, "", "", "D:/drafts", "", ""},
+                    {"D:/drafts"}},
         FoldersCase{"MacOS",
                     {HostSystem::MacOS, "/Users/u", "", "", "", ""},
                     {"/Users/u/Movies/JianyingPro/User Data/Projects/com.lveditor.draft",
                      "/Users/u/Movies/CapCut/User Data/Projects/com.lveditor.draft",
                      "/Users/u/Library/Containers/com.lemon.lvpro/Data/Movies/JianyingPro/User "
                      "Data/Projects/com.lveditor.draft"}},
-        FoldersCase{"OtherSystemsHaveNoEditor",
-                    {HostSystem::Other, "/home/u", "", "D:/x", "", ""}, {}}),
+        FoldersCase{
+            "OtherSystemsHaveNoEditor", {HostSystem::Other, "/home/u", "", "D:/x", "", ""}, {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SettingsFile, IsUnderLocalAppData) {
   EXPECT_EQ(SettingsFile(kLocal, Editor::JianYing),
             kLocal + R"(\JianyingPro\User Data\Config\globalSetting)");
-  EXPECT_EQ(SettingsFile(kLocal, Editor::CapCut), kLocal + R"(\CapCut\User Data\Config\globalSetting)");
+  EXPECT_EQ(SettingsFile(kLocal, Editor::CapCut),
+            kLocal + R"(\CapCut\User Data\Config\globalSetting)");
 }
 
 TEST(CustomDraftPath, ReadsTheGeneralSection) {
@@ -104,8 +107,8 @@ class ProjectDraftTest : public ::testing::Test {
   }
   void Age(const std::string& relative, int seconds) {
     const auto path = folder_ / relative;
-    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) -
-                                               std::chrono::seconds(seconds));
+    std::filesystem::last_write_time(
+        path, std::filesystem::last_write_time(path) - std::chrono::seconds(seconds));
   }
   std::string Relative(const std::string& draft) const {
     return testing::Utf8(std::filesystem::relative(testing::PathOf(draft), folder_.Path()));
@@ -134,14 +137,16 @@ TEST_F(ProjectDraftTest, TheMainTimelineComesFirst) {
   Write("draft_content.json", "{}");
   Write("Timelines/project.json", R"({"main_timeline_id":"T1"})");
   Write("Timelines/T1/draft_info.json", "{}");
-  EXPECT_EQ(testing::PathOf(Relative(Draft())), std::filesystem::path("Timelines/T1/draft_info.json"));
+  EXPECT_EQ(testing::PathOf(Relative(Draft())),
+            std::filesystem::path("Timelines/T1/draft_info.json"));
   EXPECT_TRUE(notes_.empty());
 }
 
 TEST_F(ProjectDraftTest, ABrokenTimelineIndexFallsBackWithANote) {
   Write("draft_content.json", "{}");
-  for (const std::string index : {R"({"main_timeline_id":"missing"})", R"({"main_timeline_id":"../.."})",
-                                  R"({"main_timeline_id":7})", "not json"}) {
+  for (const std::string index :
+       {R"({"main_timeline_id":"missing"})", R"({"main_timeline_id":"../.."})",
+        R"({"main_timeline_id":7})", "not json"}) {
     Write("Timelines/project.json", index);
     EXPECT_EQ(Relative(Draft()), "draft_content.json") << index;
     EXPECT_EQ(notes_.size(), 1u) << index;

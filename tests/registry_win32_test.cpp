@@ -78,8 +78,8 @@ TEST(RegistryText, TextValuesAsStoredAndEverythingElseByItsStatus) {
       {"REG_SZ without data", REG_SZ, "", RegistryTextStatus::Missing, L""},
       {"REG_BINARY without data", REG_BINARY, "", RegistryTextStatus::Missing, L""},
       {"REG_DWORD", REG_DWORD, std::string("\1\0\0\0", 4), RegistryTextStatus::OtherType, L""},
-      {"REG_MULTI_SZ", REG_MULTI_SZ, Utf16Bytes(L"D:\\a\0D:\\b\0"sv),
-       RegistryTextStatus::OtherType, L""},
+      {"REG_MULTI_SZ", REG_MULTI_SZ, Utf16Bytes(L"D:\\a\0D:\\b\0"sv), RegistryTextStatus::OtherType,
+       L""},
   };
   const ScratchKey scratch;
   for (const Case& test : cases) {
@@ -128,10 +128,10 @@ TEST(RegistryText, TheCommandLineTakesTheEditorsValueOnlyWhenItIsText) {
   };
   const ScratchKey scratch;
   HKEY created = nullptr;
-  ASSERT_EQ(::RegCreateKeyExW(scratch.Get(),
-                              L"SOFTWARE\\Bytedance\\JianyingPro\\GlobalSettings\\History", 0,
-                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      ::RegCreateKeyExW(scratch.Get(), L"SOFTWARE\\Bytedance\\JianyingPro\\GlobalSettings\\History",
+                        0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr),
+      ERROR_SUCCESS);
   const win::RegistryKey history(created);
   const CurrentUserOverride currentUser(scratch.Get());
   EXPECT_EQ(platform::CurrentEditorEnvironment().jianyingRegistryPath, "");

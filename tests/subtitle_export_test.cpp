@@ -63,7 +63,8 @@ std::vector<std::string> SuccessLog(const std::string& outputFile) {
 }
 
 TEST_F(ExportRun, WritesOneCrLfLinePerTextMaterial) {
-  const RunLog run = ExportDraft(Texts(Caption("第一句") + "," + R"({"content":"no tag"})" + "," + Caption("third 😀")));
+  const RunLog run = ExportDraft(
+      Texts(Caption("第一句") + "," + R"({"content":"no tag"})" + "," + Caption("third 😀")));
   EXPECT_EQ(run.result.outcome, ExportOutcome::Exported);
   EXPECT_EQ(run.log, SuccessLog(run.result.outputFile));
   EXPECT_EQ(OnlyOutput(), "第一句\r\n\r\nthird 😀\r\n");
@@ -75,13 +76,15 @@ TEST_F(ExportRun, OutputFileIsNamedByTheMinuteOfTheRun) {
   const std::string expectedStart = testing::Utf8(output_.Path()) + testing::kPathSeparator;
   ASSERT_TRUE(run.result.outputFile.starts_with(expectedStart));
   const std::string name = run.result.outputFile.substr(expectedStart.size());
-  EXPECT_TRUE(std::regex_match(name, std::regex(R"(20\d\d-[01]\d-[0-3]\d[0-2]\d[0-5]\djy\.txt)"))) << name;
+  EXPECT_TRUE(std::regex_match(name, std::regex(R"(20\d\d-[01]\d-[0-3]\d[0-2]\d[0-5]\djy\.txt)")))
+      << name;
 }
 
 TEST(OutputFileName, PadsEveryFieldAndJoinsWithoutLookingAtTheFolder) {
   const char sep = testing::kPathSeparator;
   EXPECT_EQ(OutputFileName("out", {2024, 12, 14, 9, 5}), "out"s + sep + "2024-12-140905jy.txt");
-  EXPECT_EQ(OutputFileName("out"s + sep, {987, 1, 2, 3, 4}), "out"s + sep + sep + "0987-01-020304jy.txt");
+  EXPECT_EQ(OutputFileName("out"s + sep, {987, 1, 2, 3, 4}),
+            "out"s + sep + sep + "0987-01-020304jy.txt");
   EXPECT_EQ(OutputFileName("", {2025, 10, 31, 23, 59}), sep + "2025-10-312359jy.txt"s);
 }
 
@@ -125,14 +128,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"EmptyFile", "", {kEncodingUtf8, "无法解析JSON文件。"}},
         RefusalCase{"MarkOnly", "\xEF\xBB\xBF", {kEncodingUtf8, "无法解析JSON文件。"}},
-        RefusalCase{"Utf16LittleEndian", "\xFF\xFE{\0}\0"s,
+        RefusalCase{"Utf16LittleEndian",
+                    "\xFF\xFE{\0}\0"s,
                     {"检测到的文件编码是：1200  (Unicode)", "无法解析JSON文件。"}},
-        RefusalCase{"Utf16BigEndian", "\xFE\xFF\0{\0}"s,
+        RefusalCase{"Utf16BigEndian",
+                    "\xFE\xFF\0{\0}"s,
                     {"检测到的文件编码是：1201  (Unicode - Big-Endian)", "无法解析JSON文件。"}},
         RefusalCase{"Utf16WithoutMark", "{\0}\0"s, {kEncodingUtf8, "无法解析JSON文件。"}},
         RefusalCase{"Array", "[{\"materials\":{}}]", {kEncodingUtf8, "JSON数据格式不正确。"}},
         RefusalCase{"TextAfterObject", Texts("") + "\r\n}", {kEncodingUtf8, "无法解析JSON文件。"}},
-        RefusalCase{"EncryptedDraft", "bG9uZyBiYXNlNjQgdGV4dA==", {kEncodingUtf8, "无法解析JSON文件。"}}),
+        RefusalCase{
+            "EncryptedDraft", "bG9uZyBiYXNlNjQgdGV4dA==", {kEncodingUtf8, "无法解析JSON文件。"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // Objects without materials.texts: the file is made, stays empty, and no success is claimed.
@@ -153,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Drafts, DraftWithoutTexts,
                                            "{}\r\n\r\n"));
 
 TEST_F(ExportRun, MissingDraftIsRefusedBeforeAnythingElse) {
-  for (const std::string& draft : {""s, testing::Utf8(drafts_ / "absent.json"), testing::Utf8(drafts_.Path())}) {
+  for (const std::string& draft :
+       {""s, testing::Utf8(drafts_ / "absent.json"), testing::Utf8(drafts_.Path())}) {
     const RunLog run = Export(draft, testing::Utf8(output_.Path()));
     EXPECT_EQ(run.result.outcome, ExportOutcome::Refused) << draft;
     EXPECT_EQ(run.log, std::vector<std::string>{"文件不存在，请先选择字幕文件"}) << draft;
@@ -162,12 +169,14 @@ TEST_F(ExportRun, MissingDraftIsRefusedBeforeAnythingElse) {
 }
 
 TEST_F(ExportRun, InvalidUtf8IsAnUnexpectedEncodingError) {
-  for (const std::string& draft : {Texts(Caption("a\xFF")), "{\"a\":\"\xC0\xAF\"}"s, "\xEF\xBB\xBF[\xED\xA0\x80]"s, "\x80 not json"s}) {
+  for (const std::string& draft : {Texts(Caption("a\xFF")), "{\"a\":\"\xC0\xAF\"}"s,
+                                   "\xEF\xBB\xBF[\xED\xA0\x80]"s, "\x80 not json"s}) {
     const RunLog run = ExportDraft(draft);
     EXPECT_EQ(run.result.outcome, ExportOutcome::Failed);
     EXPECT_EQ(run.log, std::vector<std::string>{kEncodingUtf8});
     EXPECT_TRUE(run.result.errorLine.starts_with("EEncodingError: ")) << run.result.errorLine;
-    EXPECT_NE(run.result.errorLine.find("draft_content.json"), std::string::npos) << run.result.errorLine;
+    EXPECT_NE(run.result.errorLine.find("draft_content.json"), std::string::npos)
+        << run.result.errorLine;
   }
   EXPECT_TRUE(OutputFiles().empty());
 }
@@ -272,13 +281,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The classic export ignores the timeline: one (empty) line per text material.
         OptionsCase{"Classic", {}, "\r\n\r\n\r\n"},
-        OptionsCase{"AutoTxtFollowsTheTimeline", {CaptionRule::Auto, OutputFormat::Txt},
+        OptionsCase{"AutoTxtFollowsTheTimeline",
+                    {CaptionRule::Auto, OutputFormat::Txt},
                     "first\r\nsecond\r\n"},
-        OptionsCase{"Srt", {CaptionRule::Auto, OutputFormat::Srt},
+        OptionsCase{"Srt",
+                    {CaptionRule::Auto, OutputFormat::Srt},
                     "1\r\n00:00:00,000 --> 00:00:02,000\r\nfirst\r\n\r\n"
                     "2\r\n00:00:02,500 --> 00:00:03,500\r\nsecond\r\n\r\n"},
-        OptionsCase{"ClassicRuleOnTheTimelineFindsNothing",
-                    {CaptionRule::Classic, OutputFormat::Srt}, ""}),
+        OptionsCase{
+            "ClassicRuleOnTheTimelineFindsNothing", {CaptionRule::Classic, OutputFormat::Srt}, ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ExportRun, StreamTargetGetsTheCaptionsAndNoFileIsMade) {
@@ -290,7 +301,8 @@ TEST_F(ExportRun, StreamTargetGetsTheCaptionsAndNoFileIsMade) {
                          ExportTarget{"", &sink},
                          [&](std::string_view line) { run.log.emplace_back(line); });
   EXPECT_EQ(run.result.outcome, ExportOutcome::Exported);
-  EXPECT_EQ(run.log, (std::vector<std::string>{kEncodingUtf8, "开始解析文件...", "解读文件成功！"}));
+  EXPECT_EQ(run.log,
+            (std::vector<std::string>{kEncodingUtf8, "开始解析文件...", "解读文件成功！"}));
   EXPECT_EQ(sink.bytes_, "[00:00.00]first\r\n[00:02.50]second\r\n");
   EXPECT_EQ(run.result.captions, 2u);
   EXPECT_TRUE(OutputFiles().empty());
@@ -300,12 +312,12 @@ TEST_F(ExportRun, TimedFormatsKeepTheClassicRefusals) {
   const ExportOptions srt{CaptionRule::Auto, OutputFormat::Srt};
   const std::string file = testing::Utf8(output_ / "captions.srt");
   const auto draft = drafts_ / "draft_content.json";
-  for (const auto& [bytes, outcome] : {std::pair{"[]"s, ExportOutcome::Refused},
-                                       std::pair{"{"s, ExportOutcome::Refused},
-                                       std::pair{R"({"tracks":[]})"s, ExportOutcome::NoTexts}}) {
+  for (const auto& [bytes, outcome] :
+       {std::pair{"[]"s, ExportOutcome::Refused}, std::pair{"{"s, ExportOutcome::Refused},
+        std::pair{R"({"tracks":[]})"s, ExportOutcome::NoTexts}}) {
     testing::WriteBytes(draft, bytes);
-    const ExportResult result = RunExport(testing::Utf8(draft), srt, ExportTarget{file, nullptr},
-                                          [](std::string_view) {});
+    const ExportResult result =
+        RunExport(testing::Utf8(draft), srt, ExportTarget{file, nullptr}, [](std::string_view) {});
     EXPECT_EQ(result.outcome, outcome) << bytes;
   }
   EXPECT_EQ(OnlyOutput(), "");  // only the draft without texts made its (empty) file

@@ -25,7 +25,9 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(std::string_view utf8Name) const { return path_ / PathOf(utf8Name); }
+  std::filesystem::path operator/(std::string_view utf8Name) const {
+    return path_ / PathOf(utf8Name);
+  }
   // Regular files directly inside, by name.
   std::vector<std::filesystem::path> Files() const;
 

@@ -44,17 +44,21 @@ Collected Collect(const std::vector<TextMaterial>& texts, const std::vector<Seg>
   return collected;
 }
 
-const std::vector<TextMaterial> kTexts = {
-    {"a", "first"}, {"b", "second"}, {"c", "third"}, {"blank", " \t\u3000"}, {"empty", ""},
-    {"lines", "one\r\n\r\n  \ntwo\rthree\n"}, {"a", "a second material with id a"}};
+const std::vector<TextMaterial> kTexts = {{"a", "first"},
+                                          {"b", "second"},
+                                          {"c", "third"},
+                                          {"blank", " \t\u3000"},
+                                          {"empty", ""},
+                                          {"lines", "one\r\n\r\n  \ntwo\rthree\n"},
+                                          {"a", "a second material with id a"}};
 
 TEST(Timeline, MergesTracksByStartKeepingTrackThenSegmentOrderForTies) {
-  const Collected got = Collect(kTexts, {Placed("c", 500, 10, 0), Placed("a", 100, 10, 0),
-                                         Placed("b", 100, 5, 0), Placed("c", 100, 1, 2),
-                                         Placed("a", 0, 1, 2), Placed("b", 50, 1, 3)});
-  EXPECT_EQ(got.captions, (std::vector<std::string>{"0-1 2 first", "50-51 3 second",
-                                                    "100-110 0 first", "100-105 0 second",
-                                                    "100-101 2 third", "500-510 0 third"}));
+  const Collected got =
+      Collect(kTexts, {Placed("c", 500, 10, 0), Placed("a", 100, 10, 0), Placed("b", 100, 5, 0),
+                       Placed("c", 100, 1, 2), Placed("a", 0, 1, 2), Placed("b", 50, 1, 3)});
+  EXPECT_EQ(got.captions,
+            (std::vector<std::string>{"0-1 2 first", "50-51 3 second", "100-110 0 first",
+                                      "100-105 0 second", "100-101 2 third", "500-510 0 third"}));
   EXPECT_EQ(got.count.captions, 6u);
   EXPECT_EQ(got.count.leftOut, 0u);
 }
@@ -101,9 +105,9 @@ TEST(Timeline, TextsOnNoTrackAreLeftOut) {
 
 TEST(CaptionLines, SplitsAtEveryLineEndAndDropsBlankLines) {
   const std::pair<std::string, std::string> cases[] = {
-      {"plain", "plain"},       {"a\r\nb", "a\nb"},      {"a\rb\nc", "a\nb\nc"},
-      {"\n\na\n\n", "a"},       {" \n \u3000\n", ""},    {"  keep  ", "  keep  "},
-      {"a\u2028b", "a\u2028b"}, {"\u00a0", ""},          {"\r\n", ""},
+      {"plain", "plain"},       {"a\r\nb", "a\nb"},   {"a\rb\nc", "a\nb\nc"},
+      {"\n\na\n\n", "a"},       {" \n \u3000\n", ""}, {"  keep  ", "  keep  "},
+      {"a\u2028b", "a\u2028b"}, {"\u00a0", ""},       {"\r\n", ""},
   };
   std::string buffer;
   for (const auto& [text, lines] : cases) {

@@ -11,10 +11,9 @@ PathKind KindOfAttributes(DWORD attributes) {
 
 // GetFileAttributes describes the link itself; opening it reaches the target.
 PathKind KindOfLinkTarget(const std::wstring& path) {
-  const UniqueHandle target(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                          nullptr));
+  const UniqueHandle target(::CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!target || !::GetFileInformationByHandle(target.Get(), &info)) return PathKind::Nothing;
   return KindOfAttributes(info.dwFileAttributes);

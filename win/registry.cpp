@@ -19,16 +19,15 @@ RegistryKey OpenRegistryKey(HKEY root, const wchar_t* subkey, REGSAM access) {
 RegistryText ReadRegistryText(HKEY key, const wchar_t* name) {
   DWORD type = 0;
   DWORD size = 0;
-  if (::RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-      size == 0) {
+  if (::RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || size == 0) {
     return {RegistryTextStatus::Missing, {}};
   }
   if (!IsText(type)) return {RegistryTextStatus::OtherType, {}};
   // One unit more than the data needs, so that an odd byte count still fits.
   std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
   DWORD read = size;
-  if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
-                         &read) != ERROR_SUCCESS ||
+  if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &read) !=
+          ERROR_SUCCESS ||
       !IsText(type)) {
     return {RegistryTextStatus::ChangedWhileRead, {}};
   }

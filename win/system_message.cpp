@@ -25,8 +25,8 @@ namespace {
 std::string HResultText(const char* call, HRESULT result) {
   char code[16];
   std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
-  return std::string(call) + " failed (" + code + "): " +
-         Utf8FromWide(SystemMessage(static_cast<DWORD>(result)));
+  return std::string(call) + " failed (" + code +
+         "): " + Utf8FromWide(SystemMessage(static_cast<DWORD>(result)));
 }
 
 }  // namespace

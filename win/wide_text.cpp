@@ -21,7 +21,8 @@ std::string Utf8FromWide(std::wstring_view wide) {
   if (wide.empty()) return {};
   if (wide.size() > INT_MAX) throw std::length_error("text too long to convert");
   const int length = static_cast<int>(wide.size());
-  const int needed = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  const int needed =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(needed), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, utf8.data(), needed, nullptr, nullptr);
   return utf8;

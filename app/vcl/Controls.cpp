@@ -17,8 +17,8 @@ namespace {
 // window on the designer's form (a control's Left and Top are read by TControl first).
 bool IsDesignOnly(const UnicodeString& name) {
   static constexpr std::wstring_view kNames[] = {
-      L"ExplicitLeft", L"ExplicitTop", L"ExplicitWidth", L"ExplicitHeight", L"TextHeight",
-      L"PixelsPerInch", L"AutoSize", L"Cursor", L"Left", L"Top"};
+      L"ExplicitLeft",  L"ExplicitTop", L"ExplicitWidth", L"ExplicitHeight", L"TextHeight",
+      L"PixelsPerInch", L"AutoSize",    L"Cursor",        L"Left",           L"Top"};
   return name.starts_with(L"Margins.") ||
          std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
@@ -30,9 +30,12 @@ void TComponent::ApplyProperty(const Property& property, HandlerLookup& handlers
   throw EReadError(L"Property " + Name + L"." + property.name + L" does not exist");
 }
 
-bool TComponent::SetProperty(const UnicodeString&, const PropertyValue&, HandlerLookup&) { return false; }
+bool TComponent::SetProperty(const UnicodeString&, const PropertyValue&, HandlerLookup&) {
+  return false;
+}
 
-bool TControl::SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers) {
+bool TControl::SetProperty(const UnicodeString& name, const PropertyValue& value,
+                           HandlerLookup& handlers) {
   if (name == L"Left") Left = value.AsInteger(name);
   else if (name == L"Top") Top = value.AsInteger(name);
   else if (name == L"Width") Width = value.AsInteger(name);
@@ -57,13 +60,16 @@ bool TControl::SetProperty(const UnicodeString& name, const PropertyValue& value
 }
 
 void TControl::CreateHandle(HWND parent, TFont& parentFont) {
-  const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (Enabled ? 0 : WS_DISABLED) | Style();
-  handle_ = ::CreateWindowExW(ExStyle(), WindowClass(), text_.c_str(), style, Left, Top, Width, Height, parent,
-                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  const DWORD style =
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (Enabled ? 0 : WS_DISABLED) | Style();
+  handle_ = ::CreateWindowExW(ExStyle(), WindowClass(), text_.c_str(), style, Left, Top, Width,
+                              Height, parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   if (handle_ == nullptr) {
-    throw Exception(L"Cannot create the window of " + Name + L" (error " + std::to_wstring(::GetLastError()) + L")");
+    throw Exception(L"Cannot create the window of " + Name + L" (error " +
+                    std::to_wstring(::GetLastError()) + L")");
   }
-  ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>((ParentFont ? parentFont : Font).Handle()), FALSE);
+  ::SendMessageW(handle_, WM_SETFONT,
+                 reinterpret_cast<WPARAM>((ParentFont ? parentFont : Font).Handle()), FALSE);
   Created();
 }
 
@@ -76,7 +82,8 @@ void TControl::Click() {
   if (OnClick) OnClick(this);
 }
 
-bool TLabel::SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers) {
+bool TLabel::SetProperty(const UnicodeString& name, const PropertyValue& value,
+                         HandlerLookup& handlers) {
   if (name == L"Alignment") {
     const UnicodeString& alignment = value.AsIdentifier(name);
     if (alignment == L"taCenter") Alignment = TAlignment::taCenter;
@@ -112,10 +119,12 @@ void TMemo::AppendLine(const UnicodeString& line) {
   ::SendMessageW(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
 }
 
-bool TMemo::SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers) {
+bool TMemo::SetProperty(const UnicodeString& name, const PropertyValue& value,
+                        HandlerLookup& handlers) {
   if (name == L"ScrollBars") {
     const UnicodeString& bars = value.AsIdentifier(name);
-    if (bars != L"ssVertical" && bars != L"ssNone") throw EReadError(L"Unsupported " + Name + L".ScrollBars " + bars);
+    if (bars != L"ssVertical" && bars != L"ssNone")
+      throw EReadError(L"Unsupported " + Name + L".ScrollBars " + bars);
     VerticalScrollBar = bars == L"ssVertical";
   } else if (name == L"WordWrap") {
     WordWrap = value.AsBoolean(name);
@@ -126,8 +135,9 @@ bool TMemo::SetProperty(const UnicodeString& name, const PropertyValue& value, H
 }
 
 DWORD TMemo::Style() const {
-  return ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | (WordWrap ? 0 : ES_AUTOHSCROLL | WS_HSCROLL) |
-         (VerticalScrollBar ? WS_VSCROLL : 0) | (TabStop ? WS_TABSTOP : 0);
+  return ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL |
+         (WordWrap ? 0 : ES_AUTOHSCROLL | WS_HSCROLL) | (VerticalScrollBar ? WS_VSCROLL : 0) |
+         (TabStop ? WS_TABSTOP : 0);
 }
 
 const wchar_t* TStatusBar::WindowClass() const { return STATUSCLASSNAMEW; }
@@ -140,23 +150,24 @@ const wchar_t* TLinkLabel::WindowClass() const { return WC_LINK; }
 void TLinkLabel::Created() {
   ::SetWindowSubclass(Handle(), &TLinkLabel::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
   // The label takes the size of its caption, whatever the design size.
-  constexpr UINT kGetIdealSize = WM_USER + 0x301;  // LM_GETIDEALSIZE, absent from MinGW's commctrl.h
+  constexpr UINT kGetIdealSize =
+      WM_USER + 0x301;  // LM_GETIDEALSIZE, absent from MinGW's commctrl.h
   SIZE ideal{};
-  ::SendMessageW(Handle(), kGetIdealSize, static_cast<WPARAM>(SHRT_MAX), reinterpret_cast<LPARAM>(&ideal));
+  ::SendMessageW(Handle(), kGetIdealSize, static_cast<WPARAM>(SHRT_MAX),
+                 reinterpret_cast<LPARAM>(&ideal));
   if (ideal.cx > 0 && ideal.cy > 0) {
     Width = ideal.cx;
     Height = ideal.cy;
-    ::SetWindowPos(Handle(), nullptr, 0, 0, Width, Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(Handle(), nullptr, 0, 0, Width, Height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
-LRESULT CALLBACK TLinkLabel::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                          DWORD_PTR self) {
+LRESULT CALLBACK TLinkLabel::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR, DWORD_PTR self) {
   auto* label = reinterpret_cast<TLinkLabel*>(self);
   switch (message) {
-    case WM_LBUTTONDOWN:
-      label->pressed_ = true;
-      break;
+    case WM_LBUTTONDOWN: label->pressed_ = true; break;
     case WM_LBUTTONUP: {
       const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       RECT area{};
@@ -165,13 +176,12 @@ LRESULT CALLBACK TLinkLabel::SubclassProc(HWND window, UINT message, WPARAM wPar
       label->pressed_ = false;
       if (inside) {
         // Tell the form, which runs the handler inside its error guard.
-        ::PostMessageW(::GetParent(window), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(window));
+        ::PostMessageW(::GetParent(window), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(window));
       }
       break;
     }
-    case WM_NCDESTROY:
-      ::RemoveWindowSubclass(window, &TLinkLabel::SubclassProc, 0);
-      break;
+    case WM_NCDESTROY: ::RemoveWindowSubclass(window, &TLinkLabel::SubclassProc, 0); break;
   }
   return ::DefSubclassProc(window, message, wParam, lParam);
 }

@@ -32,7 +32,8 @@ class TComponent : public TObject {
 
  protected:
   // False when the component has no property of that name.
-  virtual bool SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers);
+  virtual bool SetProperty(const UnicodeString& name, const PropertyValue& value,
+                           HandlerLookup& handlers);
 };
 
 enum class TAlign { alNone, alBottom };
@@ -57,7 +58,8 @@ class TControl : public TComponent {
   virtual void Click();
 
  protected:
-  bool SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers) override;
+  bool SetProperty(const UnicodeString& name, const PropertyValue& value,
+                   HandlerLookup& handlers) override;
   virtual const wchar_t* WindowClass() const = 0;
   virtual DWORD Style() const { return 0; }
   virtual DWORD ExStyle() const { return 0; }
@@ -78,7 +80,8 @@ class TLabel : public TControl {
   bool WordWrap = false;
 
  protected:
-  bool SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers) override;
+  bool SetProperty(const UnicodeString& name, const PropertyValue& value,
+                   HandlerLookup& handlers) override;
   const wchar_t* WindowClass() const override { return L"Static"; }
   DWORD Style() const override;
 };
@@ -113,7 +116,8 @@ class TMemo : public TControl {
   void AppendLine(const UnicodeString& line);
 
  protected:
-  bool SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers) override;
+  bool SetProperty(const UnicodeString& name, const PropertyValue& value,
+                   HandlerLookup& handlers) override;
   const wchar_t* WindowClass() const override { return L"Edit"; }
   DWORD Style() const override;
   DWORD ExStyle() const override { return WS_EX_CLIENTEDGE; }

@@ -58,8 +58,7 @@ int CALLBACK FolderBrowserCallback(HWND browser, UINT message, LPARAM, LPARAM da
     const RECT& area = monitor.rcWork;
     const int left = area.left + ((area.right - area.left) - (box.right - box.left)) / 2;
     const int top = area.top + ((area.bottom - area.top) - (box.bottom - box.top)) / 2;
-    ::SetWindowPos(browser, nullptr, left, top, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(browser, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (!start->directory->empty()) {
     ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE,

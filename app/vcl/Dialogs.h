@@ -19,7 +19,7 @@ class TOpenDialog : public TComponent {
   UnicodeString Filter;      // "label|pattern"
   UnicodeString Title;
   UnicodeString InitialDir;
-  UnicodeString FileName;    // the name shown first; after Execute, the confirmed file's full path
+  UnicodeString FileName;  // the name shown first; after Execute, the confirmed file's full path
   TOpenOptions Options;
 
   // Shows the dialog modally, owned by the active window: the system's item-based dialog where

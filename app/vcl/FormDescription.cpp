@@ -147,7 +147,8 @@ class Reader {
 
   void ExpectSymbol(wchar_t symbol) {
     SkipBlanks();
-    if (pos_ >= text_.size() || text_[pos_] != symbol) Fail(UnicodeString(L"'") + symbol + L"' is expected");
+    if (pos_ >= text_.size() || text_[pos_] != symbol)
+      Fail(UnicodeString(L"'") + symbol + L"' is expected");
     ++pos_;
   }
 
@@ -158,7 +159,8 @@ class Reader {
   [[noreturn]] void Fail(const UnicodeString& problem) const {
     std::size_t line = 1;
     for (std::size_t i = 0; i < pos_ && i < text_.size(); ++i) line += text_[i] == L'\n';
-    throw EReadError(L"Error reading form description, line " + std::to_wstring(line) + L": " + problem);
+    throw EReadError(L"Error reading form description, line " + std::to_wstring(line) + L": " +
+                     problem);
   }
 
   std::wstring_view text_;

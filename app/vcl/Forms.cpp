@@ -70,7 +70,8 @@ TNotifyEvent TForm::Handler(const UnicodeString& name) {
   return found->second;
 }
 
-bool TForm::SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers) {
+bool TForm::SetProperty(const UnicodeString& name, const PropertyValue& value,
+                        HandlerLookup& handlers) {
   if (name == L"Caption") {
     caption_ = value.AsString(name);
   } else if (name == L"ClientWidth") {
@@ -137,7 +138,8 @@ void TForm::LoadDescription(const ObjectDescription& description) {
     component->Name = child.name;
     for (const Property& property : child.properties) component->ApplyProperty(property, *this);
     const auto member = members_.find(child.name);
-    if (member == members_.end()) throw EReadError(L"Field " + description.className + L"." + child.name + L" not found");
+    if (member == members_.end())
+      throw EReadError(L"Field " + description.className + L"." + child.name + L" not found");
     member->second(component.get());
     if (auto* control = dynamic_cast<TControl*>(component.get())) controls.push_back(control);
     components_.push_back(std::move(component));
@@ -163,13 +165,15 @@ void TForm::CreateWindowHandle(const UnicodeString& className) {
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = className.c_str();
-    if (!::RegisterClassExW(&windowClass)) throw Exception(L"Cannot register the window class " + className);
+    if (!::RegisterClassExW(&windowClass))
+      throw Exception(L"Cannot register the window class " + className);
   }
   RECT outer{0, 0, ClientWidth, ClientHeight};
   ::AdjustWindowRectEx(&outer, style_, FALSE, WS_EX_CONTROLPARENT);
-  handle_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, className.c_str(), caption_.c_str(), style_ | WS_CLIPCHILDREN,
-                              CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top,
-                              nullptr, nullptr, instance, this);
+  handle_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, className.c_str(), caption_.c_str(),
+                              style_ | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                              outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                              instance, this);
   if (handle_ == nullptr) throw Exception(L"Cannot create the window " + Name);
   // The frame's size depends on the monitor's scale; correct so that the client area is exact.
   RECT client{};
@@ -188,8 +192,10 @@ void TForm::PlaceOnDesktop() {
   const int height = window.bottom - window.top;
   const int desktopLeft = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
   const int desktopTop = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int left = std::max(desktopLeft, desktopLeft + ::GetSystemMetrics(SM_CXVIRTUALSCREEN) / 2 - width / 2);
-  const int top = std::max(desktopTop, desktopTop + ::GetSystemMetrics(SM_CYVIRTUALSCREEN) / 2 - height / 2);
+  const int left =
+      std::max(desktopLeft, desktopLeft + ::GetSystemMetrics(SM_CXVIRTUALSCREEN) / 2 - width / 2);
+  const int top =
+      std::max(desktopTop, desktopTop + ::GetSystemMetrics(SM_CYVIRTUALSCREEN) / 2 - height / 2);
   ::SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -202,7 +208,8 @@ void TForm::Show() {
 
 TControl* TForm::ControlOf(HWND window) const {
   for (const auto& component : components_) {
-    if (auto* control = dynamic_cast<TControl*>(component.get()); control && control->Handle() == window) {
+    if (auto* control = dynamic_cast<TControl*>(component.get());
+        control && control->Handle() == window) {
       return control;
     }
   }
@@ -226,14 +233,13 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         const HWND focus = ::GetFocus();
         if (focus != nullptr && ::IsChild(handle_, focus)) lastFocus_ = focus;
       } else {
-        ::SetFocus(lastFocus_ != nullptr ? lastFocus_ : ::GetNextDlgTabItem(handle_, nullptr, FALSE));
+        ::SetFocus(lastFocus_ != nullptr ? lastFocus_
+                                         : ::GetNextDlgTabItem(handle_, nullptr, FALSE));
       }
       return 0;
     case 0x02E0:  // WM_DPICHANGED: the layout stays in device pixels on every monitor
       return 0;
-    case WM_CLOSE:
-      ::DestroyWindow(handle_);
-      return 0;
+    case WM_CLOSE: ::DestroyWindow(handle_); return 0;
     case WM_DESTROY:
       if (Application->IsMainForm(this)) Application->Terminate();
       return 0;
@@ -253,7 +259,8 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
   }
   auto* form = reinterpret_cast<TForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (form == nullptr || form->handle_ == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+  if (form == nullptr || form->handle_ == nullptr)
+    return ::DefWindowProcW(window, message, wParam, lParam);
   // The guard around every message: an error ends its handler and is reported, the loop goes on.
   try {
     return form->HandleMessage(message, wParam, lParam);
@@ -279,7 +286,8 @@ struct TApplication::OleSession {
 TApplication::TApplication() {
   Application = this;
   ole_ = std::make_unique<OleSession>();
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_LINK_CLASS};
+  INITCOMMONCONTROLSEX controls{sizeof controls,
+                                ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_LINK_CLASS};
   ::InitCommonControlsEx(&controls);
   icon_ = ::LoadIconW(::GetModuleHandleW(nullptr), L"MAINICON");
   wchar_t path[MAX_PATH + 1] = {};
@@ -299,7 +307,8 @@ void TApplication::Run() {
   MSG message{};
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
     // Tab and Shift+Tab move between the main window's controls.
-    if (mainForm_->Handle() != nullptr && ::IsDialogMessageW(mainForm_->Handle(), &message)) continue;
+    if (mainForm_->Handle() != nullptr && ::IsDialogMessageW(mainForm_->Handle(), &message))
+      continue;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
@@ -310,7 +319,8 @@ void TApplication::Terminate() { ::PostQuitMessage(0); }
 void TApplication::HandleException(std::exception_ptr error) { ShowException(MessageOf(error)); }
 
 void TApplication::ShowException(const UnicodeString& message) {
-  ::MessageBoxW(::GetActiveWindow(), ErrorReportText(message).c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+  ::MessageBoxW(::GetActiveWindow(), ErrorReportText(message).c_str(), title_.c_str(),
+                MB_OK | MB_ICONERROR);
 }
 
 }  // namespace vcl

@@ -39,9 +39,12 @@ class TForm : public TComponent, protected HandlerLookup {
       if (member == nullptr) throw EReadError(UnicodeString(L"Invalid class for ") + name);
     };
   }
-  void PublishHandler(const wchar_t* name, TNotifyEvent handler) { handlers_[name] = std::move(handler); }
+  void PublishHandler(const wchar_t* name, TNotifyEvent handler) {
+    handlers_[name] = std::move(handler);
+  }
   TNotifyEvent Handler(const UnicodeString& name) override;
-  bool SetProperty(const UnicodeString& name, const PropertyValue& value, HandlerLookup& handlers) override;
+  bool SetProperty(const UnicodeString& name, const PropertyValue& value,
+                   HandlerLookup& handlers) override;
 
  private:
   void LoadDescription(const ObjectDescription& description);

@@ -6,9 +6,9 @@ namespace vcl {
 
 HFONT TFont::Handle() {
   if (!handle_) {
-    handle_.reset(::CreateFontW(Height, 0, 0, 0, Bold ? FW_BOLD : FW_NORMAL, Italic, Underline, StrikeOut,
-                                Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                DEFAULT_PITCH | FF_DONTCARE, Name.c_str()));
+    handle_.reset(::CreateFontW(Height, 0, 0, 0, Bold ? FW_BOLD : FW_NORMAL, Italic, Underline,
+                                StrikeOut, Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Name.c_str()));
   }
   return handle_.get();
 }

@@ -16,14 +16,12 @@ UnicodeString TRegistry::ReadString(const UnicodeString& name) {
   using tekora::win::RegistryTextStatus;
   tekora::win::RegistryText value = tekora::win::ReadRegistryText(current_.get(), name.c_str());
   switch (value.status) {
-    case RegistryTextStatus::Text:
-      return std::move(value.text);
+    case RegistryTextStatus::Text: return std::move(value.text);
     case RegistryTextStatus::OtherType:
       throw ERegistryException(Format(L"Invalid data type for '%s'", name));
     case RegistryTextStatus::ChangedWhileRead:
       throw ERegistryException(Format(L"Failed to get data for '%s'", name));
-    case RegistryTextStatus::Missing:
-      break;
+    case RegistryTextStatus::Missing: break;
   }
   return {};
 }

@@ -16,7 +16,8 @@ UnicodeString TitleFromFileName(std::wstring_view path) {
   std::wstring_view name = folderEnd == std::wstring_view::npos ? path : path.substr(folderEnd + 1);
   name = name.substr(0, name.find(L'.'));
   UnicodeString title(name);
-  for (std::size_t i = 1; i < title.size(); ++i) title[i] = static_cast<wchar_t>(std::towlower(title[i]));
+  for (std::size_t i = 1; i < title.size(); ++i)
+    title[i] = static_cast<wchar_t>(std::towlower(title[i]));
   return title;
 }
 

@@ -40,7 +40,8 @@
 //   delreg KEY [NAME]          delete a value, or the key with everything under it
 //   info                       this session's desktop folder, system DPI, virtual screen
 //   message CODE               the system's text for an error code (FormatMessage)
-//   record FILE [ARG...]       appends {"args": [ARG...]} as a line to FILE: a program for the shell
+//   record FILE [ARG...]       appends {"args": [ARG...]} as a line to FILE: a program for the
+//   shell
 //                              to start, which tells what it was started with
 #include <windows.h>
 #include <commctrl.h>
@@ -123,13 +124,14 @@ class Object {
   Object& Add(std::string_view key, std::wstring_view text) { return Raw(key, Quote(text)); }
   // Only a real bool: a character array must not turn into one.
   template <typename T>
-    requires std::same_as<T, bool>
-  Object& Add(std::string_view key, T value) {
+  requires std::same_as<T, bool> Object& Add(std::string_view key, T value) {
     return Raw(key, value ? "true" : "false");
   }
   Object& Add(std::string_view key, long long value) { return Raw(key, std::to_string(value)); }
   Object& Add(std::string_view key, int value) { return Add(key, static_cast<long long>(value)); }
-  Object& Add(std::string_view key, unsigned value) { return Add(key, static_cast<long long>(value)); }
+  Object& Add(std::string_view key, unsigned value) {
+    return Add(key, static_cast<long long>(value));
+  }
   Object& Add(std::string_view key, long value) { return Add(key, static_cast<long long>(value)); }
   Object& Add(std::string_view key, unsigned long value) {
     return Add(key, static_cast<long long>(value));
@@ -343,7 +345,8 @@ HHOOK HookThreadOf(HWND window, std::string& error) {
     error = "cannot load " + Utf8(dllPath);
     return nullptr;
   }
-  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, hookProc, dll, GetWindowThreadProcessId(window, nullptr));
+  HHOOK hook =
+      SetWindowsHookExW(WH_CALLWNDPROC, hookProc, dll, GetWindowThreadProcessId(window, nullptr));
   if (!hook) error = "SetWindowsHookEx failed with error " + std::to_string(GetLastError());
   return hook;
 }
@@ -457,10 +460,10 @@ std::vector<std::string> StyleNames(HWND hwnd, const std::wstring& cls) {
                   {ES_WANTRETURN, "ES_WANTRETURN"}});
   } else if (EqualNoCase(cls, L"Button")) {
     static constexpr const char* kTypes[] = {
-        "BS_PUSHBUTTON",   "BS_DEFPUSHBUTTON", "BS_CHECKBOX",     "BS_AUTOCHECKBOX",
-        "BS_RADIOBUTTON",  "BS_3STATE",        "BS_AUTO3STATE",   "BS_GROUPBOX",
-        "BS_USERBUTTON",   "BS_AUTORADIOBUTTON", "BS_PUSHBOX",    "BS_OWNERDRAW",
-        "BS_SPLITBUTTON",  "BS_DEFSPLITBUTTON", "BS_COMMANDLINK", "BS_DEFCOMMANDLINK"};
+        "BS_PUSHBUTTON",  "BS_DEFPUSHBUTTON",   "BS_CHECKBOX",    "BS_AUTOCHECKBOX",
+        "BS_RADIOBUTTON", "BS_3STATE",          "BS_AUTO3STATE",  "BS_GROUPBOX",
+        "BS_USERBUTTON",  "BS_AUTORADIOBUTTON", "BS_PUSHBOX",     "BS_OWNERDRAW",
+        "BS_SPLITBUTTON", "BS_DEFSPLITBUTTON",  "BS_COMMANDLINK", "BS_DEFCOMMANDLINK"};
     names.push_back(Quote(kTypes[style & BS_TYPEMASK]));
     flags(style, {{BS_FLAT, "BS_FLAT"}, {BS_MULTILINE, "BS_MULTILINE"}});
   } else if (EqualNoCase(cls, L"Static")) {
@@ -572,10 +575,8 @@ std::string WindowJson(const Inside& inside, HWND hwnd) {
       .Add("enabled", IsWindowEnabled(hwnd) != FALSE)
       .Add("foreground", GetForegroundWindow() == hwnd)
       .Raw("font", FontJson(inside, hwnd))
-      .Raw("dpi", Object()
-                      .Add("window", GetDpiForWindow(hwnd))
-                      .Add("system", GetDpiForSystem())
-                      .Text())
+      .Raw("dpi",
+           Object().Add("window", GetDpiForWindow(hwnd)).Add("system", GetDpiForSystem()).Text())
       .Raw("focus", haveThread ? ControlRef(thread.hwndFocus) : "null")
       .Raw("active", haveThread ? ControlRef(thread.hwndActive) : "null")
       .Raw("desktop", DesktopJson())
@@ -629,8 +630,8 @@ void PostClick(HWND target, POINT point) {
 // would find it, and the point in that window's client coordinates.
 HWND WindowAt(HWND parent, POINT& point) {
   for (;;) {
-    HWND child = ChildWindowFromPointEx(
-        parent, point, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT);
+    HWND child = ChildWindowFromPointEx(parent, point,
+                                        CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT);
     if (!child || child == parent) return parent;
     MapWindowPoints(parent, child, &point, 1);
     parent = child;
@@ -644,10 +645,10 @@ struct Key {
 
 std::optional<Key> ParseKeys(const std::wstring& text) {
   static const std::pair<const wchar_t*, WORD> kNames[] = {
-      {L"TAB", VK_TAB},     {L"RETURN", VK_RETURN}, {L"ENTER", VK_RETURN}, {L"ESCAPE", VK_ESCAPE},
-      {L"ESC", VK_ESCAPE},  {L"SPACE", VK_SPACE},   {L"LEFT", VK_LEFT},    {L"RIGHT", VK_RIGHT},
-      {L"UP", VK_UP},       {L"DOWN", VK_DOWN},     {L"HOME", VK_HOME},    {L"END", VK_END},
-      {L"F1", VK_F1},       {L"F4", VK_F4},         {L"DELETE", VK_DELETE}};
+      {L"TAB", VK_TAB},    {L"RETURN", VK_RETURN}, {L"ENTER", VK_RETURN}, {L"ESCAPE", VK_ESCAPE},
+      {L"ESC", VK_ESCAPE}, {L"SPACE", VK_SPACE},   {L"LEFT", VK_LEFT},    {L"RIGHT", VK_RIGHT},
+      {L"UP", VK_UP},      {L"DOWN", VK_DOWN},     {L"HOME", VK_HOME},    {L"END", VK_END},
+      {L"F1", VK_F1},      {L"F4", VK_F4},         {L"DELETE", VK_DELETE}};
   Key key{0};
   std::wstring_view rest = text;
   for (;;) {
@@ -657,7 +658,8 @@ std::optional<Key> ParseKeys(const std::wstring& text) {
       for (const auto& [name, vk] : kNames)
         if (EqualNoCase(part, name)) key.vk = vk;
       if (!key.vk && part.size() == 1 && iswalnum(part[0])) key.vk = towupper(part[0]);
-      if (!key.vk && part.starts_with(L"0x")) key.vk = static_cast<WORD>(std::wcstoul(part.c_str(), nullptr, 16));
+      if (!key.vk && part.starts_with(L"0x"))
+        key.vk = static_cast<WORD>(std::wcstoul(part.c_str(), nullptr, 16));
       return key.vk ? std::optional<Key>(key) : std::nullopt;
     }
     if (EqualNoCase(part, L"SHIFT")) key.shift = true;
@@ -688,10 +690,11 @@ HWND FocusOf(HWND window) {
 // Registry
 
 bool SplitKey(const std::wstring& path, HKEY& root, std::wstring& subKey) {
-  static const std::pair<const wchar_t*, HKEY> kRoots[] = {{L"HKCU\\", HKEY_CURRENT_USER},
-                                                           {L"HKEY_CURRENT_USER\\", HKEY_CURRENT_USER},
-                                                           {L"HKLM\\", HKEY_LOCAL_MACHINE},
-                                                           {L"HKEY_LOCAL_MACHINE\\", HKEY_LOCAL_MACHINE}};
+  static const std::pair<const wchar_t*, HKEY> kRoots[] = {
+      {L"HKCU\\", HKEY_CURRENT_USER},
+      {L"HKEY_CURRENT_USER\\", HKEY_CURRENT_USER},
+      {L"HKLM\\", HKEY_LOCAL_MACHINE},
+      {L"HKEY_LOCAL_MACHINE\\", HKEY_LOCAL_MACHINE}};
   for (const auto& [prefix, key] : kRoots) {
     const std::size_t length = std::wcslen(prefix);
     if (path.size() > length && EqualNoCase(std::wstring_view(path).substr(0, length), prefix)) {
@@ -704,10 +707,13 @@ bool SplitKey(const std::wstring& path, HKEY& root, std::wstring& subKey) {
 }
 
 std::optional<DWORD> ParseType(const std::wstring& text) {
-  static const std::pair<const wchar_t*, DWORD> kTypes[] = {
-      {L"REG_SZ", REG_SZ},         {L"REG_EXPAND_SZ", REG_EXPAND_SZ}, {L"REG_MULTI_SZ", REG_MULTI_SZ},
-      {L"REG_BINARY", REG_BINARY}, {L"REG_DWORD", REG_DWORD},         {L"REG_QWORD", REG_QWORD},
-      {L"REG_NONE", REG_NONE}};
+  static const std::pair<const wchar_t*, DWORD> kTypes[] = {{L"REG_SZ", REG_SZ},
+                                                            {L"REG_EXPAND_SZ", REG_EXPAND_SZ},
+                                                            {L"REG_MULTI_SZ", REG_MULTI_SZ},
+                                                            {L"REG_BINARY", REG_BINARY},
+                                                            {L"REG_DWORD", REG_DWORD},
+                                                            {L"REG_QWORD", REG_QWORD},
+                                                            {L"REG_NONE", REG_NONE}};
   for (const auto& [name, type] : kTypes)
     if (EqualNoCase(text, name)) return type;
   wchar_t* end = nullptr;
@@ -744,8 +750,8 @@ class RemoteBuffer {
     process_.Reset(
         OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
     if (process_) {
-      base_ = static_cast<char*>(VirtualAllocEx(process_.Get(), nullptr, size,
-                                                MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+      base_ = static_cast<char*>(
+          VirtualAllocEx(process_.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     }
   }
   ~RemoteBuffer() {
@@ -760,7 +766,8 @@ class RemoteBuffer {
   bool Write(std::size_t offset, const void* data, std::size_t size) {
     SIZE_T written = 0;
     return offset + size <= size_ &&
-           WriteProcessMemory(process_.Get(), base_ + offset, data, size, &written) && written == size;
+           WriteProcessMemory(process_.Get(), base_ + offset, data, size, &written) &&
+           written == size;
   }
   bool Read(std::size_t offset, void* data, std::size_t size) const {
     SIZE_T read = 0;
@@ -815,11 +822,13 @@ std::vector<std::wstring> ListViewTexts(HWND list, std::string& error) {
     item.pszText = reinterpret_cast<LPWSTR>(buffer.At(kItemTextOffset));
     item.cchTextMax = static_cast<int>(kItemTextChars);
     const wchar_t nothing = 0;
-    if (!buffer.Write(0, &item, sizeof item) || !buffer.Write(kItemTextOffset, &nothing, sizeof nothing)) {
+    if (!buffer.Write(0, &item, sizeof item) ||
+        !buffer.Write(kItemTextOffset, &nothing, sizeof nothing)) {
       error = "cannot write to the list view's memory";
       return texts;
     }
-    SendBounded(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer.At(0)));
+    SendBounded(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i),
+                reinterpret_cast<LPARAM>(buffer.At(0)));
     texts.push_back(buffer.Text(kItemTextOffset, kItemTextChars));
   }
   return texts;
@@ -856,7 +865,8 @@ class Tree {
     data.pszText = reinterpret_cast<LPWSTR>(buffer_.At(kItemTextOffset));
     data.cchTextMax = static_cast<int>(kItemTextChars);
     const wchar_t nothing = 0;
-    if (!buffer_.Write(0, &data, sizeof data) || !buffer_.Write(kItemTextOffset, &nothing, sizeof nothing))
+    if (!buffer_.Write(0, &data, sizeof data) ||
+        !buffer_.Write(kItemTextOffset, &nothing, sizeof nothing))
       return {};
     if (!SendBounded(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(buffer_.At(0)))) return {};
     return buffer_.Text(kItemTextOffset, kItemTextChars);
@@ -878,7 +888,9 @@ class Tree {
     }
     return nullptr;
   }
-  void Expand(HTREEITEM item) { SendBounded(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item)); }
+  void Expand(HTREEITEM item) {
+    SendBounded(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+  }
   void Select(HTREEITEM item) {
     SendBounded(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     SendBounded(tree_, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
@@ -917,7 +929,8 @@ HWND NameBox(HWND dialog) {
 HWND EditOf(HWND control) {
   const std::wstring cls = ClassOf(control);
   if (EqualNoCase(cls, WC_COMBOBOXEXW)) {
-    if (HWND edit = reinterpret_cast<HWND>(SendBounded(control, CBEM_GETEDITCONTROL, 0, 0))) return edit;
+    if (HWND edit = reinterpret_cast<HWND>(SendBounded(control, CBEM_GETEDITCONTROL, 0, 0)))
+      return edit;
   }
   if (EqualNoCase(cls, WC_COMBOBOXEXW) || EqualNoCase(cls, L"ComboBox")) {
     std::vector<HWND> all;
@@ -960,13 +973,14 @@ int SetRegistryValue(const Request& request) {
   const std::vector<std::wstring>& rest = request.args;
   HKEY root;
   std::wstring subKey;
-  if (!SplitKey(rest[0], root, subKey)) return Fail("registry key must start with HKCU\\ or HKLM\\");
+  if (!SplitKey(rest[0], root, subKey))
+    return Fail("registry key must start with HKCU\\ or HKLM\\");
   const auto type = ParseType(rest[2]);
   const auto data = ParseHex(rest[3]);
   if (!type || !data) return Usage();
   HKEY key;
-  LSTATUS status = RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                   &key, nullptr);
+  LSTATUS status =
+      RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
   if (status != ERROR_SUCCESS) return Fail(Win32Error("RegCreateKeyEx", status));
   const tekora::win::RegistryKey owned(key);
   status = RegSetValueExW(key, rest[1].c_str(), 0, *type, data->data(),
@@ -980,7 +994,8 @@ int DeleteRegistryKeyOrValue(const Request& request) {
   const std::vector<std::wstring>& rest = request.args;
   HKEY root;
   std::wstring subKey;
-  if (!SplitKey(rest[0], root, subKey)) return Fail("registry key must start with HKCU\\ or HKLM\\");
+  if (!SplitKey(rest[0], root, subKey))
+    return Fail("registry key must start with HKCU\\ or HKLM\\");
   LSTATUS status;
   if (rest.size() == 2) {
     HKEY key;
@@ -1022,9 +1037,9 @@ int RecordArguments(const Request& request) {
   // A stand-in for a program the shell starts: appends the arguments it was given to a file.
   std::vector<std::wstring> given(rest.begin() + 1, rest.end());
   const std::string line = Object().Raw("args", TextArray(given)).Text() + "\n";
-  const tekora::win::UniqueHandle file(
-      CreateFileW(rest[0].c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const tekora::win::UniqueHandle file(CreateFileW(rest[0].c_str(), FILE_APPEND_DATA,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return Fail("cannot open " + Utf8(rest[0]));
   DWORD written = 0;
   const bool stored =
@@ -1087,11 +1102,12 @@ int MessageBoxText(const Request& request) {
     } else if (EqualNoCase(cls, L"Static") &&
                (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
       const Record* record = inside.Find(child);
-      icons.push_back(Object()
-                          .Add("icon", record ? IconName(static_cast<Icon>(record->icon)) : "unknown")
-                          .Raw("rect", RectJson(rect))
-                          .Add("visible", IsWindowVisible(child) != FALSE)
-                          .Text());
+      icons.push_back(
+          Object()
+              .Add("icon", record ? IconName(static_cast<Icon>(record->icon)) : "unknown")
+              .Raw("rect", RectJson(rect))
+              .Add("visible", IsWindowVisible(child) != FALSE)
+              .Text());
     } else if (EqualNoCase(cls, L"Static") && IsWindowVisible(child)) {
       texts.push_back(Quote(TextOf(child)));
     }
@@ -1201,12 +1217,12 @@ int PressDeleting(const Request& request) {
   HWND button = FindControl(window, rest[1], true, error);
   if (!button) return Fail(error);
   const std::wstring name = tekora_gui::kDeletePrefix + std::to_wstring(GetCurrentProcessId());
-  const tekora::win::UniqueHandle mapping(CreateFileMappingW(
-      INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(tekora_gui::DeleteRequest),
-      name.c_str()));
+  const tekora::win::UniqueHandle mapping(
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                         sizeof(tekora_gui::DeleteRequest), name.c_str()));
   auto* deletion = mapping ? static_cast<tekora_gui::DeleteRequest*>(
-                                MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 0))
-                          : nullptr;
+                                 MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 0))
+                           : nullptr;
   if (!deletion) return Fail("cannot make the file mapping for the deletion");
   const std::size_t room = sizeof deletion->path / sizeof(wchar_t) - 1;
   rest[2].copy(deletion->path, room);
@@ -1231,7 +1247,9 @@ int PressDeleting(const Request& request) {
   UnmapViewOfFile(deletion);
   if (!hook) return Fail(error);
   if (!armed) return Fail("the hook in the window's process did not take the deletion");
-  if (deleted == 0) return Fail("the window was not destroyed within " + std::to_string(selector.timeoutMs) + " ms");
+  if (deleted == 0)
+    return Fail("the window was not destroyed within " + std::to_string(selector.timeoutMs) +
+                " ms");
   if (deleted != 1) return Fail("DeleteFile failed with error " + std::to_string(deleteError));
   Print(Object().Add("pressed", HandleText(button)).Add("deleted", rest[2]).Text());
   return 0;
@@ -1253,7 +1271,8 @@ int Focus(const Request& request) {
   if (attached) AttachThreadInput(self, target, FALSE);
   WaitForIdle(window);
   HWND focus = FocusOf(window);
-  if (focus != control) return Fail("the focus is on " + ControlRef(focus) + ", not " + ControlRef(control));
+  if (focus != control)
+    return Fail("the focus is on " + ControlRef(focus) + ", not " + ControlRef(control));
   Print(Object().Raw("focus", ControlRef(focus)).Text());
   return 0;
 }
@@ -1300,7 +1319,8 @@ int FileDialog(const Request& request) {
             .Raw("name_box", ControlRef(nameBox))
             .Raw("name_text", nameBox ? Quote(TextOf(EditOf(nameBox))) : "null")
             .Raw("types", types ? TextArray(ComboTexts(types)) : "null")
-            .Add("type", types ? static_cast<long long>(SendBounded(types, CB_GETCURSEL, 0, 0)) : -1LL)
+            .Add("type",
+                 types ? static_cast<long long>(SendBounded(types, CB_GETCURSEL, 0, 0)) : -1LL)
             .Raw("items", TextArray(items))
             .Raw("buttons", TextArray(buttons))
             .Text());
@@ -1325,8 +1345,8 @@ int ShowTreeItem(const Request& request) {
       if (!child) {
         std::string under;
         for (const std::wstring& step : path) under += Utf8(step) + " > ";
-        return Fail("no item \"" + Utf8(rest[i]) + "\" under " + (under.empty() ? "the top > " : under) +
-                    "only " + TextArray(seen));
+        return Fail("no item \"" + Utf8(rest[i]) + "\" under " +
+                    (under.empty() ? "the top > " : under) + "only " + TextArray(seen));
       }
       path.push_back(rest[i]);
       item = child;
@@ -1389,8 +1409,10 @@ int Usage() {
     names += Utf8(command.name);
   }
   Print(Object()
-            .Add("error", "usage: probe [--class NAME] [--msgbox|--no-msgbox] [--timeout MS] "
-                          "[--post] " + names + " ...")
+            .Add("error",
+                 "usage: probe [--class NAME] [--msgbox|--no-msgbox] [--timeout MS] "
+                 "[--post] " +
+                     names + " ...")
             .Text());
   return 2;
 }
@@ -1404,7 +1426,8 @@ int Run(const std::vector<std::wstring>& args) {
     const bool hasValue = i + 1 < args.size();
     if (!option.starts_with(L"--")) positional.push_back(option);
     else if (option == L"--class" && hasValue) selector.windowClass = args[++i];
-    else if (option == L"--timeout" && hasValue) selector.timeoutMs = std::wcstoul(args[++i].c_str(), nullptr, 10);
+    else if (option == L"--timeout" && hasValue)
+      selector.timeoutMs = std::wcstoul(args[++i].c_str(), nullptr, 10);
     else if (option == L"--msgbox") selector.messageBox = true;
     else if (option == L"--no-msgbox") selector.messageBox = false;
     else if (option == L"--post") request.post = true;
@@ -1426,8 +1449,6 @@ int Run(const std::vector<std::wstring>& args) {
   }
   return Usage();
 }
-
-
 
 }  // namespace
 

@@ -103,15 +103,17 @@ void DeleteNow() {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK TekoraGuiProbeHook(int code, WPARAM wParam,
-                                                                    LPARAM lParam) {
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    TekoraGuiProbeHook(int code, WPARAM wParam, LPARAM lParam) {
   static const UINT query = RegisterWindowMessageW(tekora_gui::kQueryMessage);
   static const UINT deleteOnDestroy = RegisterWindowMessageW(tekora_gui::kDeleteOnDestroyMessage);
   if (code == HC_ACTION) {
     const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
     if (call->message == query) WriteAnswer(call->hwnd, static_cast<DWORD>(call->wParam));
-    else if (call->message == deleteOnDestroy) ArmDeletion(call->hwnd, static_cast<DWORD>(call->wParam));
-    else if (call->message == WM_DESTROY && deleteRequest && call->hwnd == deleteWindow) DeleteNow();
+    else if (call->message == deleteOnDestroy)
+      ArmDeletion(call->hwnd, static_cast<DWORD>(call->wParam));
+    else if (call->message == WM_DESTROY && deleteRequest && call->hwnd == deleteWindow)
+      DeleteNow();
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }

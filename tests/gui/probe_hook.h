@@ -16,14 +16,14 @@ inline constexpr wchar_t kMappingPrefix[] = L"Local\\TekoraGuiProbe-";
 
 // Which system icon a static icon control shows.
 enum class Icon : std::int32_t {
-  kNone = 0,       // no icon control
-  kError = 1,      // IDI_ERROR (IDI_HAND)
-  kWarning = 2,    // IDI_WARNING (IDI_EXCLAMATION)
+  kNone = 0,         // no icon control
+  kError = 1,        // IDI_ERROR (IDI_HAND)
+  kWarning = 2,      // IDI_WARNING (IDI_EXCLAMATION)
   kInformation = 3,  // IDI_INFORMATION (IDI_ASTERISK)
-  kQuestion = 4,   // IDI_QUESTION
+  kQuestion = 4,     // IDI_QUESTION
   kApplication = 5,  // IDI_APPLICATION
-  kOther = 6,      // an icon, none of those
-  kEmpty = 7,      // an icon control without an icon
+  kOther = 6,        // an icon, none of those
+  kEmpty = 7,        // an icon control without an icon
 };
 
 // One window: the queried one and every descendant.
@@ -33,7 +33,7 @@ struct Record {
   std::int32_t height;   // its LOGFONT
   std::int32_t weight;
   std::int32_t italic;
-  std::int32_t icon;     // Icon, for static icon controls
+  std::int32_t icon;  // Icon, for static icon controls
   std::int32_t reserved;
   wchar_t face[LF_FACESIZE];
 };
@@ -41,7 +41,7 @@ struct Record {
 inline constexpr std::uint32_t kMaxRecords = 512;
 
 struct Answer {
-  std::uint32_t done;   // set last, when the records are written
+  std::uint32_t done;  // set last, when the records are written
   std::uint32_t count;
   Record records[kMaxRecords];
 };
