@@ -186,16 +186,30 @@ class DraftWalker {
       }
       case od::json_type::number: break;
       case od::json_type::boolean: {
+        SIMDJSON_TRY(TopLevelAtom(document));
         bool value;
         return document.get_bool().get(value);
       }
       case od::json_type::null: {
+        SIMDJSON_TRY(TopLevelAtom(document));
         bool isNull = false;
         SIMDJSON_TRY(document.is_null().get(isNull));
         return isNull ? SUCCESS : simdjson::N_ATOM_ERROR;
       }
     }
     return simdjson::INCORRECT_TYPE;
+  }
+
+  // true, false or null alone, before it is read. simdjson reads the word at the top level and
+  // lets a control character after it pass ("false\x05"): the token must be the word and end
+  // the text.
+  error_code TopLevelAtom(od::document& document) {
+    std::string_view token;
+    SIMDJSON_TRY(document.raw_json_token().get(token));
+    const bool last = token.data() + token.size() == textEnd_;
+    token = WithoutTrailingWhiteSpace(token);
+    const bool word = token == "true" || token == "false" || token == "null";
+    return last && word ? SUCCESS : simdjson::T_ATOM_ERROR;
   }
 
   // `depth` is the number of containers around `value`; a container must not make it more

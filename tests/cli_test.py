@@ -315,6 +315,18 @@ class CliTest(CliCase):
         [output] = self.out.outputs()
         self.assertEqual(output.read_bytes(), reference_output(draft.encode()))
 
+    def test_ten_million_character_contents_among_captions(self):
+        # Past PCRE2's default limit of ten million steps: a long caption is exported whole, a
+        # long content whose caption never ends is an empty line, and every other caption stays.
+        long_caption = "字" * 10_000_000
+        draft = texts([caption("前"), caption(long_caption), caption("中"),
+                       '{"content":"<size=1>[' + "a" * 10_000_000 + '"}', caption("后")])
+        code, _, err = self.export(draft)
+        self.assertEqual((code, err), (0, ""))
+        [output] = self.out.outputs()
+        expected = "前\r\n" + long_caption + "\r\n中\r\n\r\n后\r\n"
+        self.assertEqual(output.read_bytes(), expected.encode())
+
 
 class TimedFormatsTest(CliCase):
     DRAFT = ('{"materials":{"texts":['

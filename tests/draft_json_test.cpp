@@ -89,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"String", R"("text")", DraftShape::NotObject},
         ShapeCase{"Number", "12", DraftShape::NotObject},
         ShapeCase{"Null", "null", DraftShape::NotObject},
+        ShapeCase{"True", "true", DraftShape::NotObject},
+        // Found by the draft_reader fuzzer: a word alone was taken with a control character after it.
+        ShapeCase{"ControlCharacterAfterFalse", "false\x05", DraftShape::NotJson},
+        ShapeCase{"ControlCharacterAfterNull", "null\x1f", DraftShape::NotJson},
+        ShapeCase{"LetterAfterTrue", "truex", DraftShape::NotJson},
         ShapeCase{"WhiteSpaceAfterArray", "[1]\n", DraftShape::NotJson},
         ShapeCase{"WhiteSpaceAfterNumber", "12 ", DraftShape::NotJson},
         ShapeCase{"LeadingWhiteSpaceBeforeArray", "\n [1]", DraftShape::NotObject},

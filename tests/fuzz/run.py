@@ -6,8 +6,9 @@
 
 The harness starts from the inputs it found before (WORK/NAME/corpus, kept between runs), the
 seeds (made afresh in WORK/NAME/seeds from the repository's drafts and form descriptions, the
-outside drafts when present, and tests/fuzz/seeds/NAME) and the kept regression inputs
-(tests/fuzz/regressions/NAME), each of which runs first. An input that fails is saved under
+outside drafts and JSON conformance cases when present, and tests/fuzz/seeds/NAME) and the kept
+regression inputs (tests/fuzz/regressions/NAME), each of which runs first. A draft longer than
+the harness's largest input is also given cut down: each array to its first few elements. An input that fails is saved under
 WORK/NAME/artifacts/ and the exit status is libFuzzer's (0 when nothing failed).
 """
 import argparse
@@ -26,7 +27,6 @@ ROOT = HERE.parents[1]
 HARNESSES = {
     "caption_matcher": {"seeds": "contents", "dict": "markup.dict", "max_len": 4096},
     "form_description": {"seeds": "forms", "dict": "form.dict", "max_len": 16384},
-    # For the draft reader and export run harnesses, once they are written.
     "draft_reader": {"seeds": "drafts", "dict": "json.dict", "max_len": 65536},
     "export_run": {"seeds": "drafts", "dict": "json.dict", "max_len": 65536},
 }
@@ -34,6 +34,7 @@ HARNESSES = {
 
 def draft_files(testdata):
     files = sorted((ROOT / "samples").glob("*.json"))
+    files += sorted((ROOT / "tests" / "data" / "drafts").rglob("*.json"))
     if testdata and (testdata / "drafts").is_dir():
         files += sorted((testdata / "drafts").glob("*.json"))
     return files
@@ -50,7 +51,28 @@ def text_contents(draft):
             if isinstance(t, dict) and isinstance(t.get("content"), str)]
 
 
-def seed_inputs(kind, testdata):
+def cut_down(value, keep):
+    if isinstance(value, list):
+        return [cut_down(item, keep) for item in value[:keep]]
+    if isinstance(value, dict):
+        return {key: cut_down(item, keep) for key, item in value.items()}
+    return value
+
+
+def cut_down_draft(data, max_len):
+    """The draft with each array cut to its first few elements, within max_len bytes, or None."""
+    try:
+        document = json.loads(data.decode("utf-8-sig"))
+    except (ValueError, UnicodeDecodeError):
+        return None
+    for keep in (16, 8, 4, 2, 1):
+        small = json.dumps(cut_down(document, keep), ensure_ascii=False, separators=(",", ":"))
+        if len(small.encode("utf-8")) <= max_len:
+            return small.encode("utf-8")
+    return None
+
+
+def seed_inputs(kind, testdata, max_len):
     if kind == "contents":
         for draft in draft_files(testdata):
             for content in text_contents(draft):
@@ -60,18 +82,23 @@ def seed_inputs(kind, testdata):
             yield form.read_bytes()
     elif kind == "drafts":
         for draft in draft_files(testdata):
-            yield draft.read_bytes()
+            data = draft.read_bytes()
+            yield data
+            if len(data) > max_len:
+                small = cut_down_draft(data, max_len)
+                if small is not None:
+                    yield small
         if testdata and (testdata / "json-conformance").is_dir():
             for case in sorted((testdata / "json-conformance").glob("*.json")):
                 yield case.read_bytes()
 
 
-def make_seeds(name, kind, testdata, folder):
+def make_seeds(name, harness, testdata, folder):
     folder.mkdir(parents=True, exist_ok=True)
     for old in folder.iterdir():
         old.unlink()
     own = HERE / "seeds" / name
-    inputs = list(seed_inputs(kind, testdata))
+    inputs = list(seed_inputs(harness["seeds"], testdata, harness["max_len"]))
     if own.is_dir():
         inputs += [f.read_bytes() for f in sorted(own.iterdir()) if f.is_file()]
     for data in inputs:
@@ -93,7 +120,7 @@ def main():
     corpus, seeds, artifacts = work / "corpus", work / "seeds", work / "artifacts"
     corpus.mkdir(parents=True, exist_ok=True)
     artifacts.mkdir(parents=True, exist_ok=True)
-    seed_count = make_seeds(args.name, harness["seeds"], args.testdata, seeds)
+    seed_count = make_seeds(args.name, harness, args.testdata, seeds)
     regressions = HERE / "regressions" / args.name
     folders = [corpus, seeds] + ([regressions] if regressions.is_dir() else [])
 
