@@ -64,7 +64,8 @@ bool ReadEscapedUnit(const char* at, std::size_t available, unsigned& unit) {
   unit = 0;
   for (int i = 0; i < 4; ++i) {
     if (!IsHexDigit(at[i])) return false;
-    unit = unit * 16 + static_cast<unsigned>(IsDigit(at[i]) ? at[i] - '0' : (at[i] | 0x20) - 'a' + 10);
+    unit =
+        unit * 16 + static_cast<unsigned>(IsDigit(at[i]) ? at[i] - '0' : (at[i] | 0x20) - 'a' + 10);
   }
   return true;
 }
@@ -84,7 +85,8 @@ bool RepairUnpairedSurrogates(char* text, std::size_t length) {
     if (backslash == nullptr) break;
     i = static_cast<std::size_t>(static_cast<const char*>(backslash) - text);
     unsigned unit = 0;
-    if (i + 1 >= length || text[i + 1] != 'u' || !ReadEscapedUnit(text + i + 2, length - i - 2, unit)) {
+    if (i + 1 >= length || text[i + 1] != 'u' ||
+        !ReadEscapedUnit(text + i + 2, length - i - 2, unit)) {
       i += 2;  // \\, \" and the other two-character escapes
       continue;
     }
@@ -94,8 +96,8 @@ bool RepairUnpairedSurrogates(char* text, std::size_t length) {
     }
     unsigned next = 0;
     const bool paired = IsHighSurrogate(unit) && i + 7 < length && text[i + 6] == '\\' &&
-                        text[i + 7] == 'u' &&
-                        ReadEscapedUnit(text + i + 8, length - i - 8, next) && IsLowSurrogate(next);
+                        text[i + 7] == 'u' && ReadEscapedUnit(text + i + 8, length - i - 8, next) &&
+                        IsLowSurrogate(next);
     if (paired) {
       i += 12;
       continue;
@@ -169,7 +171,8 @@ class DraftWalker {
     std::string_view token;
     SIMDJSON_TRY(document.raw_json_token().get(token));
     const bool last = token.data() + token.size() == textEnd_;
-    return last && IsJsonNumber(WithoutTrailingWhiteSpace(token)) ? SUCCESS : simdjson::NUMBER_ERROR;
+    return last && IsJsonNumber(WithoutTrailingWhiteSpace(token)) ? SUCCESS
+                                                                  : simdjson::NUMBER_ERROR;
   }
 
   error_code TopLevelNonObject(od::document& document, od::json_type type) {
@@ -223,9 +226,8 @@ class DraftWalker {
       case od::json_type::object: {
         od::object object;
         SIMDJSON_TRY(value.get_object().get(object));
-        return Members(object, [&](std::string_view, od::value& member) {
-          return Value(member, depth + 1);
-        });
+        return Members(
+            object, [&](std::string_view, od::value& member) { return Value(member, depth + 1); });
       }
       case od::json_type::array: {
         od::array array;
@@ -282,13 +284,14 @@ class DraftWalker {
   }
 
   // A key without escapes is taken in place. The search for its closing quote is bounded by the
-  // text's end: strchr would be too, by the padding's zeros, but a checking strchr (AddressSanitizer's)
-  // measures the whole rest of the text first, once for every key.
+  // text's end: strchr would be too, by the padding's zeros, but a checking strchr
+  // (AddressSanitizer's) measures the whole rest of the text first, once for every key.
   error_code Key(od::field& field, std::string_view& key) const {
     const char* start = reinterpret_cast<const char*>(field.key().raw());
     const char* quote = static_cast<const char*>(
         std::memchr(start, '"', static_cast<std::size_t>(textEnd_ - start)));
-    if (quote != nullptr && std::memchr(start, '\\', static_cast<std::size_t>(quote - start)) == nullptr) {
+    if (quote != nullptr &&
+        std::memchr(start, '\\', static_cast<std::size_t>(quote - start)) == nullptr) {
       key = std::string_view(start, static_cast<std::size_t>(quote - start));
       return SUCCESS;
     }
@@ -353,16 +356,16 @@ class DraftWalker {
     bool materialsSeen = false, tracksSeen = false;
     return Members(top, [&](std::string_view key, od::value& value) {
       if (key == "materials" && FirstTime(materialsSeen)) {
-        return IfObject(value, depth, [&](od::object& materials, int inner) {
-          return Materials(materials, inner);
-        }, [] {});
+        return IfObject(
+            value, depth,
+            [&](od::object& materials, int inner) { return Materials(materials, inner); }, [] {});
       }
       if (key == "tracks" && FirstTime(tracksSeen)) {
         bool isArray = false;
         std::uint32_t track = 0;
-        return IfArray(value, depth, [&](od::value& element, int inner) {
-          return Track(element, inner, track++);
-        }, isArray);
+        return IfArray(
+            value, depth,
+            [&](od::value& element, int inner) { return Track(element, inner, track++); }, isArray);
       }
       return Value(value, depth);
     });
@@ -372,22 +375,27 @@ class DraftWalker {
     bool textsSeen = false;
     return Members(materials, [&](std::string_view key, od::value& value) {
       if (key != "texts" || !FirstTime(textsSeen)) return Value(value, depth);
-      return IfArray(value, depth, [&](od::value& element, int inner) {
-        return TextMaterialOf(element, inner);
-      }, textsFound_);
+      return IfArray(
+          value, depth,
+          [&](od::value& element, int inner) { return TextMaterialOf(element, inner); },
+          textsFound_);
     });
   }
 
   error_code TextMaterialOf(od::value& element, int depth) {
     TextMaterial text;
-    SIMDJSON_TRY(IfObject(element, depth, [&](od::object& object, int inner) {
-      bool idSeen = false, contentSeen = false;
-      return Members(object, [&](std::string_view key, od::value& value) {
-        if (key == "content" && FirstTime(contentSeen)) return StringMember(value, inner, text.content);
-        if (key == "id" && FirstTime(idSeen)) return StringMember(value, inner, text.id);
-        return Value(value, inner);
-      });
-    }, [] {}));
+    SIMDJSON_TRY(IfObject(
+        element, depth,
+        [&](od::object& object, int inner) {
+          bool idSeen = false, contentSeen = false;
+          return Members(object, [&](std::string_view key, od::value& value) {
+            if (key == "content" && FirstTime(contentSeen))
+              return StringMember(value, inner, text.content);
+            if (key == "id" && FirstTime(idSeen)) return StringMember(value, inner, text.id);
+            return Value(value, inner);
+          });
+        },
+        [] {}));
     visitor_.Text(text);
     return SUCCESS;
   }
@@ -398,17 +406,23 @@ class DraftWalker {
     trackSegments_.clear();
     std::size_t leftOut = 0;
     std::string_view type;
-    SIMDJSON_TRY(IfObject(element, depth, [&](od::object& object, int inner) {
-      bool typeSeen = false, segmentsSeen = false;
-      return Members(object, [&](std::string_view key, od::value& value) {
-        if (key == "type" && FirstTime(typeSeen)) return StringMember(value, inner, type);
-        if (key != "segments" || !FirstTime(segmentsSeen)) return Value(value, inner);
-        bool isArray = false;
-        return IfArray(value, inner, [&](od::value& segment, int segmentDepth) {
-          return Segment(segment, segmentDepth, track, leftOut);
-        }, isArray);
-      });
-    }, [] {}));
+    SIMDJSON_TRY(IfObject(
+        element, depth,
+        [&](od::object& object, int inner) {
+          bool typeSeen = false, segmentsSeen = false;
+          return Members(object, [&](std::string_view key, od::value& value) {
+            if (key == "type" && FirstTime(typeSeen)) return StringMember(value, inner, type);
+            if (key != "segments" || !FirstTime(segmentsSeen)) return Value(value, inner);
+            bool isArray = false;
+            return IfArray(
+                value, inner,
+                [&](od::value& segment, int segmentDepth) {
+                  return Segment(segment, segmentDepth, track, leftOut);
+                },
+                isArray);
+          });
+        },
+        [] {}));
     if (type != "text") return SUCCESS;
     for (const TextSegment& segment : trackSegments_) visitor_.Segment(segment);
     if (leftOut > 0) visitor_.SegmentsLeftOut(leftOut);
@@ -419,18 +433,24 @@ class DraftWalker {
     TextSegment segment;
     segment.track = track;
     bool placed = false;
-    SIMDJSON_TRY(IfObject(element, depth, [&](od::object& object, int inner) {
-      bool idSeen = false, rangeSeen = false;
-      return Members(object, [&](std::string_view key, od::value& value) {
-        if (key == "material_id" && FirstTime(idSeen)) {
-          return StringMember(value, inner, segment.materialId);
-        }
-        if (key != "target_timerange" || !FirstTime(rangeSeen)) return Value(value, inner);
-        return IfObject(value, inner, [&](od::object& range, int rangeDepth) {
-          return TimeRange(range, rangeDepth, segment, placed);
-        }, [] {});
-      });
-    }, [] {}));
+    SIMDJSON_TRY(IfObject(
+        element, depth,
+        [&](od::object& object, int inner) {
+          bool idSeen = false, rangeSeen = false;
+          return Members(object, [&](std::string_view key, od::value& value) {
+            if (key == "material_id" && FirstTime(idSeen)) {
+              return StringMember(value, inner, segment.materialId);
+            }
+            if (key != "target_timerange" || !FirstTime(rangeSeen)) return Value(value, inner);
+            return IfObject(
+                value, inner,
+                [&](od::object& range, int rangeDepth) {
+                  return TimeRange(range, rangeDepth, segment, placed);
+                },
+                [] {});
+          });
+        },
+        [] {}));
     if (placed && !segment.materialId.empty()) {
       trackSegments_.push_back(segment);
     } else {
@@ -503,6 +523,8 @@ DraftShape DraftJson::Parse(char* text, std::size_t length, DraftVisitor& visito
   return shape;
 }
 
-bool IsValidUtf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
+bool IsValidUtf8(std::string_view bytes) {
+  return simdjson::validate_utf8(bytes.data(), bytes.size());
+}
 
 }  // namespace tekora

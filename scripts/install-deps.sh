@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
-# Usage: scripts/install-deps.sh [native] [windows] [windows-clang] [package] [sanitize] [icon]
+# Usage: scripts/install-deps.sh [native] [windows] [windows-clang] [package] [sanitize] [lint] [icon]
 #        (default: native)
 set -euo pipefail
 
@@ -19,6 +19,8 @@ package=(nsis help2man dpkg-dev libcli11-dev)
 # readable reports.
 sanitize=(cmake ninja-build clang libclang-rt-14-dev llvm python3 googletest libpcre2-dev libcli11-dev
           libsimdjson-dev)
+# The code's layout (scripts/check-format.sh).
+lint=(clang-format git python3)
 # Drawing the program's icon (scripts/make-icon.sh).
 icon=(librsvg2-bin imagemagick python3)
 packages=()
@@ -28,6 +30,7 @@ for group in "${@:-native}"; do
     windows) packages+=("${windows[@]}") ;;
     windows-clang) packages+=("${windows_clang[@]}") ;;
     package) packages+=("${package[@]}") ;;
+    lint) packages+=("${lint[@]}") ;;
     icon) packages+=("${icon[@]}") ;;
     sanitize) packages+=("${sanitize[@]}") ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;

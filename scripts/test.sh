@@ -3,11 +3,12 @@
 # packages, and runs every test: natively, the Windows binaries and the installer under Wine, and
 # natively again with AddressSanitizer and UndefinedBehaviorSanitizer, where each fuzzing harness
 # also runs for a minute. The Windows build is compiled a second time with clang, as a check of
-# portability.
+# portability. First of all, the code's layout is checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh native windows windows-clang package sanitize
+scripts/install-deps.sh native windows windows-clang package sanitize lint
+scripts/check-format.sh
 scripts/build-windows-deps.sh
 
 for preset in native windows; do

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"Number", "12", DraftShape::NotObject},
         ShapeCase{"Null", "null", DraftShape::NotObject},
         ShapeCase{"True", "true", DraftShape::NotObject},
-        // Found by the draft_reader fuzzer: a word alone was taken with a control character after it.
+        // Found by the draft_reader fuzzer: a lone word with a control character after it.
         ShapeCase{"ControlCharacterAfterFalse", "false\x05", DraftShape::NotJson},
         ShapeCase{"ControlCharacterAfterNull", "null\x1f", DraftShape::NotJson},
         ShapeCase{"LetterAfterTrue", "truex", DraftShape::NotJson},

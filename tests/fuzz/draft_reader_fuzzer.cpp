@@ -56,8 +56,8 @@ class Recorder : public tekora::DraftVisitor {
     events_.push_back({Event::Kind::Text, std::string(text.id), std::string(text.content)});
   }
   void Segment(const tekora::TextSegment& s) override {
-    events_.push_back({Event::Kind::Segment, std::string(s.materialId), {}, s.start, s.duration,
-                       0, s.track});
+    events_.push_back(
+        {Event::Kind::Segment, std::string(s.materialId), {}, s.start, s.duration, 0, s.track});
   }
   void SegmentsLeftOut(std::size_t count) override {
     events_.push_back({Event::Kind::LeftOut, {}, {}, 0, 0, count});
@@ -354,7 +354,8 @@ Told Expected(const std::string& input) {
   static dom::parser parser = [] {
     dom::parser deep;
     // Much deeper than the reader goes, which keeps its own count (TooDeep).
-    if (deep.allocate(std::size_t{1} << 16, std::size_t{1} << 16) != simdjson::SUCCESS) std::abort();
+    if (deep.allocate(std::size_t{1} << 16, std::size_t{1} << 16) != simdjson::SUCCESS)
+      std::abort();
     return deep;
   }();
   static dom::parser alone;

@@ -215,7 +215,8 @@ std::size_t CheckSrt(std::string_view file) {
   std::size_t cues = 0, at = 0;
   std::uint64_t lastStart = 0;
   while (at < lines.size()) {
-    if (lines[at++] != std::to_string(++cues)) Fail("srt: cue " + std::to_string(cues) + " misnumbered");
+    if (lines[at++] != std::to_string(++cues))
+      Fail("srt: cue " + std::to_string(cues) + " misnumbered");
     std::uint64_t start = 0, end = 0;
     std::size_t column = 0;
     const std::string_view times = at < lines.size() ? lines[at++] : std::string_view();
@@ -250,8 +251,8 @@ std::size_t CheckJson(const std::string& file) {
       Fail("json: a caption without start, end, text or form");
     }
     if (end < start || start < lastStart) Fail("json: times out of order");
-    if (text.empty() || (form != "bracketed" && form != "markup" && form != "json" &&
-                         form != "plain")) {
+    if (text.empty() ||
+        (form != "bracketed" && form != "markup" && form != "json" && form != "plain")) {
       Fail("json: an empty text or an unknown form");
     }
     lastStart = start;
@@ -318,10 +319,11 @@ void ExportEveryWay(const std::string& draftBytes, const Reading& reading) {
     const fs::path output = folder / way.output;
     const tekora::ExportResult result = Run(way, draft, output);
     if (result.outcome != reading.outcome) {
-      Fail(std::string(way.output) + ": " + OutcomeName(result.outcome) + " where the reading gives " +
-           OutcomeName(reading.outcome) + " " + result.errorLine);
+      Fail(std::string(way.output) + ": " + OutcomeName(result.outcome) +
+           " where the reading gives " + OutcomeName(reading.outcome) + " " + result.errorLine);
     }
-    if (result.outcome == ExportOutcome::Failed && !result.errorLine.starts_with("EEncodingError: ")) {
+    if (result.outcome == ExportOutcome::Failed &&
+        !result.errorLine.starts_with("EEncodingError: ")) {
       Fail(std::string(way.output) + ": failed with " + result.errorLine);
     }
     CheckFiles(way, result, folder);
