@@ -24,15 +24,6 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
   return true;
 }
 
-std::string InCodePage(std::wstring_view text, UINT codePage) {
-  const int length = static_cast<int>(text.size());
-  const int needed =
-      ::WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(needed), '\0');
-  ::WideCharToMultiByte(codePage, 0, text.data(), length, bytes.data(), needed, nullptr, nullptr);
-  return bytes;
-}
-
 }  // namespace
 
 bool WriteStandard(DWORD which, std::string_view utf8, UINT codePage) {

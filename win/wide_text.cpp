@@ -17,16 +17,18 @@ std::wstring WideFromUtf8(std::string_view utf8) {
   return wide;
 }
 
-std::string Utf8FromWide(std::wstring_view wide) {
+std::string InCodePage(std::wstring_view wide, unsigned codePage) {
   if (wide.empty()) return {};
   if (wide.size() > INT_MAX) throw std::length_error("text too long to convert");
   const int length = static_cast<int>(wide.size());
   const int needed =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(needed), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, utf8.data(), needed, nullptr, nullptr);
-  return utf8;
+      ::WideCharToMultiByte(codePage, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(needed), '\0');
+  ::WideCharToMultiByte(codePage, 0, wide.data(), length, bytes.data(), needed, nullptr, nullptr);
+  return bytes;
 }
+
+std::string Utf8FromWide(std::wstring_view wide) { return InCodePage(wide, CP_UTF8); }
 
 std::wstring WidePath(std::string_view utf8) {
   std::wstring path = WideFromUtf8(utf8);
