@@ -30,13 +30,10 @@ DraftStatus DraftDocument::Load(const std::string& path, DraftVisitor& visitor,
   }
   size_ = static_cast<std::size_t>(size);
   bytes_ = std::make_unique_for_overwrite<char[]>(size_ + kJsonPadding);
-  for (std::size_t got = 0; got < size_;) {
-    const std::size_t read = draft->Read(bytes_.get() + got, size_ - got);
-    if (read == 0) {
-      throw ReadError("Stream read error: " + Quoted(path) + " ended after " + std::to_string(got) +
-                      " of " + std::to_string(size_) + " bytes");
-    }
-    got += read;
+  const std::size_t got = draft->ReadAll(bytes_.get(), size_);
+  if (got < size_) {
+    throw ReadError("Stream read error: " + Quoted(path) + " ended after " + std::to_string(got) +
+                    " of " + std::to_string(size_) + " bytes");
   }
   std::memset(bytes_.get() + size_, 0, kJsonPadding);
   draft.reset();

@@ -326,16 +326,12 @@ class DraftWalker {
     return Elements(array, [&](od::value& element) { return Value(element, depth); });
   }
 
-  // When `value` is an object, walks it with `walk(object, depth + 1)`; otherwise only checks it
-  // and calls `otherwise()`.
-  template <typename Walk, typename Otherwise>
-  error_code IfObject(od::value& value, int depth, Walk&& walk, Otherwise&& otherwise) {
+  // When `value` is an object, walks it with `walk(object, depth + 1)`; otherwise only checks it.
+  template <typename Walk>
+  error_code IfObject(od::value& value, int depth, Walk&& walk) {
     od::json_type type;
     SIMDJSON_TRY(value.type().get(type));
-    if (type != od::json_type::object) {
-      otherwise();
-      return Value(value, depth);
-    }
+    if (type != od::json_type::object) return Value(value, depth);
     od::object object;
     SIMDJSON_TRY(value.get_object().get(object));
     return walk(object, depth + 1);
@@ -356,9 +352,9 @@ class DraftWalker {
     bool materialsSeen = false, tracksSeen = false;
     return Members(top, [&](std::string_view key, od::value& value) {
       if (key == "materials" && FirstTime(materialsSeen)) {
-        return IfObject(
-            value, depth,
-            [&](od::object& materials, int inner) { return Materials(materials, inner); }, [] {});
+        return IfObject(value, depth, [&](od::object& materials, int inner) {
+          return Materials(materials, inner);
+        });
       }
       if (key == "tracks" && FirstTime(tracksSeen)) {
         bool isArray = false;
@@ -384,18 +380,15 @@ class DraftWalker {
 
   error_code TextMaterialOf(od::value& element, int depth) {
     TextMaterial text;
-    SIMDJSON_TRY(IfObject(
-        element, depth,
-        [&](od::object& object, int inner) {
-          bool idSeen = false, contentSeen = false;
-          return Members(object, [&](std::string_view key, od::value& value) {
-            if (key == "content" && FirstTime(contentSeen))
-              return StringMember(value, inner, text.content);
-            if (key == "id" && FirstTime(idSeen)) return StringMember(value, inner, text.id);
-            return Value(value, inner);
-          });
-        },
-        [] {}));
+    SIMDJSON_TRY(IfObject(element, depth, [&](od::object& object, int inner) {
+      bool idSeen = false, contentSeen = false;
+      return Members(object, [&](std::string_view key, od::value& value) {
+        if (key == "content" && FirstTime(contentSeen))
+          return StringMember(value, inner, text.content);
+        if (key == "id" && FirstTime(idSeen)) return StringMember(value, inner, text.id);
+        return Value(value, inner);
+      });
+    }));
     visitor_.Text(text);
     return SUCCESS;
   }
@@ -406,23 +399,20 @@ class DraftWalker {
     trackSegments_.clear();
     std::size_t leftOut = 0;
     std::string_view type;
-    SIMDJSON_TRY(IfObject(
-        element, depth,
-        [&](od::object& object, int inner) {
-          bool typeSeen = false, segmentsSeen = false;
-          return Members(object, [&](std::string_view key, od::value& value) {
-            if (key == "type" && FirstTime(typeSeen)) return StringMember(value, inner, type);
-            if (key != "segments" || !FirstTime(segmentsSeen)) return Value(value, inner);
-            bool isArray = false;
-            return IfArray(
-                value, inner,
-                [&](od::value& segment, int segmentDepth) {
-                  return Segment(segment, segmentDepth, track, leftOut);
-                },
-                isArray);
-          });
-        },
-        [] {}));
+    SIMDJSON_TRY(IfObject(element, depth, [&](od::object& object, int inner) {
+      bool typeSeen = false, segmentsSeen = false;
+      return Members(object, [&](std::string_view key, od::value& value) {
+        if (key == "type" && FirstTime(typeSeen)) return StringMember(value, inner, type);
+        if (key != "segments" || !FirstTime(segmentsSeen)) return Value(value, inner);
+        bool isArray = false;
+        return IfArray(
+            value, inner,
+            [&](od::value& segment, int segmentDepth) {
+              return Segment(segment, segmentDepth, track, leftOut);
+            },
+            isArray);
+      });
+    }));
     if (type != "text") return SUCCESS;
     for (const TextSegment& segment : trackSegments_) visitor_.Segment(segment);
     if (leftOut > 0) visitor_.SegmentsLeftOut(leftOut);
@@ -433,24 +423,18 @@ class DraftWalker {
     TextSegment segment;
     segment.track = track;
     bool placed = false;
-    SIMDJSON_TRY(IfObject(
-        element, depth,
-        [&](od::object& object, int inner) {
-          bool idSeen = false, rangeSeen = false;
-          return Members(object, [&](std::string_view key, od::value& value) {
-            if (key == "material_id" && FirstTime(idSeen)) {
-              return StringMember(value, inner, segment.materialId);
-            }
-            if (key != "target_timerange" || !FirstTime(rangeSeen)) return Value(value, inner);
-            return IfObject(
-                value, inner,
-                [&](od::object& range, int rangeDepth) {
-                  return TimeRange(range, rangeDepth, segment, placed);
-                },
-                [] {});
-          });
-        },
-        [] {}));
+    SIMDJSON_TRY(IfObject(element, depth, [&](od::object& object, int inner) {
+      bool idSeen = false, rangeSeen = false;
+      return Members(object, [&](std::string_view key, od::value& value) {
+        if (key == "material_id" && FirstTime(idSeen)) {
+          return StringMember(value, inner, segment.materialId);
+        }
+        if (key != "target_timerange" || !FirstTime(rangeSeen)) return Value(value, inner);
+        return IfObject(value, inner, [&](od::object& range, int rangeDepth) {
+          return TimeRange(range, rangeDepth, segment, placed);
+        });
+      });
+    }));
     if (placed && !segment.materialId.empty()) {
       trackSegments_.push_back(segment);
     } else {

@@ -23,8 +23,10 @@ class ExportError : public std::runtime_error {
 inline ExportError ReadError(const std::string& message) { return {"EReadError", message}; }
 // The draft is not valid UTF-8.
 inline ExportError EncodingError(const std::string& message) { return {"EEncodingError", message}; }
-// The output file could not be created or emptied.
-inline ExportError CreateError(const std::string& message) { return {"EFCreateError", message}; }
+// The output file could not be created or emptied, and why.
+inline ExportError CreateError(const std::string& file, const std::string& reason) {
+  return {"EFCreateError", "Cannot create file \"" + file + "\". " + reason};
+}
 // The output file stored fewer bytes than it was given (a full disk, a quota).
 inline ExportError WriteError(const std::string& message) { return {"EWriteError", message}; }
 

@@ -2,6 +2,7 @@
 #include "export/platform.h"
 
 namespace tekora::platform {
+
 std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string path(folder);
   if (!path.empty() && path.back() != '/' && path.back() != PathSeparator())
@@ -14,19 +15,24 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t li
   std::optional<File> file = File::OpenForReading(path);
   if (!file) return std::nullopt;
   try {
-    if (file->Size() > limit) return std::nullopt;
-    std::string text(static_cast<std::size_t>(file->Size()), '\0');
-    std::size_t got = 0;
-    while (got < text.size()) {
-      const std::size_t read = file->Read(text.data() + got, text.size() - got);
-      if (read == 0) break;
-      got += read;
-    }
-    text.resize(got);
+    const std::uint64_t size = file->Size();
+    if (size > limit) return std::nullopt;
+    std::string text(static_cast<std::size_t>(size), '\0');
+    text.resize(file->ReadAll(text.data(), text.size()));
     return text;
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+std::size_t File::ReadAll(char* into, std::size_t count) {
+  std::size_t got = 0;
+  while (got < count) {
+    const std::size_t read = Read(into + got, count - got);
+    if (read == 0) break;
+    got += read;
+  }
+  return got;
 }
 
 File::File(std::intptr_t native, std::string path) noexcept

@@ -84,6 +84,8 @@ class File {
   std::uint64_t Size() const;
   // Reads up to `count` bytes; 0 at the end of the file. Throws EReadError on a failure.
   std::size_t Read(char* into, std::size_t count);
+  // Reads `count` bytes, or fewer when the file ends first; returns how many it read.
+  std::size_t ReadAll(char* into, std::size_t count);
   // Writes `count` bytes and returns how many the system stored; `failure` gets the system's
   // reason when that is fewer.
   std::size_t Write(const char* from, std::size_t count, std::string& failure);

@@ -112,37 +112,29 @@ std::optional<File> File::OpenForReading(const std::string& path) {
   return File(fd, path);
 }
 
-namespace {
-
-[[noreturn]] void CannotCreate(const std::string& path, const std::string& reason) {
-  throw CreateError("Cannot create file \"" + path + "\". " + reason);
-}
-
-}  // namespace
-
 File File::OpenOutput(const std::string& path, bool mustBeNew) {
   // Not emptied here: only once it is known to be ours, and locked.
   const int flags =
       O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (mustBeNew ? O_EXCL : 0);
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
-    CannotCreate(path, errno == ELOOP ? "It is a symbolic link, and links are never followed"
-                                      : SystemReason(errno));
+    throw CreateError(path, errno == ELOOP ? "It is a symbolic link, and links are never followed"
+                                           : SystemReason(errno));
   }
   File file(fd, path);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) CannotCreate(path, SystemReason(errno));
-  if (!S_ISREG(info.st_mode)) CannotCreate(path, "It is not a regular file");
+  if (::fstat(fd, &info) != 0) throw CreateError(path, SystemReason(errno));
+  if (!S_ISREG(info.st_mode)) throw CreateError(path, "It is not a regular file");
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    CannotCreate(path,
-                 errno == EWOULDBLOCK ? "Another program is writing it" : SystemReason(errno));
+    throw CreateError(path,
+                      errno == EWOULDBLOCK ? "Another program is writing it" : SystemReason(errno));
   }
   return file;
 }
 
 void File::Empty() {
   if (::ftruncate(Descriptor(native_), 0) != 0) {
-    throw CreateError("Cannot create file \"" + path_ + "\". " + SystemReason(errno));
+    throw CreateError(path_, SystemReason(errno));
   }
 }
 

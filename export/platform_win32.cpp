@@ -26,6 +26,13 @@ win::PathKind KindOf(const std::string& path) { return win::KindOf(WidePath(path
 // FILETIME counts 100 ns from 1601; the export counts microseconds from 1970.
 constexpr std::int64_t kFileTimeAt1970 = 116'444'736'000'000'000;
 
+std::int64_t MicrosecondsSince1970(const FILETIME& time) {
+  ULARGE_INTEGER ticks{};
+  ticks.LowPart = time.dwLowDateTime;
+  ticks.HighPart = time.dwHighDateTime;
+  return (static_cast<std::int64_t>(ticks.QuadPart) - kFileTimeAt1970) / 10;
+}
+
 std::string EnvironmentVariable(const wchar_t* name) {
   const DWORD needed = ::GetEnvironmentVariableW(name, nullptr, 0);
   if (needed == 0) return {};
@@ -94,10 +101,7 @@ std::optional<std::int64_t> ModifiedTime(const std::string& path) {
       !::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
     return std::nullopt;
   }
-  ULARGE_INTEGER ticks{};
-  ticks.LowPart = data.ftLastWriteTime.dwLowDateTime;
-  ticks.HighPart = data.ftLastWriteTime.dwHighDateTime;
-  return (static_cast<std::int64_t>(ticks.QuadPart) - kFileTimeAt1970) / 10;
+  return MicrosecondsSince1970(data.ftLastWriteTime);
 }
 
 char PathSeparator() { return '\\'; }
@@ -137,10 +141,7 @@ std::optional<std::int64_t> MicrosecondsAt(const LocalTime& local) {
       !::SystemTimeToFileTime(&utc, &universal)) {
     return std::nullopt;
   }
-  ULARGE_INTEGER value{};
-  value.LowPart = universal.dwLowDateTime;
-  value.HighPart = universal.dwHighDateTime;
-  return (static_cast<std::int64_t>(value.QuadPart) - kFileTimeAt1970) / 10;
+  return MicrosecondsSince1970(universal);
 }
 
 std::string Utf8EncodingName() {
@@ -169,15 +170,13 @@ File File::OpenOutput(const std::string& path, bool mustBeNew) {
       ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                     mustBeNew ? CREATE_NEW : OPEN_ALWAYS,
                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  auto cannot = [&](const std::string& reason) {
-    return CreateError("Cannot create file \"" + path + "\". " + reason);
-  };
-  if (handle == INVALID_HANDLE_VALUE) throw cannot(SystemReason(::GetLastError()));
+  if (handle == INVALID_HANDLE_VALUE) throw CreateError(path, SystemReason(::GetLastError()));
   File file(reinterpret_cast<std::intptr_t>(handle), path);
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle, &info)) throw cannot(SystemReason(::GetLastError()));
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) throw cannot("It is a link");
-  if (::GetFileType(handle) != FILE_TYPE_DISK) throw cannot("It is not a regular file");
+  if (!::GetFileInformationByHandle(handle, &info))
+    throw CreateError(path, SystemReason(::GetLastError()));
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) throw CreateError(path, "It is a link");
+  if (::GetFileType(handle) != FILE_TYPE_DISK) throw CreateError(path, "It is not a regular file");
   return file;
 }
 
@@ -185,7 +184,7 @@ void File::Empty() {
   LARGE_INTEGER start{};
   if (!::SetFilePointerEx(Handle(native_), start, nullptr, FILE_BEGIN) ||
       !::SetEndOfFile(Handle(native_))) {
-    throw CreateError("Cannot create file \"" + path_ + "\". " + SystemReason(::GetLastError()));
+    throw CreateError(path_, SystemReason(::GetLastError()));
   }
 }
 

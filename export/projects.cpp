@@ -124,8 +124,7 @@ std::vector<Project> IndexedProjects(const std::string& draftFolder, const NoteS
   simdjson::dom::array entries;
   if (!index.Load(indexFile) || index.Root()["all_draft_store"].get(entries) != simdjson::SUCCESS) {
     note("\"" + indexFile +
-         "\" is not the editor's index of projects; the project folders are "
-         "read without it");
+         "\" is not the editor's index of projects; the project folders are read without it");
     return {};
   }
   std::vector<Project> projects;
@@ -141,8 +140,7 @@ std::vector<Project> IndexedProjects(const std::string& draftFolder, const NoteS
     }
     if (!seen.insert(std::string(name)).second) {
       note("\"" + indexFile + "\" lists the project folder \"" + listed +
-           "\" twice; the first "
-           "entry counts");
+           "\" twice; the first entry counts");
       continue;
     }
     Project project;

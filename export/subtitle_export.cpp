@@ -96,7 +96,7 @@ std::unique_ptr<ByteSink> OpenTarget(const ExportTarget& target, const DraftDocu
   if (target.stream != nullptr) return nullptr;
   platform::File file = platform::File::OpenOutput(target.file, !target.replace);
   if (draft.Identity() && file.Identity() == draft.Identity()) {
-    throw CreateError("Cannot create file \"" + target.file + "\". It is the draft itself");
+    throw CreateError(target.file, "It is the draft itself");
   }
   file.Empty();
   return std::make_unique<FileSink>(std::move(file));
@@ -105,10 +105,12 @@ std::unique_ptr<ByteSink> OpenTarget(const ExportTarget& target, const DraftDocu
 ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
                   const ExportTarget& target, const LogSink& log, ExportResult& result) {
   namespace msg = log_messages;
-  ClassicCaptions classic;
-  TimelineCollector timeline(options.captions);
-  DraftVisitor& visitor = options.FollowsTimeline() ? static_cast<DraftVisitor&>(timeline)
-                                                    : static_cast<DraftVisitor&>(classic);
+  // Only the visitor the run needs is made: each compiles its caption rule's pattern.
+  std::optional<ClassicCaptions> classic;
+  std::optional<TimelineCollector> timeline;
+  DraftVisitor& visitor = options.FollowsTimeline()
+                              ? static_cast<DraftVisitor&>(timeline.emplace(options.captions))
+                              : static_cast<DraftVisitor&>(classic.emplace());
   DraftDocument draft;
   const DraftStatus status = draft.Load(draftPath, visitor, [&](DraftEncoding encoding) {
     log(Joined(msg::kEncodingIs, EncodingName(encoding)));
@@ -128,10 +130,10 @@ ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
   const std::unique_ptr<ByteSink> file = OpenTarget(target, draft);
   ByteSink& sink = file ? *file : *target.stream;
   if (draft.Shape() == DraftShape::NoTexts) return ExportOutcome::NoTexts;
-  if (options.FollowsTimeline()) {
-    WriteTimeline(timeline, options, sink, result);
+  if (timeline) {
+    WriteTimeline(*timeline, options, sink, result);
   } else {
-    classic.WriteTo(sink, result);
+    classic->WriteTo(sink, result);
   }
   log(msg::kParsed);
   if (target.stream == nullptr) log(Joined(msg::kOutputIn, target.file));
