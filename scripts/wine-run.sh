@@ -30,8 +30,15 @@ fi
 out="$(mktemp)"
 err="$(mktemp)"
 trap 'rm -f "$out" "$err"' EXIT
-wine "$@" >"$out" 2>"$err" </dev/null
-status=$?
+# A wineserver that is ending (it lingers a few seconds after its last program) can drop a
+# program that connects to it at that moment, before the program has run at all: that start is
+# tried again, once the old server is gone.
+for attempt in 1 2 3; do
+  wine "$@" >"$out" 2>"$err" </dev/null
+  status=$?
+  [ "$status" -ne 0 ] && [ ! -s "$out" ] && grep -q '^wine client error' "$err" || break
+  wineserver --wait 2>/dev/null
+done
 cat "$out"
 cat "$err" >&2
 exit "$status"
