@@ -7,6 +7,7 @@
 
 #include "export/chunked_list.h"
 #include "export/draft_file.h"
+#include "export/draft_survey.h"
 #include "export/export_error.h"
 #include "export/log_messages.h"
 #include "export/timeline.h"
@@ -61,8 +62,11 @@ class ClassicCaptions : public DraftVisitor {
     });
     for (std::size_t i = 0; i < emptyLines_; ++i) writer->Write(empty);
     out.Flush();
-    result.captions = count_;
+    result.captions = lines_.size();
   }
+
+  // Lines written, empty or not.
+  std::size_t LineCount() const { return count_; }
 
  private:
   struct Line {
@@ -134,6 +138,12 @@ ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
     WriteTimeline(*timeline, options, sink, result);
   } else {
     classic->WriteTo(sink, result);
+    if (result.captions == 0 && classic->LineCount() > 0) {
+      // A file of empty lines is most often a later editor's draft: worth a second reading to
+      // tell the user so (the window and the command line say it beside the log).
+      const DraftSurvey survey = SurveyDraft(draftPath);
+      if (survey.captions.value_or(0) > 0) result.captionsInOtherForm = survey.captions;
+    }
   }
   log(msg::kParsed);
   if (target.stream == nullptr) log(Joined(msg::kOutputIn, target.file));

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,7 +49,10 @@ struct ExportResult {
   std::string errorLine;            // "<class name>: <message>" when Failed, otherwise empty
   std::string outputFile;           // the target's file name
   bool encrypted = false;           // Refused, and the draft looks like one the editor encrypted
-  std::size_t captions = 0;         // captions written
+  std::size_t captions = 0;         // captions written (a classic run's empty lines are not)
+  // A classic run that wrote only empty lines from a draft whose captions are in a later
+  // editor's form: how many the auto rule reads.
+  std::optional<std::size_t> captionsInOtherForm;
   std::size_t segmentsLeftOut = 0;  // timeline segments without a material or usable time range
 };
 

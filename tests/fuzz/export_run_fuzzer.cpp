@@ -117,8 +117,9 @@ class ClassicLines : public tekora::DraftVisitor {
  public:
   void Restart() override { file.clear(), count = 0; }
   void Text(const tekora::TextMaterial& text) override {
-    file.append(reader_.Read(text.content).text).append("\r\n");
-    ++count;
+    const std::string_view caption = reader_.Read(text.content).text;
+    file.append(caption).append("\r\n");
+    if (!caption.empty()) ++count;  // captions written: empty lines are not
   }
   void Segment(const tekora::TextSegment&) override {}
   void SegmentsLeftOut(std::size_t) override {}
