@@ -9,38 +9,18 @@
 namespace tekora::cli {
 namespace {
 
-constexpr const char* kDescription =
-    "Writes the captions of a JianYing or CapCut draft (draft_content.json, or draft_info.json\n"
-    "on macOS) into a new UTF-8 file named after the current time (YYYY-MM-DDHHNNjy.txt).\n"
-    "By default it is the classic export: one line per text material, holding the words of the\n"
-    "bracketed markup <size=...>[words]</size> of early JianYing versions.\n"
-    "DRAFT may also be a project folder, and several may be given: each file is then named\n"
-    "after its project. --list and --all find the editors' draft folders by themselves.";
-
-constexpr const char* kFooter =
-    "Examples:\n"
-    "  tekora-export draft_content.json\n"
-    "  tekora-export --format srt --output-dir D:\\subtitles draft_content.json\n"
-    "  tekora-export --captions auto draft_content.json\n"
-    "  tekora-export --format vtt --stdout draft_content.json > captions.vtt\n"
-    "  tekora-export --list\n"
-    "  tekora-export --all --format srt --since 2026-12-01 --output-dir D:\\subtitles\n"
-    "  tekora-export --format srt \"D:\\JianyingPro Drafts\\my project\"\n"
-    "\n"
-    "The run's log lines go to standard output (to standard error with --stdout); notes and\n"
-    "unexpected errors go to standard error.\n"
-    "Exit status: 0 exported (or, of several, skipped because the file exists); 1 a draft was\n"
-    "refused (missing, unreadable, encrypted, not JSON) or has no captions list; 2 wrong\n"
-    "arguments; 3 unexpected error (unreadable draft, invalid UTF-8, output file that cannot be\n"
-    "created or written).\n";
-
 const std::map<std::string, CaptionRule> kRules = {{"classic", CaptionRule::Classic},
                                                    {"auto", CaptionRule::Auto}};
 
 // The usage line first, then what the program does; the option names get room of their own.
 class Layout : public CLI::Formatter {
  public:
-  Layout() { column_width(24); }
+  explicit Layout(Language language) {
+    column_width(24);
+    label("Usage", Say(language, Message::kHelpUsageLabel));
+    label("OPTIONS", Say(language, Message::kHelpOptionsLabel));
+    label("Positionals", Say(language, Message::kHelpPositionalsLabel));
+  }
   std::string make_usage(const CLI::App* app, std::string name) const override {
     return CLI::Formatter::make_usage(app, std::move(name)) + "\n" + app->get_description() + "\n";
   }
@@ -49,13 +29,13 @@ class Layout : public CLI::Formatter {
 
 // One of `names`, by its exact name; the help text lists them in the option's description.
 template <typename Value>
-CLI::Validator OneOf(const std::map<std::string, Value>& names) {
+CLI::Validator OneOf(const std::map<std::string, Value>& names, Language language) {
   return CLI::Validator(
-      [names](std::string& given) -> std::string {
+      [names, language](std::string& given) -> std::string {
         if (names.count(given) != 0) return {};
         std::string known;
         for (const auto& [name, value] : names) known += (known.empty() ? "" : ", ") + name;
-        return "'" + given + "' is not one of " + known;
+        return Say(language, Message::kNotOneOf, {given, known});
       },
       "");
 }
@@ -76,77 +56,94 @@ struct Names {
   std::string since;
 };
 
-void Describe(CLI::App& app, Arguments& parsed, Names& names) {
-  app.description(kDescription);
-  app.footer(kFooter);
-  app.formatter(std::make_shared<Layout>());
-  app.set_help_flag("-h,--help", "show this help and exit");
-  app.add_flag("--version", parsed.showVersion, "show the version and exit");
-  CLI::Option* outputDir =
-      app.add_option("--output-dir", parsed.outputDir,
-                     "folder that receives the file (default: the current folder);\n"
-                     "e.g. --output-dir D:\\subtitles")
-          ->type_name("DIR")
-          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_option("--format", names.format,
-                 "txt (default), srt, vtt, lrc or json; every format but the classic\n"
-                 "txt follows the timeline, with times; e.g. --format srt")
+void Describe(CLI::App& app, Arguments& parsed, Names& names, Language language) {
+  const auto say = [language](Message message) { return Say(language, message); };
+  app.description(say(Message::kHelpDescription));
+  app.footer(say(Message::kHelpFooter));
+  app.formatter(std::make_shared<Layout>(language));
+  app.set_help_flag("-h,--help", say(Message::kHelpHelp));
+  const auto last = CLI::MultiOptionPolicy::TakeLast;
+  app.add_flag("--version", parsed.showVersion, say(Message::kHelpVersion));
+  app.add_option("--output-dir", parsed.outputDir, say(Message::kHelpOutputDir))
+      ->type_name("DIR")
+      ->multi_option_policy(last);
+  app.add_option("--format", names.format, say(Message::kHelpFormat))
       ->type_name("FORMAT")
-      ->check(OneOf(FormatsByName()))
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_option("--captions", names.captions,
-                 "classic: only bracketed captions (the default for txt);\n"
-                 "auto: every editor's form, JSON text, markup or plain text (the\n"
-                 "default for the other formats); e.g. --captions auto")
+      ->check(OneOf(FormatsByName(), language))
+      ->multi_option_policy(last);
+  app.add_option("--captions", names.captions, say(Message::kHelpCaptions))
       ->type_name("RULE")
-      ->check(OneOf(kRules))
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  CLI::Option* toStandardOutput =
-      app.add_flag("--stdout", parsed.toStandardOutput,
-                   "write the captions to standard output instead of a file; the log\n"
-                   "goes to standard error; e.g. --stdout --format srt")
-          ->excludes(outputDir);
-  CLI::Option* list = app.add_flag("--list", parsed.list,
-                                   "list the projects of the draft folders, newest first: name,\n"
-                                   "last change, captions, their form, folder; e.g. --list")
-                          ->excludes(toStandardOutput)
-                          ->excludes(outputDir);
-  CLI::Option* all = app.add_flag("--all", parsed.all,
-                                  "export every project of the draft folders, each into a file\n"
-                                  "named after it; e.g. --all --format srt")
-                         ->excludes(list)
-                         ->excludes(toStandardOutput);
-  app.add_option("--drafts-dir", parsed.draftsDirs,
-                 "a draft folder (one folder per project) for --list and --all, instead\n"
-                 "of the editors' own; may be repeated; e.g. --drafts-dir D:\\drafts")
-      ->type_name("DIR");
-  app.add_option("--since", names.since,
-                 "with --all: only projects changed since then (local time);\n"
-                 "e.g. --since 2026-12-01 or --since \"2026-12-01 18:30\"")
-      ->type_name("DATE")
-      ->needs(all);
-  app.add_flag("--force", parsed.force,
-               "replace files that exist (of several drafts, a project whose file\n"
-               "exists is skipped otherwise); e.g. --all --force");
-  app.add_option("DRAFT", parsed.drafts, "draft files or project folders, e.g. draft_content.json")
-      ->type_name("")
-      ->excludes(list)
-      ->excludes(all);
+      ->check(OneOf(kRules, language))
+      ->multi_option_policy(last);
+  app.add_flag("--stdout", parsed.toStandardOutput, say(Message::kHelpStdout));
+  app.add_flag("--list", parsed.list, say(Message::kHelpList));
+  app.add_flag("--all", parsed.all, say(Message::kHelpAll));
+  // One folder per use, so that a DRAFT after it stays a DRAFT.
+  app.add_option("--drafts-dir", parsed.draftsDirs, say(Message::kHelpDraftsDir))
+      ->type_name("DIR")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--since", names.since, say(Message::kHelpSince))->type_name("DATE");
+  app.add_flag("--force", parsed.force, say(Message::kHelpForce));
+  app.add_option("DRAFT", parsed.drafts, say(Message::kHelpDraft))->type_name("");
 }
 
+// Options that cannot go together, each pair once, in the order they are checked.
+struct Exclusion {
+  const char* first;
+  const char* second;
+  bool (*applies)(const Arguments&);
+};
+
+constexpr Exclusion kExclusions[] = {
+    {"--list", "--all", [](const Arguments& a) { return a.list && a.all; }},
+    {"--list", "DRAFT", [](const Arguments& a) { return a.list && !a.drafts.empty(); }},
+    {"--all", "DRAFT", [](const Arguments& a) { return a.all && !a.drafts.empty(); }},
+    {"--stdout", "--output-dir",
+     [](const Arguments& a) { return a.toStandardOutput && a.outputDir.has_value(); }},
+    {"--stdout", "--list", [](const Arguments& a) { return a.toStandardOutput && a.list; }},
+    {"--stdout", "--all", [](const Arguments& a) { return a.toStandardOutput && a.all; }},
+    {"--list", "--output-dir",
+     [](const Arguments& a) { return a.list && a.outputDir.has_value(); }},
+};
+
 // What the option parser cannot tell by itself.
-std::string Inconsistency(const Arguments& parsed) {
-  if (!parsed.list && !parsed.all && parsed.drafts.empty()) return "no draft file given";
+std::string Inconsistency(const Arguments& parsed, Language language) {
+  for (const Exclusion& exclusion : kExclusions) {
+    if (exclusion.applies(parsed)) {
+      return Say(language, Message::kCannotGoTogether, {exclusion.first, exclusion.second});
+    }
+  }
+  if (!parsed.list && !parsed.all && parsed.drafts.empty()) {
+    return Say(language, Message::kNoDraftGiven);
+  }
   if (!parsed.draftsDirs.empty() && !parsed.list && !parsed.all) {
-    return "--drafts-dir goes with --list or --all";
+    return Say(language, Message::kDraftsDirWithoutListOrAll);
   }
-  if (parsed.toStandardOutput && parsed.drafts.size() > 1) return "--stdout takes one draft";
+  if (parsed.toStandardOutput && parsed.drafts.size() > 1) {
+    return Say(language, Message::kStdoutTakesOneDraft);
+  }
   for (const std::string& folder : parsed.draftsDirs) {
-    if (folder.empty()) return "--drafts-dir: the folder's name is empty";
+    if (folder.empty()) return Say(language, Message::kEmptyFolderName, {"--drafts-dir"});
   }
-  if (parsed.outputDir && parsed.outputDir->empty())
-    return "--output-dir: the folder's name is empty";
+  if (parsed.outputDir && parsed.outputDir->empty()) {
+    return Say(language, Message::kEmptyFolderName, {"--output-dir"});
+  }
   return {};
+}
+
+// The parser's own complaint in the user's language where it is one of ours to word.
+std::string ParseProblem(const CLI::ParseError& error, Language language) {
+  const std::string what = error.what();
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    return Say(language, Message::kMissingValue, {what.substr(0, what.find(':'))});
+  }
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {  // "...not expected: --x"
+    const std::size_t colon = what.find(": ");
+    return Say(language, Message::kUnknownArgument,
+               {colon == std::string::npos ? what : what.substr(colon + 2)});
+  }
+  return what;
 }
 
 int Number(std::string_view digits) {
@@ -170,10 +167,11 @@ std::optional<platform::LocalTime> ParseLocalTime(std::string_view text) {
     time.hour = Number(text.substr(11, 2));
     time.minute = Number(text.substr(14, 2));
   }
-  constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = time.year % 4 == 0 && (time.year % 100 != 0 || time.year % 400 == 0);
   const bool valid = time.year >= 1970 && time.month >= 1 && time.month <= 12 && time.day >= 1 &&
-                     time.day <= kDays[time.month - 1] && time.hour >= 0 && time.hour < 24 &&
-                     time.minute >= 0 && time.minute < 60;
+                     time.day <= kDays[time.month - 1] + (time.month == 2 && leap ? 1 : 0) &&
+                     time.hour >= 0 && time.hour < 24 && time.minute >= 0 && time.minute < 60;
   if (!valid) return std::nullopt;
   return time;
 }
@@ -181,16 +179,15 @@ std::optional<platform::LocalTime> ParseLocalTime(std::string_view text) {
 ExportOptions Arguments::Options() const {
   ExportOptions options;
   options.format = format;
-  options.captions =
-      captions.value_or(format == OutputFormat::Txt ? CaptionRule::Classic : CaptionRule::Auto);
+  options.captions = captions.value_or(CaptionRule::Auto);
   return options;
 }
 
-Arguments ParseArguments(const std::vector<std::string>& args) {
+Arguments ParseArguments(const std::vector<std::string>& args, Language language) {
   Arguments parsed;
   Names names;
   CLI::App app{"", "tekora-export"};
-  Describe(app, parsed, names);
+  Describe(app, parsed, names, language);
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them backwards
   Arguments outcome;  // only an export keeps what was parsed
   try {
@@ -199,22 +196,25 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     outcome.action = Arguments::Action::ShowHelp;
     return outcome;
   } catch (const CLI::ParseError& error) {
-    outcome.problem = error.what();
+    outcome.problem = ParseProblem(error, language);
     return outcome;
   }
   if (parsed.showVersion) {
     outcome.action = Arguments::Action::ShowVersion;
     return outcome;
   }
-  if (const std::string problem = Inconsistency(parsed); !problem.empty()) {
+  if (const std::string problem = Inconsistency(parsed, language); !problem.empty()) {
     outcome.problem = problem;
     return outcome;
   }
-  if (!names.since.empty()) {
+  if (app.count("--since") > 0) {
     parsed.since = ParseLocalTime(names.since);
+    if (!parsed.all) {
+      outcome.problem = Say(language, Message::kSinceWithoutAll);
+      return outcome;
+    }
     if (!parsed.since) {
-      outcome.problem =
-          "--since: '" + names.since + "' is not a date (YYYY-MM-DD or YYYY-MM-DD HH:MM)";
+      outcome.problem = Say(language, Message::kNotADate, {names.since});
       return outcome;
     }
   }
@@ -224,11 +224,11 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   return parsed;
 }
 
-std::string UsageText() {
+std::string UsageText(Language language) {
   Arguments ignored;
   Names names;
   CLI::App app{"", "tekora-export"};
-  Describe(app, ignored, names);
+  Describe(app, ignored, names, language);
   return app.help();
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/messages.h"
 #include "export/platform.h"
 #include "export/subtitle_export.h"
 
@@ -30,19 +31,20 @@ struct Arguments {
   bool showVersion = false;       // --version
   std::string problem;            // UsageError: what is wrong, for the message
 
-  // --captions, or its default: classic for txt, auto for the timed formats.
+  // --captions, or its default: auto, every editor's form.
   ExportOptions Options() const;
   // One draft, named by the user: the classic single run. Anything else is a batch.
   bool IsSingleRun() const { return !all && drafts.size() == 1; }
 };
 
 // `args` excludes the program name.
-Arguments ParseArguments(const std::vector<std::string>& args);
+Arguments ParseArguments(const std::vector<std::string>& args,
+                         Language language = Language::English);
 
 // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM", local time.
 std::optional<platform::LocalTime> ParseLocalTime(std::string_view text);
 
-std::string UsageText();
+std::string UsageText(Language language = Language::English);
 std::string VersionText();
 
 }  // namespace tekora::cli

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "export/messages.h"
+
 namespace tekora::cli {
 
 // Makes standard input, output and error safe to lose: a closed one is opened on the null device,
@@ -23,5 +25,20 @@ std::string CurrentFolder();
 // for, when not all of it went out.
 bool WriteOut(std::string_view text, std::string* failure = nullptr);
 bool WriteError(std::string_view text, std::string* failure = nullptr);
+
+// Whether standard output is a terminal (a console on Windows), where text may be laid out for
+// the eye; into a pipe or file it stays as scripts read it.
+bool OutputIsTerminal();
+
+// The user's interface language: Windows' UI language; elsewhere LC_ALL, LC_MESSAGES or LANG,
+// the first that is set.
+Language UserLanguage();
+
+// Whether the program has a console window of its own, as when started by a double-click in
+// Explorer (Windows only; the window closes when the program ends).
+bool OwnsItsConsole();
+
+// Waits until the user presses a key in the program's console.
+void WaitForKey();
 
 }  // namespace tekora::cli

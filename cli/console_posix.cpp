@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 #include "cli/console.h"
@@ -53,5 +54,19 @@ bool WriteOut(std::string_view text, std::string* failure) {
 bool WriteError(std::string_view text, std::string* failure) {
   return WriteAll(STDERR_FILENO, text, failure);
 }
+
+bool OutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+Language UserLanguage() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return LanguageOfLocale(value);
+  }
+  return Language::English;
+}
+
+bool OwnsItsConsole() { return false; }
+
+void WaitForKey() {}
 
 }  // namespace tekora::cli

@@ -49,4 +49,29 @@ bool WriteError(std::string_view text, std::string* failure) {
   return Write(STD_ERROR_HANDLE, text, failure);
 }
 
+bool OutputIsTerminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+Language UserLanguage() {
+  return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_CHINESE ? Language::Chinese
+                                                                     : Language::English;
+}
+
+bool OwnsItsConsole() {
+  DWORD processes[2] = {};
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForKey() {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  ::FlushConsoleInputBuffer(input);
+  INPUT_RECORD record{};
+  DWORD read = 0;
+  while (::ReadConsoleInputW(input, &record, 1, &read) && read == 1) {
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+  }
+}
+
 }  // namespace tekora::cli

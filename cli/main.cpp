@@ -1,7 +1,9 @@
 // tekora-export: the caption export without the window.
 #include <exception>
 #include <new>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "cli/console.h"
@@ -13,6 +15,8 @@
 namespace {
 
 namespace cli = tekora::cli;
+using tekora::Language;
+using tekora::Message;
 
 // --stdout: the captions are the program's output, so a failed write is the run's failure.
 class StandardOutputSink : public tekora::ByteSink {
@@ -26,27 +30,31 @@ class StandardOutputSink : public tekora::ByteSink {
   }
 };
 
-void WriteNotes(const tekora::ExportResult& result, const tekora::ExportOptions& options) {
+void WriteNotes(const tekora::ExportResult& result, const tekora::ExportOptions& options,
+                Language language) {
+  const auto note = [language](Message message, std::initializer_list<std::string_view> args) {
+    cli::WriteError(cli::NoteLine(language, tekora::Say(language, message, args)));
+  };
   if (result.encrypted) {
-    cli::WriteError(std::string("tekora-export: ").append(cli::kEncryptedAdvice).append("\n"));
+    cli::WriteError(cli::ProblemLine(tekora::Say(language, Message::kEncryptedAdvice)));
+  }
+  if (result.captionsInOtherForm) {
+    note(Message::kClassicFoundOnlyEmptyLines, {std::to_string(*result.captionsInOtherForm)});
   }
   if (!options.FollowsTimeline()) return;
   if (result.segmentsLeftOut > 0) {
-    cli::WriteError(cli::NoteLine(std::to_string(result.segmentsLeftOut) +
-                                  " timeline segment(s) left out: their text material is missing "
-                                  "or empty, or their time range is missing, negative, not whole "
-                                  "or too large"));
+    note(Message::kSegmentsLeftOut, {std::to_string(result.segmentsLeftOut)});
   }
   if (result.outcome == tekora::ExportOutcome::Exported && result.captions == 0) {
-    cli::WriteError(cli::NoteLine("the draft's timeline holds no captions; the output is empty"));
+    note(Message::kEmptyTimeline, {});
   }
 }
 
 void Out(std::string_view text) { cli::WriteOut(text); }
 void Err(std::string_view text) { cli::WriteError(text); }
 
-int UsageError(const std::string& problem) {
-  Err("tekora-export: " + problem + "\nTry 'tekora-export --help' for more information.\n");
+int UsageError(const std::string& problem, Language language) {
+  Err(cli::ProblemLine(problem) + tekora::Say(language, Message::kTryHelp) + "\n");
   return cli::kUsage;
 }
 
@@ -56,18 +64,19 @@ std::string OutputFolder(const cli::Arguments& args) {
   return args.outputDir ? *args.outputDir : cli::CurrentFolder();
 }
 
-constexpr const char* kNoCurrentFolder =
-    "the current folder no longer exists; name the output folder with --output-dir";
-
-// One draft named by the user: the classic run, its log lines on standard output.
-int ExportOne(const cli::Arguments& args) {
+// One draft named by the user, its log lines on standard output. The classic run replaces the
+// file of the same minute, as the window does; any other leaves it and takes "name (2)".
+int ExportOne(const cli::Arguments& args, Language language) {
   const tekora::ExportOptions options = args.Options();
   std::string draft = args.drafts.front();
   if (tekora::platform::IsFolder(draft)) {
-    draft = tekora::ProjectAt(draft, [](std::string_view note) { Err(cli::NoteLine(note)); }).draft;
+    const tekora::NoteSink note = [language](const tekora::Note& n) {
+      Err(cli::NoteLine(language, n.In(language)));
+    };
+    draft = tekora::ProjectAt(draft, note).draft;
     if (draft.empty() && tekora::IsProjectFolder(args.drafts.front())) {
-      Err("tekora-export: \"" + args.drafts.front() +
-          "\" holds no draft_content.json or draft_info.json\n");
+      Err(cli::ProblemLine(
+          tekora::Say(language, Message::kNoDraftInProject, {args.drafts.front()})));
     }
   }
   const bool toStandardOutput = args.toStandardOutput;
@@ -77,8 +86,10 @@ int ExportOne(const cli::Arguments& args) {
     target.stream = &standardOutput;
   } else {
     const std::string folder = OutputFolder(args);
-    if (folder.empty()) return UsageError(kNoCurrentFolder);
+    if (folder.empty())
+      return UsageError(tekora::Say(language, Message::kNoCurrentFolder), language);
     target.file = tekora::OutputFileName(folder, tekora::platform::LocalNow(), options.format);
+    target.numberIfTaken = options.FollowsTimeline() && !args.force;
   }
   const tekora::ExportResult result =
       tekora::RunExport(draft, options, target, [&](std::string_view line) {
@@ -90,7 +101,7 @@ int ExportOne(const cli::Arguments& args) {
           cli::WriteOut(text);
         }
       });
-  WriteNotes(result, options);
+  WriteNotes(result, options, language);
   switch (result.outcome) {
     case tekora::ExportOutcome::Exported: return cli::kExported;
     case tekora::ExportOutcome::Refused:
@@ -101,24 +112,44 @@ int ExportOne(const cli::Arguments& args) {
   return cli::kUnexpected;
 }
 
+// Started from Explorer, the console closes as soon as the program ends: a short help, and the
+// window stays until the user has read it.
+int ShowHelpAndWait(Language language) {
+  Out(tekora::Say(language, Message::kDoubleClickHelp) + "\n" +
+      tekora::Say(language, Message::kPressAKey) + "\n");
+  cli::WaitForKey();
+  return cli::kUsage;
+}
+
 int Main(int argc, char** argv) {
   using Action = cli::Arguments::Action;
   cli::PrepareStandardStreams();
-  const cli::Arguments args = cli::ParseArguments(cli::Utf8Arguments(argc, argv));
+  const Language language = cli::UserLanguage();
+  const std::vector<std::string> arguments = cli::Utf8Arguments(argc, argv);
+  if (arguments.empty() && cli::OwnsItsConsole()) return ShowHelpAndWait(language);
+  const cli::Arguments args = cli::ParseArguments(arguments, language);
   switch (args.action) {
-    case Action::ShowHelp: cli::WriteOut(cli::UsageText()); return cli::kExported;
+    case Action::ShowHelp: cli::WriteOut(cli::UsageText(language)); return cli::kExported;
     case Action::ShowVersion: cli::WriteOut(cli::VersionText()); return cli::kExported;
-    case Action::UsageError: return UsageError(args.problem);
-    case Action::List: return cli::ListProjects(cli::DraftFolders(args, Err), Out, Err);
+    case Action::UsageError: return UsageError(args.problem, language);
+    case Action::List: {
+      const cli::Reporter reporter{language, Out, Err};
+      return cli::ListProjects(cli::DraftFolders(args, reporter), reporter,
+                               cli::OutputIsTerminal());
+    }
     case Action::Export: break;
   }
-  if (args.IsSingleRun()) return ExportOne(args);
+  if (args.IsSingleRun()) return ExportOne(args, language);
   const std::string outputFolder = OutputFolder(args);
-  if (outputFolder.empty()) return UsageError(kNoCurrentFolder);
+  if (outputFolder.empty()) {
+    return UsageError(tekora::Say(language, Message::kNoCurrentFolder), language);
+  }
+  const cli::Reporter reporter{language, Out, Err};
   const std::vector<std::string> folders =
-      args.all ? cli::DraftFolders(args, Err) : std::vector<std::string>{};
+      args.all ? cli::DraftFolders(args, reporter) : std::vector<std::string>{};
   if (args.all && folders.empty()) return cli::kRefused;
-  return cli::ExportProjects(cli::ProjectsToExport(args, folders, Err), args, outputFolder, Err);
+  return cli::ExportProjects(cli::ProjectsToExport(args, folders, reporter), args, outputFolder,
+                             reporter);
 }
 
 }  // namespace

@@ -1,20 +1,21 @@
-// Sentences tekora-export says on standard error in more than one kind of run.
+// How tekora-export words what it says on standard error beside the log lines.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "export/messages.h"
+
 namespace tekora::cli {
 
-// What a user can do about a draft the editor encrypted.
-inline constexpr std::string_view kEncryptedAdvice =
-    "the editor encrypted this draft (JianYing 6 and later encrypt their drafts), so it cannot "
-    "be read. Export the captions from the editor itself, or use a project saved by an editor "
-    "version that does not encrypt its drafts.";
+// "tekora-export: note: <note>" in the user's language, and a line end.
+inline std::string NoteLine(Language language, std::string_view note) {
+  return Say(language, Message::kNoteLine, {note}) + "\n";
+}
 
-// "tekora-export: note: <note>" and a line end.
-inline std::string NoteLine(std::string_view note) {
-  return std::string("tekora-export: note: ").append(note).append("\n");
+// "tekora-export: <problem>" and a line end.
+inline std::string ProblemLine(std::string_view problem) {
+  return std::string("tekora-export: ").append(problem).append("\n");
 }
 
 }  // namespace tekora::cli

@@ -1,23 +1,16 @@
 #include "cli/projects_run.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/messages.h"
 #include "cli/output_names.h"
+#include "cli/terminal_text.h"
 #include "export/draft_survey.h"
 #include "export/platform.h"
 
 namespace tekora::cli {
 namespace {
-
-// Tabs and line breaks would break the list's lines.
-std::string OnOneLine(std::string_view text) {
-  std::string line(text);
-  for (char& c : line) {
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  }
-  return line;
-}
 
 std::string ShownTime(std::int64_t microseconds) {
   const platform::LocalTime local = platform::LocalTimeAt(microseconds);
@@ -27,23 +20,21 @@ std::string ShownTime(std::int64_t microseconds) {
   return text;
 }
 
-TextSink Noting(const TextSink& err) {
-  return [err](std::string_view note) { err(NoteLine(note)); };
-}
-
 struct Tally {
   std::size_t exported = 0, exists = 0, encrypted = 0, refused = 0, failed = 0;
 
-  std::string Summary(std::size_t projects) const {
-    std::string line = std::to_string(projects) + (projects == 1 ? " project: " : " projects: ") +
-                       std::to_string(exported) + " exported";
-    auto add = [&](std::size_t count, const char* what) {
-      if (count > 0) line += ", " + std::to_string(count) + " " + what;
+  std::string Summary(std::size_t projects, const Reporter& reporter) const {
+    const std::string count = std::to_string(projects);
+    std::string line =
+        reporter.Say(projects == 1 ? Message::kProject : Message::kProjects, {count});
+    line += reporter.Say(Message::kExportedCount, {std::to_string(exported)});
+    auto add = [&](std::size_t number, Message message) {
+      if (number > 0) line += reporter.Say(message, {std::to_string(number)});
     };
-    add(encrypted, "encrypted");
-    add(exists, "skipped");
-    add(refused, "refused");
-    add(failed, "failed");
+    add(encrypted, Message::kEncryptedCount);
+    add(exists, Message::kSkippedCount);
+    add(refused, Message::kRefusedCount);
+    add(failed, Message::kFailedCount);
     return line + "\n";
   }
 
@@ -54,15 +45,15 @@ struct Tally {
 
 // What became of one project, as its progress line tells it.
 std::string ExportOne(const Project& project, const Arguments& args, const std::string& folder,
-                      const std::string& name, Tally& tally) {
+                      const std::string& name, Tally& tally, const Reporter& reporter) {
   const std::string file = platform::JoinPath(folder, name);
   if (project.draft.empty()) {
     ++tally.refused;
-    return "refused: no draft_content.json or draft_info.json in \"" + project.folder + "\"";
+    return reporter.Say(Message::kRefusedNoDraft, {project.folder});
   }
   if (!args.force && platform::IsExistingFile(file)) {
     ++tally.exists;
-    return "skipped: \"" + file + "\" exists (--force replaces it)";
+    return reporter.Say(Message::kSkippedExists, {file});
   }
   ExportTarget target;
   target.file = file;
@@ -73,40 +64,75 @@ std::string ExportOne(const Project& project, const Arguments& args, const std::
   switch (result.outcome) {
     case ExportOutcome::Exported: {
       ++tally.exported;
-      std::string line = std::to_string(result.captions) +
-                         (result.captions == 1 ? " caption → " : " captions → ") + name;
+      const std::string count = std::to_string(result.captions);
+      std::string line =
+          reporter.Say(result.captions == 1 ? Message::kCaptionWritten : Message::kCaptionsWritten,
+                       {count, name});
       if (result.segmentsLeftOut > 0) {
-        line += " (" + std::to_string(result.segmentsLeftOut) + " timeline segment(s) left out)";
+        line += reporter.Say(Message::kLeftOutAside, {std::to_string(result.segmentsLeftOut)});
       }
       return line;
     }
     case ExportOutcome::Refused:
       if (result.encrypted) {
         ++tally.encrypted;
-        return "encrypted: " + std::string(kEncryptedAdvice);
+        return reporter.Say(Message::kEncryptedOutcome,
+                            {reporter.Say(Message::kEncryptedAdviceShort)});
       }
       ++tally.refused;
-      return "refused: " + lastLine;
+      return reporter.Say(Message::kRefused, {lastLine});
     case ExportOutcome::NoTexts:
       ++tally.refused;
-      return "refused: the draft has no text materials (materials.texts); \"" + file +
-             "\" is empty";
+      return reporter.Say(Message::kRefusedNoTexts, {file});
     case ExportOutcome::Failed: break;
   }
   ++tally.failed;
   return result.errorLine;
 }
 
+// The form of a project's captions in --list: the word scripts read, or the user's own on a
+// terminal.
+std::string FormShown(std::string_view form, const Reporter& reporter, bool forTerminal) {
+  if (!forTerminal) return std::string(form);
+  static constexpr std::pair<std::string_view, Message> kForms[] = {
+      {"bracketed", Message::kFormBracketed}, {"markup", Message::kFormMarkup},
+      {"json", Message::kFormJson},           {"plain", Message::kFormPlain},
+      {"mixed", Message::kFormMixed},         {"none", Message::kFormNone},
+      {"encrypted", Message::kFormEncrypted}, {"unreadable", Message::kFormUnreadable}};
+  for (const auto& [name, message] : kForms) {
+    if (form == name) return reporter.Say(message);
+  }
+  return std::string(form);
+}
+
+std::vector<Project> AllProjects(const std::vector<std::string>& draftFolders,
+                                 const Reporter& reporter) {
+  const NoteSink note = [&reporter](const tekora::Note& n) { reporter.Note(n); };
+  std::vector<Project> projects;
+  for (const std::string& folder : draftFolders) {
+    for (Project& project : ProjectsIn(folder, note)) projects.push_back(std::move(project));
+  }
+  std::stable_sort(projects.begin(), projects.end(),
+                   [](const Project& a, const Project& b) { return a.modified > b.modified; });
+  return projects;
+}
+
 }  // namespace
 
-std::vector<std::string> DraftFolders(const Arguments& args, const TextSink& err) {
+void Reporter::Note(const tekora::Note& note) const { err(NoteLine(language, note.In(language))); }
+
+void Reporter::Problem(Message message, std::initializer_list<std::string_view> args) const {
+  err(ProblemLine(Say(message, args)));
+}
+
+std::vector<std::string> DraftFolders(const Arguments& args, const Reporter& reporter) {
   std::vector<std::string> folders;
   if (!args.draftsDirs.empty()) {
     for (const std::string& folder : args.draftsDirs) {
       if (platform::IsFolder(folder)) {
         folders.push_back(folder);
       } else {
-        err("tekora-export: \"" + folder + "\" is not a folder\n");
+        reporter.Problem(Message::kNotAFolder, {folder});
       }
     }
     return folders;
@@ -114,65 +140,77 @@ std::vector<std::string> DraftFolders(const Arguments& args, const TextSink& err
   for (std::string& folder : CandidateDraftFolders(platform::CurrentEditorEnvironment())) {
     if (platform::IsFolder(folder)) folders.push_back(std::move(folder));
   }
-  if (folders.empty()) {
-    err("tekora-export: found no draft folder of JianYing or CapCut here; name one with "
-        "--drafts-dir\n");
-  }
+  if (folders.empty()) reporter.Problem(Message::kNoDraftFolderFound);
   return folders;
 }
 
-int ListProjects(const std::vector<std::string>& draftFolders, const TextSink& out,
-                 const TextSink& err) {
+int ListProjects(const std::vector<std::string>& draftFolders, const Reporter& reporter,
+                 bool forTerminal) {
   if (draftFolders.empty()) return kRefused;
-  const TextSink note = Noting(err);
-  for (const std::string& folder : draftFolders) {
-    for (const Project& project : ProjectsIn(folder, note)) {
-      const DraftSurvey survey = project.draft.empty() ? DraftSurvey{} : SurveyDraft(project.draft);
-      out(OnOneLine(project.name) + "\t" + ShownTime(project.modified) + "\t" +
-          (survey.captions ? std::to_string(*survey.captions) : "-") + "\t" +
-          std::string(survey.form) + "\t" + OnOneLine(project.folder) + "\n");
+  std::vector<std::vector<std::string>> rows;
+  if (forTerminal) {
+    std::vector<std::string> heading;
+    const std::string names = reporter.Say(Message::kListHeading);
+    for (std::size_t at = 0; at <= names.size();) {
+      const std::size_t tab = std::min(names.find('\t', at), names.size());
+      heading.push_back(names.substr(at, tab - at));
+      at = tab + 1;
     }
+    rows.push_back(std::move(heading));
+  }
+  for (const Project& project : AllProjects(draftFolders, reporter)) {
+    const DraftSurvey survey = project.draft.empty() ? DraftSurvey{} : SurveyDraft(project.draft);
+    rows.push_back({Shown(project.name), ShownTime(project.modified),
+                    survey.captions ? std::to_string(*survey.captions) : "-",
+                    FormShown(survey.form, reporter, forTerminal), Shown(project.folder)});
+  }
+  if (forTerminal) {
+    reporter.out(AlignedColumns(rows));
+    return kExported;
+  }
+  for (const auto& row : rows) {
+    std::string line;
+    for (const std::string& cell : row) line.append(line.empty() ? "" : "\t").append(cell);
+    reporter.out(line + "\n");
   }
   return kExported;
 }
 
 std::vector<Project> ProjectsToExport(const Arguments& args,
                                       const std::vector<std::string>& draftFolders,
-                                      const TextSink& err) {
-  const TextSink note = Noting(err);
+                                      const Reporter& reporter) {
   std::vector<Project> projects;
   if (!args.all) {
+    const NoteSink note = [&reporter](const tekora::Note& n) { reporter.Note(n); };
     for (const std::string& draft : args.drafts) projects.push_back(ProjectAt(draft, note));
     return projects;
   }
   const std::optional<std::int64_t> since =
       args.since ? platform::MicrosecondsAt(*args.since) : std::nullopt;
-  for (const std::string& folder : draftFolders) {
-    for (Project& project : ProjectsIn(folder, note)) {
-      if (!since || project.modified >= *since) projects.push_back(std::move(project));
-    }
+  for (Project& project : AllProjects(draftFolders, reporter)) {
+    if (!since || project.modified >= *since) projects.push_back(std::move(project));
   }
   return projects;
 }
 
 int ExportProjects(const std::vector<Project>& projects, const Arguments& args,
-                   const std::string& outputFolder, const TextSink& err) {
+                   const std::string& outputFolder, const Reporter& reporter) {
   OutputNames names;
   Tally tally;
   const std::string extension(FormatName(args.format));
   for (std::size_t i = 0; i < projects.size(); ++i) {
     const Project& project = projects[i];
     const std::string name = names.For(project.name, extension);
-    const std::string outcome = ExportOne(project, args, outputFolder, name, tally);
+    const std::string outcome = ExportOne(project, args, outputFolder, name, tally, reporter);
     std::string line = "[";
     line.append(std::to_string(i + 1)).append("/").append(std::to_string(projects.size()));
-    err(line.append("] ")
-            .append(OnOneLine(project.name))
-            .append(": ")
-            .append(outcome)
-            .append("\n"));
+    reporter.err(line.append("] ")
+                     .append(Shown(project.name))
+                     .append(": ")
+                     .append(Shown(outcome, 2000))
+                     .append("\n"));
   }
-  err(tally.Summary(projects.size()));
+  reporter.err(tally.Summary(projects.size(), reporter));
   return tally.Status();
 }
 

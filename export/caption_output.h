@@ -20,6 +20,7 @@ class FileSink : public ByteSink {
  public:
   explicit FileSink(platform::File file) : file_(std::move(file)) {}
   void Write(std::string_view bytes) override;
+  const std::string& Path() const noexcept { return file_.Path(); }
 
  private:
   platform::File file_;

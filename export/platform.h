@@ -75,6 +75,9 @@ class File {
   // exclusive lock keeps a second run from the file while the first has it. Throws EFCreateError
   // naming the file and the reason.
   static File OpenOutput(const std::string& path, bool mustBeNew);
+  // Creates a new output file as OpenOutput does; nothing when something already has the name
+  // (a file, a folder, a link, even a dangling one). Throws EFCreateError for any other failure.
+  static std::optional<File> CreateNew(const std::string& path);
   // Empties the file; throws EFCreateError.
   void Empty();
   // Which file this is; nothing when the system cannot tell.
@@ -94,6 +97,8 @@ class File {
 
  private:
   File(std::intptr_t native, std::string path) noexcept;
+  // An output file just opened, once it is known to be a regular file (and locked, on POSIX).
+  static File CheckedOutput(File file);
   void Close() noexcept;
 
   // -1 is both the POSIX "no descriptor" and Windows' INVALID_HANDLE_VALUE.

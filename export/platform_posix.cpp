@@ -112,21 +112,42 @@ std::optional<File> File::OpenForReading(const std::string& path) {
   return File(fd, path);
 }
 
-File File::OpenOutput(const std::string& path, bool mustBeNew) {
+namespace {
+
+int OpenOutputDescriptor(const std::string& path, bool mustBeNew) {
   // Not emptied here: only once it is known to be ours, and locked.
   const int flags =
       O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (mustBeNew ? O_EXCL : 0);
-  const int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) {
-    throw CreateError(path, errno == ELOOP ? "It is a symbolic link, and links are never followed"
-                                           : SystemReason(errno));
-  }
-  File file(fd, path);
+  return ::open(path.c_str(), flags, 0666);
+}
+
+[[noreturn]] void ThrowNotOpened(const std::string& path, int error) {
+  throw CreateError(path, error == ELOOP ? "It is a symbolic link, and links are never followed"
+                                         : SystemReason(error));
+}
+
+}  // namespace
+
+File File::OpenOutput(const std::string& path, bool mustBeNew) {
+  const int fd = OpenOutputDescriptor(path, mustBeNew);
+  if (fd < 0) ThrowNotOpened(path, errno);
+  return CheckedOutput(File(fd, path));
+}
+
+std::optional<File> File::CreateNew(const std::string& path) {
+  const int fd = OpenOutputDescriptor(path, true);
+  if (fd < 0 && errno == EEXIST) return std::nullopt;
+  if (fd < 0) ThrowNotOpened(path, errno);
+  return CheckedOutput(File(fd, path));
+}
+
+File File::CheckedOutput(File file) {
+  const int fd = Descriptor(file.native_);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) throw CreateError(path, SystemReason(errno));
-  if (!S_ISREG(info.st_mode)) throw CreateError(path, "It is not a regular file");
+  if (::fstat(fd, &info) != 0) throw CreateError(file.path_, SystemReason(errno));
+  if (!S_ISREG(info.st_mode)) throw CreateError(file.path_, "It is not a regular file");
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    throw CreateError(path,
+    throw CreateError(file.path_,
                       errno == EWOULDBLOCK ? "Another program is writing it" : SystemReason(errno));
   }
   return file;

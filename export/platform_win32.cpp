@@ -163,20 +163,43 @@ std::optional<File> File::OpenForReading(const std::string& path) {
   return File(reinterpret_cast<std::intptr_t>(file), path);
 }
 
-File File::OpenOutput(const std::string& path, bool mustBeNew) {
+namespace {
+
+HANDLE OpenOutputHandle(const std::string& path, bool mustBeNew) {
   // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than what it points at, so that it
   // can be told apart and refused; nothing is emptied before that (see Empty).
-  const HANDLE handle =
-      ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                    mustBeNew ? CREATE_NEW : OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  return ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                       mustBeNew ? CREATE_NEW : OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+}  // namespace
+
+File File::OpenOutput(const std::string& path, bool mustBeNew) {
+  const HANDLE handle = OpenOutputHandle(path, mustBeNew);
   if (handle == INVALID_HANDLE_VALUE) throw CreateError(path, SystemReason(::GetLastError()));
-  File file(reinterpret_cast<std::intptr_t>(handle), path);
+  return CheckedOutput(File(reinterpret_cast<std::intptr_t>(handle), path));
+}
+
+std::optional<File> File::CreateNew(const std::string& path) {
+  const HANDLE handle = OpenOutputHandle(path, true);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return std::nullopt;
+    throw CreateError(path, SystemReason(error));
+  }
+  return CheckedOutput(File(reinterpret_cast<std::intptr_t>(handle), path));
+}
+
+File File::CheckedOutput(File file) {
+  const HANDLE handle = Handle(file.native_);
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle, &info))
-    throw CreateError(path, SystemReason(::GetLastError()));
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) throw CreateError(path, "It is a link");
-  if (::GetFileType(handle) != FILE_TYPE_DISK) throw CreateError(path, "It is not a regular file");
+    throw CreateError(file.path_, SystemReason(::GetLastError()));
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    throw CreateError(file.path_, "It is a link");
+  if (::GetFileType(handle) != FILE_TYPE_DISK)
+    throw CreateError(file.path_, "It is not a regular file");
   return file;
 }
 

@@ -64,14 +64,13 @@ std::optional<std::string> MainTimelineDraft(const std::string& folder, const No
   if (!platform::IsExistingFile(index)) return std::nullopt;
   MetaFile project;
   if (!project.Load(index)) {
-    note("\"" + index + "\" is not JSON; the project's draft is looked for beside it");
+    note({Message::kIndexNotJson, {index}});
     return std::nullopt;
   }
   const std::string id = StringMember(project.Root(), "main_timeline_id");
   const std::string draft = Joined(Joined(timelines, id), "draft_info.json");
   if (!IsPlainName(id) || !platform::IsExistingFile(draft)) {
-    note("\"" + index + "\" names the timeline \"" + id +
-         "\", which is not there; the project's draft is looked for beside it");
+    note({Message::kTimelineMissing, {index, id}});
     return std::nullopt;
   }
   return draft;
@@ -123,8 +122,7 @@ std::vector<Project> IndexedProjects(const std::string& draftFolder, const NoteS
   if (indexFile.empty()) return {};
   simdjson::dom::array entries;
   if (!index.Load(indexFile) || index.Root()["all_draft_store"].get(entries) != simdjson::SUCCESS) {
-    note("\"" + indexFile +
-         "\" is not the editor's index of projects; the project folders are read without it");
+    note({Message::kNotAnIndex, {indexFile}});
     return {};
   }
   std::vector<Project> projects;
@@ -134,13 +132,11 @@ std::vector<Project> IndexedProjects(const std::string& draftFolder, const NoteS
     const std::string_view name = LastPart(listed);
     const std::string folder = Joined(draftFolder, name);
     if (!IsPlainName(name) || !platform::IsFolder(folder)) {
-      note("\"" + indexFile + "\" lists the project folder \"" + listed +
-           "\", which is not in the draft folder; it is left out");
+      note({Message::kIndexEntryOutside, {indexFile, listed}});
       continue;
     }
     if (!seen.insert(std::string(name)).second) {
-      note("\"" + indexFile + "\" lists the project folder \"" + listed +
-           "\" twice; the first entry counts");
+      note({Message::kIndexEntryTwice, {indexFile, listed}});
       continue;
     }
     Project project;

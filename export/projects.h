@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "export/messages.h"
+
 namespace tekora {
 
 struct Project {
@@ -18,8 +20,8 @@ struct Project {
 };
 
 // Told about anything off in a draft folder or a project (an index entry that names no folder,
-// a timeline that is not there, ...), one sentence at a time; the reading goes on.
-using NoteSink = std::function<void(std::string_view note)>;
+// a timeline that is not there, ...), one note at a time; the reading goes on.
+using NoteSink = std::function<void(const Note& note)>;
 
 // The draft of a project folder: the main timeline's draft_info.json named by
 // Timelines/project.json; else draft_content.json or draft_info.json, the more recently changed

@@ -94,10 +94,40 @@ void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& optio
   result.segmentsLeftOut = count.leftOut;
 }
 
+// "folder/name (n).ext" for "folder/name.ext".
+std::string Numbered(std::string_view file, int copy) {
+  const std::size_t lastSeparator = file.find_last_of("/\\");
+  const std::size_t dot = file.rfind('.');
+  const std::size_t cut = dot == std::string_view::npos ||
+                                  (lastSeparator != std::string_view::npos && dot < lastSeparator)
+                              ? file.size()
+                              : dot;
+  return std::string(file.substr(0, cut))
+      .append(" (")
+      .append(std::to_string(copy))
+      .append(")")
+      .append(file.substr(cut));
+}
+
+// A new file at the target's name, or at the first free " (n)" form of it.
+platform::File CreateNumbered(const std::string& name) {
+  constexpr int kMostCopies = 10000;
+  for (int copy = 1; copy <= kMostCopies; ++copy) {
+    const std::string candidate = copy == 1 ? name : Numbered(name, copy);
+    if (std::optional<platform::File> file = platform::File::CreateNew(candidate)) {
+      return std::move(*file);
+    }
+  }
+  throw CreateError(name, "Every name up to \"" + Numbered(name, kMostCopies) + "\" is taken");
+}
+
 // The target's file, made only now (a refused draft leaves no file behind), and never the draft
 // itself, whatever path leads to it.
-std::unique_ptr<ByteSink> OpenTarget(const ExportTarget& target, const DraftDocument& draft) {
+std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const DraftDocument& draft) {
   if (target.stream != nullptr) return nullptr;
+  if (target.numberIfTaken) {
+    return std::make_unique<FileSink>(CreateNumbered(target.file));
+  }
   platform::File file = platform::File::OpenOutput(target.file, !target.replace);
   if (draft.Identity() && file.Identity() == draft.Identity()) {
     throw CreateError(target.file, "It is the draft itself");
@@ -131,8 +161,9 @@ ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
   }
 
   log(msg::kParsing);
-  const std::unique_ptr<ByteSink> file = OpenTarget(target, draft);
-  ByteSink& sink = file ? *file : *target.stream;
+  const std::unique_ptr<FileSink> file = OpenTarget(target, draft);
+  if (file) result.outputFile = file->Path();
+  ByteSink& sink = file ? static_cast<ByteSink&>(*file) : *target.stream;
   if (draft.Shape() == DraftShape::NoTexts) return ExportOutcome::NoTexts;
   if (timeline) {
     WriteTimeline(*timeline, options, sink, result);
@@ -146,7 +177,7 @@ ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
     }
   }
   log(msg::kParsed);
-  if (target.stream == nullptr) log(Joined(msg::kOutputIn, target.file));
+  if (target.stream == nullptr) log(Joined(msg::kOutputIn, result.outputFile));
   return ExportOutcome::Exported;
 }
 

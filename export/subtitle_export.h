@@ -35,6 +35,9 @@ struct ExportTarget {
   std::string file;
   ByteSink* stream = nullptr;
   bool replace = true;  // false: a file of that name is left alone (EFCreateError)
+  // A file of that name is left alone and the next free "name (2).ext", "name (3).ext", ... is
+  // made instead; `replace` is then not looked at.
+  bool numberIfTaken = false;
 };
 
 enum class ExportOutcome {
@@ -46,10 +49,10 @@ enum class ExportOutcome {
 
 struct ExportResult {
   ExportOutcome outcome = ExportOutcome::Refused;
-  std::string errorLine;            // "<class name>: <message>" when Failed, otherwise empty
-  std::string outputFile;           // the target's file name
-  bool encrypted = false;           // Refused, and the draft looks like one the editor encrypted
-  std::size_t captions = 0;         // captions written (a classic run's empty lines are not)
+  std::string errorLine;     // "<class name>: <message>" when Failed, otherwise empty
+  std::string outputFile;    // the file written: the target's, or its numbered form
+  bool encrypted = false;    // Refused, and the draft looks like one the editor encrypted
+  std::size_t captions = 0;  // captions written (a classic run's empty lines are not)
   // A classic run that wrote only empty lines from a draft whose captions are in a later
   // editor's form: how many the auto rule reads.
   std::optional<std::size_t> captionsInOtherForm;

@@ -37,6 +37,7 @@ EXPECTED = Path(__file__).resolve().parent / "data" / "expected"
 FIXTURE = Path(__file__).resolve().parent / "data" / "drafts" / "com.lveditor.draft"
 UUID = "8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B"
 ENCRYPTED_SENTENCE = "the editor encrypted this draft"
+CLASSIC = ("--captions", "classic")  # the window's own export
 
 
 def host(path):
@@ -131,7 +132,10 @@ class Folder:
 
 
 class CliCase(unittest.TestCase):
-    """A folder for drafts and one for the output, both removed after the test."""
+    """A folder for drafts and one for the output, both removed after the test. `export` runs the
+    classic export unless a class names another caption rule."""
+    RULE = CLASSIC
+
     def setUp(self):
         self.drafts = Folder()
         self.out = Folder()
@@ -142,7 +146,7 @@ class CliCase(unittest.TestCase):
         """Exports a draft of `draft_text`, which every run must leave as it was."""
         draft = self.drafts.write("draft_content.json", draft_text)
         before = (draft.read_bytes(), draft.stat().st_mtime_ns)
-        result = run("--output-dir", host(self.out.path), *extra, host(draft))
+        result = run(*self.RULE, "--output-dir", host(self.out.path), *extra, host(draft))
         self.assertEqual((draft.read_bytes(), draft.stat().st_mtime_ns), before)
         return result
 
@@ -156,7 +160,7 @@ class CliTest(CliCase):
             self.skipTest("no pseudo-terminals here")
         draft = self.drafts.write("draft_content.json", texts([caption("a")]))
         master, slave = pty.openpty()
-        process = subprocess.Popen(EMULATOR + [BINARY, "--output-dir", host(self.out.path), host(draft)],
+        process = subprocess.Popen(EMULATOR + [BINARY, *CLASSIC, "--output-dir", host(self.out.path), host(draft)],
                                    stdout=slave, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
                                    env=dict(os.environ, LANG="C.UTF-8"))
         os.close(slave)
@@ -191,7 +195,7 @@ class CliTest(CliCase):
         code, out, _ = run("--help")
         self.assertEqual(code, 0)
         for option, example in (("--output-dir", "--output-dir D:"), ("--format", "--format srt"),
-                                ("--captions", "--captions auto"), ("--stdout", "--stdout --format")):
+                                ("--captions", "--captions classic"), ("--stdout", "--stdout --format")):
             self.assertIn(option, out)
             self.assertIn("e.g. " + example, out)
         for name in ("txt", "srt", "vtt", "lrc", "json", "classic", "auto", "Exit status"):
@@ -214,7 +218,7 @@ class CliTest(CliCase):
 
     def test_output_defaults_to_the_current_folder(self):
         draft = self.drafts.write("draft_content.json", texts([caption("a")]))
-        code, out, _ = run(host(draft), cwd=self.out.path)
+        code, out, _ = run(*CLASSIC, host(draft), cwd=self.out.path)
         self.assertEqual(code, 0)
         [output] = self.out.outputs()
         self.assertTrue(out.endswith(OUTPUT_IN + host(self.out.path) + SEP + output.name + "\n"), out)
@@ -238,7 +242,7 @@ class CliTest(CliCase):
 
     def test_missing_draft(self):
         for draft in ("", host(self.drafts.path / "nothing.json"), host(self.drafts.path)):
-            code, out, err = run("--output-dir", host(self.out.path), draft)
+            code, out, err = run(*CLASSIC, "--output-dir", host(self.out.path), draft)
             self.assertEqual((code, out, err), (1, "文件不存在，请先选择字幕文件\n", ""), draft)
         self.assertEqual(self.out.outputs(), [])
 
@@ -247,7 +251,7 @@ class CliTest(CliCase):
             self.skipTest("no FIFOs here")
         fifo = self.drafts.path / "draft_content.json"
         os.mkfifo(fifo)
-        code, out, _ = run("--output-dir", str(self.out.path), str(fifo))
+        code, out, _ = run(*CLASSIC, "--output-dir", str(self.out.path), str(fifo))
         self.assertEqual((code, out.splitlines()), (1, [ENCODING_UTF8, "无法解析JSON文件。"]))
 
     def test_draft_shorter_than_its_size_is_a_read_error(self):
@@ -255,7 +259,7 @@ class CliTest(CliCase):
         short = Path("/sys/kernel/mm/transparent_hugepage/enabled")
         if EMULATOR or not short.is_file() or short.stat().st_size <= len(short.read_bytes()):
             self.skipTest("no file here that is shorter than its size")
-        code, out, err = run("--output-dir", str(self.out.path), str(short))
+        code, out, err = run(*CLASSIC, "--output-dir", str(self.out.path), str(short))
         self.assertEqual((code, out), (3, ""))
         self.assertRegex(err, r'^EReadError: Stream read error: ".*enabled" ended after \d+ of \d+ bytes\n$')
         self.assertEqual(self.out.outputs(), [])
@@ -270,7 +274,7 @@ class CliTest(CliCase):
     def test_missing_output_folder_is_an_unexpected_error(self):
         draft = self.drafts.write("draft_content.json", texts([caption("a")]))
         missing = self.out.path / "gone"
-        code, out, err = run("--output-dir", host(missing), host(draft))
+        code, out, err = run(*CLASSIC, "--output-dir", host(missing), host(draft))
         self.assertEqual(code, 3)
         self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING])
         self.assertTrue(err.startswith('EFCreateError: Cannot create file "' + host(missing) + SEP), err)
@@ -286,7 +290,7 @@ class CliTest(CliCase):
         try:
             (disk / "filler").write_bytes(b"\0" * 65536)
             draft = self.drafts.write("draft_content.json", texts([caption("字幕" * 1000)] * 20))
-            code, out, err = run("--output-dir", str(disk), str(draft))
+            code, out, err = run(*CLASSIC, "--output-dir", str(disk), str(draft))
             self.assertEqual(code, 3)
             self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING])
             self.assertRegex(err, r"^EWriteError: .* stored \d+ of \d+ bytes\. ")
@@ -301,11 +305,16 @@ class CliTest(CliCase):
             with self.subTest(draft=draft.name):
                 for old in self.out.outputs():
                     old.unlink()
-                code, out, err = run("--output-dir", host(self.out.path), host(draft))
-                self.assertEqual((code, err), (0, ""))
+                code, out, err = run(*CLASSIC, "--output-dir", host(self.out.path), host(draft))
+                self.assertEqual(code, 0)
                 [output] = self.out.outputs()
                 self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)])
                 self.assertEqual(output.read_bytes(), reference_output(draft.read_bytes()))
+                # None of the real drafts is bracketed: one note names the rule that reads them.
+                cues = len(srt_cues((EXPECTED / (draft.stem + ".srt")).read_bytes()))
+                self.assertEqual(err, "tekora-export: note: every line written is empty: this draft's captions "
+                                      "are not in the bracketed form of early JianYing that --captions classic "
+                                      "reads; --captions auto (the default) reads them: %d caption(s)\n" % cues)
 
     def test_bracketed_captions_match_the_reference_reading(self):
         draft = texts([caption("一"), caption("a]b"), '{"content":"<size=1>[x\\u2028y]</size><size=2>[z]</size>"}',
@@ -329,6 +338,7 @@ class CliTest(CliCase):
 
 
 class TimedFormatsTest(CliCase):
+    RULE = ()
     DRAFT = ('{"materials":{"texts":['
              '{"id":"j","content":"{\\"text\\":\\"第二句\\\\n两行\\"}"},'
              '{"id":"m","content":"<font><size=5.0>第一句</size></font>"},'
@@ -527,7 +537,8 @@ class ProjectsTest(CliCase):
         progress = [line for line in err.splitlines() if line.startswith("[")]
         self.assertEqual(len(progress), 6)
         self.assertEqual(progress[1], "[2/6] 我的项目: 3 captions → 我的项目.srt")
-        self.assertTrue(progress[0].startswith("[1/6] 加密的项目: encrypted: " + ENCRYPTED_SENTENCE), progress[0])
+        self.assertTrue(progress[0].startswith("[1/6] 加密的项目: encrypted: encrypted by the editor: use the "
+                                               "editor's own caption export (导出字幕)"), progress[0])
         self.assertTrue(progress[5].startswith("[6/6] 空项目: refused: "), progress[5])
         self.assertEqual(err.splitlines()[-1], "6 projects: 4 exported, 1 encrypted, 1 refused")
 
@@ -572,8 +583,10 @@ class ProjectsTest(CliCase):
                              host(FIXTURE / UUID / "draft_content.json"))
         self.assertEqual((code, out), (0, ""), err)
         self.assertEqual(self.output_names(), ["我的项目 (2).txt", "我的项目.txt", "未列出的项目.txt"])
-        # The classic export: one line per text material, none of them bracketed.
-        self.assertEqual((self.out.path / "我的项目.txt").read_bytes(), b"\r\n\r\n\r\n")
+        # Every caption form by default: the timeline's captions, without times.
+        srt = [cue[3] for cue in srt_cues(self.MY_PROJECT_SRT.encode())]
+        self.assertEqual((self.out.path / "我的项目.txt").read_bytes().decode(),
+                         "".join(line + "\r\n" for lines in srt for line in lines))
 
     def test_one_project_folder_is_the_classic_single_run(self):
         code, out, err = run("--format", "srt", "--output-dir", host(self.out.path), host(FIXTURE / "timeline-project"))
@@ -682,7 +695,7 @@ class SurroundingsTest(CliCase):
         victim.write_bytes(b"keep me")
         for name in minute_names(self.out.path):
             name.symlink_to(self.draft if name.name.endswith("jy.txt") else victim)
-        code, out, err = run("--output-dir", host(self.out.path), host(self.draft))
+        code, out, err = run(*CLASSIC, "--output-dir", host(self.out.path), host(self.draft))
         self.assertEqual(code, 3)
         self.assertIn("EFCreateError", err)
         self.assertIn("link", err)
@@ -695,7 +708,7 @@ class SurroundingsTest(CliCase):
                 os.link(self.draft, name)
         except OSError:
             self.skipTest("no hard links here")
-        code, _, err = run("--output-dir", host(self.out.path), host(self.draft))
+        code, _, err = run(*CLASSIC, "--output-dir", host(self.out.path), host(self.draft))
         self.assertEqual(code, 3)
         self.assertIn("It is the draft itself", err)
         self.assert_draft_unchanged()
@@ -711,7 +724,7 @@ class SurroundingsTest(CliCase):
             fcntl.flock(holder, fcntl.LOCK_EX)
             holders.append(holder)
         try:
-            code, _, err = run("--output-dir", host(self.out.path), host(self.draft))
+            code, _, err = run(*CLASSIC, "--output-dir", host(self.out.path), host(self.draft))
         finally:
             for holder in holders:
                 holder.close()
@@ -723,13 +736,13 @@ class SurroundingsTest(CliCase):
         self.posix_only()
         for name in minute_names(self.out.path):
             os.mkfifo(name)
-        code, _, err = run("--output-dir", host(self.out.path), host(self.draft))
+        code, _, err = run(*CLASSIC, "--output-dir", host(self.out.path), host(self.draft))
         self.assertEqual(code, 3)
         self.assertIn("not a regular file", err)
 
     def test_closed_standard_output_never_puts_log_lines_into_the_file(self):
         self.posix_only()
-        code = subprocess.call([BINARY, "--output-dir", str(self.out.path), str(self.draft)],
+        code = subprocess.call([BINARY, *CLASSIC, "--output-dir", str(self.out.path), str(self.draft)],
                                stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                preexec_fn=lambda: os.close(1))
         self.assertEqual(code, 0)
@@ -738,7 +751,7 @@ class SurroundingsTest(CliCase):
 
     def test_a_log_reader_that_goes_away_does_not_stop_the_export(self):
         self.posix_only()
-        process = subprocess.Popen([BINARY, "--output-dir", str(self.out.path), str(self.draft)],
+        process = subprocess.Popen([BINARY, *CLASSIC, "--output-dir", str(self.out.path), str(self.draft)],
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
         process.stdout.close()  # like `| head -0`
         self.assertEqual(process.wait(timeout=60), 0)
@@ -758,7 +771,7 @@ class SurroundingsTest(CliCase):
         draft = folder / "draft_content.json"
         draft.write_bytes(self.DRAFT.encode())
         self.assertGreater(len(host(draft)), 300)
-        code, out, err = run("--output-dir", host(folder), host(draft))
+        code, out, err = run(*CLASSIC, "--output-dir", host(folder), host(draft))
         self.assertEqual(code, 0, err)
         [output] = [p for p in folder.iterdir() if NAME_PATTERN.fullmatch(p.name)]
         self.assertEqual(output.read_bytes(), self.CAPTIONS)
@@ -770,7 +783,7 @@ class SurroundingsTest(CliCase):
         sparse = self.drafts.path / "huge.json"
         with open(sparse, "wb") as f:
             f.truncate(2 ** 31)
-        code, out, err = run("--output-dir", host(self.out.path), host(sparse))
+        code, out, err = run(*CLASSIC, "--output-dir", host(self.out.path), host(sparse))
         self.assertEqual((code, out), (3, ""))
         self.assertRegex(err, r"^EReadError: .*huge\.json\" has 2147483648 bytes; drafts of 2 GiB or more")
         if not EMULATOR and Path("/usr/bin/time").exists():
@@ -783,7 +796,7 @@ class SurroundingsTest(CliCase):
     def test_an_output_folder_that_is_a_file(self):
         not_a_folder = self.out.path / "file"
         not_a_folder.write_bytes(b"")
-        code, out, err = run("--output-dir", host(not_a_folder), host(self.draft))
+        code, out, err = run(*CLASSIC, "--output-dir", host(not_a_folder), host(self.draft))
         self.assertEqual(code, 3)
         self.assertIn("EFCreateError", err)
         self.assert_draft_unchanged()
@@ -796,7 +809,7 @@ class SurroundingsTest(CliCase):
             folder.chmod(0o755)
         self.out.path.chmod(0o555)
         nobody = 65534
-        result = subprocess.run([BINARY, "--output-dir", str(self.out.path), str(self.draft)],
+        result = subprocess.run([BINARY, *CLASSIC, "--output-dir", str(self.out.path), str(self.draft)],
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
                                 user=nobody, group=nobody)
         self.out.path.chmod(0o755)
@@ -807,7 +820,7 @@ class SurroundingsTest(CliCase):
     def test_devices_as_drafts_never_hang(self):
         self.posix_only()
         for device in ("/dev/null", "/dev/zero", "/dev/urandom"):
-            code, out, _ = run("--output-dir", host(self.out.path), device)
+            code, out, _ = run(*CLASSIC, "--output-dir", host(self.out.path), device)
             self.assertEqual((code, out.splitlines()), (1, [ENCODING_UTF8, "无法解析JSON文件。"]), device)
 
     def test_a_draft_that_changes_while_it_is_read(self):
@@ -818,7 +831,7 @@ class SurroundingsTest(CliCase):
         for change in ("shrink", "grow"):
             with self.subTest(change=change):
                 big.write_bytes(texts([caption("字幕 %d" % i) for i in range(200000)]).encode())
-                process = subprocess.Popen([BINARY, "--output-dir", str(self.out.path), str(big)],
+                process = subprocess.Popen([BINARY, *CLASSIC, "--output-dir", str(self.out.path), str(big)],
                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                            stdin=subprocess.DEVNULL)
                 with open(big, "r+b") as f:

@@ -109,7 +109,9 @@ TEST(ParseArguments, TakesTheNamedValues) {
   EXPECT_EQ(parsed.draftsDirs, std::vector<std::string>{"x"});
   EXPECT_FALSE(parsed.IsSingleRun());
   EXPECT_EQ(ParseArguments({"--format", "srt", "d"}).Options().captions, CaptionRule::Auto);
-  EXPECT_EQ(ParseArguments({"d"}).Options().captions, CaptionRule::Classic);
+  EXPECT_EQ(ParseArguments({"d"}).Options().captions, CaptionRule::Auto);
+  EXPECT_EQ(ParseArguments({"--captions", "classic", "d"}).Options().captions,
+            CaptionRule::Classic);
   EXPECT_TRUE(ParseArguments({"d"}).IsSingleRun());
 }
 

@@ -98,7 +98,7 @@ class ProjectDraftTest : public ::testing::Test {
   std::string Draft() {
     notes_.clear();
     return ProjectDraft(testing::Utf8(folder_.Path()),
-                        [&](std::string_view note) { notes_.emplace_back(note); });
+                        [&](const Note& note) { notes_.push_back(note.In(Language::English)); });
   }
   void Write(const std::string& relative, const std::string& bytes) {
     const auto path = folder_ / relative;
@@ -158,8 +158,9 @@ const std::filesystem::path kFixture =
 
 TEST(ProjectsIn, TheFixtureDraftFolder) {
   std::vector<std::string> notes;
-  const std::vector<Project> projects =
-      ProjectsIn(testing::Utf8(kFixture), [&](std::string_view note) { notes.emplace_back(note); });
+  const std::vector<Project> projects = ProjectsIn(testing::Utf8(kFixture), [&](const Note& note) {
+    notes.push_back(note.In(Language::English));
+  });
   std::vector<std::string> seen;
   for (const Project& project : projects) {
     seen.push_back(project.name + " | " + Name(testing::PathOf(project.folder)) + " | " +
@@ -188,8 +189,9 @@ TEST(ProjectsIn, WithoutAnIndexEveryProjectFolderCounts) {
   for (const std::string index : {"", "{not json", R"({"all_draft_store":5})"}) {
     if (!index.empty()) testing::WriteBytes(drafts / "root_meta_info.json", index);
     std::vector<std::string> notes;
-    const auto projects = ProjectsIn(testing::Utf8(drafts.Path()),
-                                     [&](std::string_view note) { notes.emplace_back(note); });
+    const auto projects = ProjectsIn(testing::Utf8(drafts.Path()), [&](const Note& note) {
+      notes.push_back(note.In(Language::English));
+    });
     ASSERT_EQ(projects.size(), 1u) << index;
     EXPECT_EQ(projects[0].name, "a");
     EXPECT_GT(projects[0].modified, 0);
@@ -202,7 +204,7 @@ TEST(ProjectsIn, TheOldIndexNameIsReadToo) {
   std::filesystem::create_directories(drafts / "f");
   testing::WriteBytes(drafts / "root_draft_meta_info.json",
                       R"({"all_draft_store":[{"draft_name":"旧名","draft_fold_path":"x\\f"}]})");
-  const auto projects = ProjectsIn(testing::Utf8(drafts.Path()), [](std::string_view) {});
+  const auto projects = ProjectsIn(testing::Utf8(drafts.Path()), [](const Note&) {});
   ASSERT_EQ(projects.size(), 1u);
   EXPECT_EQ(projects[0].name, "旧名");
   EXPECT_EQ(projects[0].draft, "");
@@ -210,12 +212,12 @@ TEST(ProjectsIn, TheOldIndexNameIsReadToo) {
 
 TEST(ProjectAt, ADraftFileTakesItsProjectsName) {
   const auto uuid = kFixture / "8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B";
-  EXPECT_EQ(ProjectAt(testing::Utf8(uuid / "draft_content.json"), [](std::string_view) {}).name,
+  EXPECT_EQ(ProjectAt(testing::Utf8(uuid / "draft_content.json"), [](const Note&) {}).name,
             "我的项目");
-  EXPECT_EQ(ProjectAt(testing::Utf8(uuid), [](std::string_view) {}).name, "我的项目");
+  EXPECT_EQ(ProjectAt(testing::Utf8(uuid), [](const Note&) {}).name, "我的项目");
   TempFolder loose;
   testing::WriteBytes(loose / "episode 1.json", "{}");
-  EXPECT_EQ(ProjectAt(testing::Utf8(loose / "episode 1.json"), [](std::string_view) {}).name,
+  EXPECT_EQ(ProjectAt(testing::Utf8(loose / "episode 1.json"), [](const Note&) {}).name,
             "episode 1");
 }
 

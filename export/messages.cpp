@@ -1,0 +1,263 @@
+#include "export/messages.h"
+
+#include <span>
+
+#include "export/advice.h"
+
+namespace tekora {
+namespace {
+
+using M = Message;
+
+// Both languages side by side; a test checks that every message has both, with as many %s.
+const std::vector<MessageText> kCatalogue = {
+    {M::kIndexNotJson, "\"%s\" is not JSON; the project's draft is looked for beside it",
+     "“%s”不是 JSON；改在它旁边找项目的草稿"},
+    {M::kTimelineMissing,
+     "\"%s\" names the timeline \"%s\", which is not there; the project's draft is looked for "
+     "beside it",
+     "“%s”指定的时间线“%s”不存在；改在它旁边找项目的草稿"},
+    {M::kNotAnIndex,
+     "\"%s\" is not the editor's index of projects; the project folders are read without it",
+     "“%s”不是剪映的项目索引；不用它，直接读取各个项目文件夹"},
+    {M::kIndexEntryOutside,
+     "\"%s\" lists the project folder \"%s\", which is not in the draft folder; it is left out",
+     "“%s”列出的项目文件夹“%s”不在草稿文件夹里，已略过"},
+    {M::kIndexEntryTwice, "\"%s\" lists the project folder \"%s\" twice; the first entry counts",
+     "“%s”两次列出项目文件夹“%s”；以第一次为准"},
+    {M::kEncryptedAdvice, advice::kEncrypted.english, advice::kEncrypted.chinese},
+    {M::kEncryptedAdviceShort, advice::kEncryptedShort.english, advice::kEncryptedShort.chinese},
+    {M::kSegmentsLeftOut,
+     "%s timeline segment(s) left out: their text material is missing or empty, or their time "
+     "range is missing, negative, not whole or too large",
+     "略过了 %s 个时间线片段：它们的文字素材缺失或为空，或时间范围缺失、为负、不是整数或太大"},
+    {M::kEmptyTimeline, "the draft's timeline holds no captions; the output is empty",
+     "草稿的时间线上没有字幕；输出文件是空的"},
+    {M::kClassicFoundOnlyEmptyLines,
+     "every line written is empty: this draft's captions are not in the bracketed form of early "
+     "JianYing that --captions classic reads; --captions auto (the default) reads them: %s "
+     "caption(s)",
+     "写出的每一行都是空的：这个草稿的字幕不是 --captions classic 读取的早期剪映方括号格式；"
+     "--captions auto（默认）可以读取，共 %s 条字幕"},
+    {M::kNoDraftInProject, "\"%s\" holds no draft_content.json or draft_info.json",
+     "“%s”里没有 draft_content.json 或 draft_info.json"},
+    {M::kNotAFolder, "\"%s\" is not a folder", "“%s”不是文件夹"},
+    {M::kNoDraftFolderFound,
+     "found no draft folder of JianYing or CapCut here; name one with --drafts-dir",
+     "这台电脑上没有找到剪映或 CapCut 的草稿文件夹；请用 --drafts-dir 指定"},
+    {M::kNoteLine, "tekora-export: note: %s", "tekora-export: 提示：%s"},
+
+    {M::kTryHelp, "Try 'tekora-export --help' for more information.",
+     "运行 'tekora-export --help' 查看用法。"},
+    {M::kNoCurrentFolder,
+     "the current folder no longer exists; name the output folder with --output-dir",
+     "当前文件夹已经不存在；请用 --output-dir 指定输出文件夹"},
+    {M::kNoDraftGiven, "no draft file given", "没有给出草稿文件"},
+    {M::kDraftsDirWithoutListOrAll, "--drafts-dir goes with --list or --all",
+     "--drafts-dir 只能和 --list 或 --all 一起用"},
+    {M::kSinceWithoutAll, "--since goes with --all", "--since 只能和 --all 一起用"},
+    {M::kStdoutTakesOneDraft, "--stdout takes one draft", "--stdout 只能用于一个草稿"},
+    {M::kEmptyFolderName, "%s: the folder's name is empty", "%s：文件夹名是空的"},
+    {M::kNotADate, "--since: '%s' is not a date (YYYY-MM-DD or YYYY-MM-DD HH:MM)",
+     "--since：“%s”不是日期（YYYY-MM-DD 或 YYYY-MM-DD HH:MM）"},
+    {M::kNotOneOf, "'%s' is not one of %s", "“%s”不是 %s 之一"},
+    {M::kCannotGoTogether, "%s and %s cannot be used together", "%s 和 %s 不能一起用"},
+    {M::kUnknownArgument, "unknown option: %s", "未知选项：%s"},
+    {M::kMissingValue, "%s needs a value", "%s 需要一个值"},
+    {M::kTakesOneValue, "%s takes one value; give it again for another",
+     "%s 只接受一个值；要多个请重复这个选项"},
+
+    {M::kCaptionWritten, "%s caption → %s", "%s 条字幕 → %s"},
+    {M::kCaptionsWritten, "%s captions → %s", "%s 条字幕 → %s"},
+    {M::kLeftOutAside, " (%s timeline segment(s) left out)", "（略过了 %s 个时间线片段）"},
+    {M::kRefusedNoDraft, "refused: no draft_content.json or draft_info.json in \"%s\"",
+     "已拒绝：“%s”里没有 draft_content.json 或 draft_info.json"},
+    {M::kSkippedExists, "skipped: \"%s\" exists (--force replaces it)",
+     "已跳过：“%s”已存在（--force 会替换它）"},
+    {M::kEncryptedOutcome, "encrypted: %s", "已加密：%s"},
+    {M::kRefused, "refused: %s", "已拒绝：%s"},
+    {M::kRefusedNoTexts,
+     "refused: the draft has no text materials (materials.texts); \"%s\" is empty",
+     "已拒绝：草稿没有文字素材（materials.texts）；“%s”是空的"},
+    {M::kProject, "%s project: ", "%s 个项目："},
+    {M::kProjects, "%s projects: ", "%s 个项目："},
+    {M::kExportedCount, "%s exported", "%s 个已导出"},
+    {M::kEncryptedCount, ", %s encrypted", "，%s 个已加密"},
+    {M::kSkippedCount, ", %s skipped", "，%s 个已跳过"},
+    {M::kRefusedCount, ", %s refused", "，%s 个被拒绝"},
+    {M::kFailedCount, ", %s failed", "，%s 个失败"},
+
+    {M::kListHeading, "name\tlast change\tcaptions\tform\tfolder",
+     "名称\t最后修改\t字幕\t格式\t文件夹"},
+    {M::kFormBracketed, "bracketed", "方括号"},
+    {M::kFormMarkup, "markup", "标记"},
+    {M::kFormJson, "json", "JSON"},
+    {M::kFormPlain, "plain", "纯文本"},
+    {M::kFormMixed, "mixed", "混合"},
+    {M::kFormNone, "none", "无"},
+    {M::kFormEncrypted, "encrypted", "已加密"},
+    {M::kFormUnreadable, "unreadable", "无法读取"},
+
+    {M::kDoubleClickHelp,
+     "tekora-export is Tekora's command line: it runs in Command Prompt or PowerShell, not by a\n"
+     "double-click. Type cmd in the address bar of this folder's Explorer window, press Enter,\n"
+     "and try, for example:\n"
+     "\n"
+     "  tekora-export.exe --list\n"
+     "  tekora-export.exe --all --format srt --output-dir \"%USERPROFILE%\\Desktop\\captions\"\n"
+     "  tekora-export.exe --format srt \"D:\\JianyingPro Drafts\\my project\"\n"
+     "\n"
+     "tekora-export.exe --help lists every option. Tekora.exe is the window.\n",
+     "tekora-export 是 Tekora 的命令行程序：要在命令提示符或 PowerShell 里运行，不能双击使用。\n"
+     "在这个文件夹的资源管理器地址栏里输入 cmd 并回车，然后试试：\n"
+     "\n"
+     "  tekora-export.exe --list\n"
+     "  tekora-export.exe --all --format srt --output-dir \"%USERPROFILE%\\Desktop\\字幕\"\n"
+     "  tekora-export.exe --format srt \"D:\\剪映草稿\\项目1\"\n"
+     "\n"
+     "tekora-export.exe --help 列出全部选项。窗口程序是 Tekora.exe。\n"},
+    {M::kPressAKey, "Press any key to close this window.", "按任意键关闭此窗口。"},
+
+    {M::kHelpDescription,
+     "Writes the captions of a JianYing or CapCut draft (draft_content.json, or draft_info.json\n"
+     "on macOS) into a new UTF-8 file named after the current time (YYYY-MM-DDHHNNjy.txt).\n"
+     "By default it reads every editor's caption form along the timeline, one line per caption\n"
+     "line. --captions classic writes the window's own file instead: one line per text\n"
+     "material, only the bracketed captions <size=...>[words]</size> of early JianYing.\n"
+     "DRAFT may also be a project folder, and several may be given: each file is then named\n"
+     "after its project. --list and --all find the editors' draft folders by themselves.",
+     "把剪映或 CapCut 草稿（draft_content.json，Mac 上是 draft_info.json）的字幕写进一个新的\n"
+     "UTF-8 文件，文件名是当前时间（YYYY-MM-DDHHNNjy.txt）。\n"
+     "默认按时间轴读取各个剪映版本的字幕格式，字幕的每一行写成一行。--captions classic 则写出\n"
+     "窗口程序的文件：每个文字素材一行，只取早期剪映的方括号字幕 <size=...>[文字]</size>。\n"
+     "DRAFT 也可以是项目文件夹，也可以给多个：每个文件以项目命名。--list 和 --all 自己寻找\n"
+     "剪映的草稿文件夹。"},
+    {M::kHelpFooter,
+     "Examples:\n"
+     "  tekora-export draft_content.json\n"
+     "  tekora-export --format srt --output-dir D:\\subtitles draft_content.json\n"
+     "  tekora-export --captions classic draft_content.json\n"
+     "  tekora-export --format vtt --stdout draft_content.json > captions.vtt\n"
+     "  tekora-export --list\n"
+     "  tekora-export --all --format srt --since 2026-12-01 --output-dir D:\\subtitles\n"
+     "  tekora-export --format srt \"D:\\JianyingPro Drafts\\my project\"\n"
+     "\n"
+     "Not together: --stdout with --output-dir, --list, --all or several DRAFTs; --list with\n"
+     "--all, --output-dir or DRAFTs; --all with DRAFTs. --since needs --all; --drafts-dir\n"
+     "needs --list or --all.\n"
+     "The run's log lines go to standard output (to standard error with --stdout); notes and\n"
+     "unexpected errors go to standard error.\n"
+     "Exit status: 0 exported (or, of several, skipped because the file exists); 1 a draft was\n"
+     "refused (missing, unreadable, encrypted, not JSON) or has no captions list; 2 wrong\n"
+     "arguments; 3 unexpected error (unreadable draft, invalid UTF-8, output file that cannot be\n"
+     "created or written).\n",
+     "例子：\n"
+     "  tekora-export draft_content.json\n"
+     "  tekora-export --format srt --output-dir D:\\字幕 draft_content.json\n"
+     "  tekora-export --captions classic draft_content.json\n"
+     "  tekora-export --format vtt --stdout draft_content.json > captions.vtt\n"
+     "  tekora-export --list\n"
+     "  tekora-export --all --format srt --since 2026-12-01 --output-dir D:\\字幕\n"
+     "  tekora-export --format srt \"D:\\剪映草稿\\项目1\"\n"
+     "\n"
+     "不能一起用：--stdout 和 --output-dir、--list、--all 或多个 DRAFT；--list 和 --all、\n"
+     "--output-dir 或 DRAFT；--all 和 DRAFT。--since 需要 --all；--drafts-dir 需要 --list\n"
+     "或 --all。\n"
+     "日志行写到标准输出（用 --stdout 时写到标准错误）；提示和意外错误写到标准错误。\n"
+     "退出码：0 已导出（多个草稿时，也包括因文件已存在而跳过）；1 草稿被拒绝（不存在、无法读取、\n"
+     "已加密、不是 JSON）或没有字幕列表；2 参数错误；3 意外错误（无法读取草稿、无效的 UTF-8、\n"
+     "无法创建或写入输出文件）。\n"},
+    {M::kHelpUsageLabel, "Usage", "用法"},
+    {M::kHelpOptionsLabel, "Options", "选项"},
+    {M::kHelpPositionalsLabel, "Arguments", "参数"},
+    {M::kHelpHelp, "show this help and exit", "显示这份说明后退出"},
+    {M::kHelpVersion, "show the version and exit", "显示版本后退出"},
+    {M::kHelpOutputDir,
+     "folder that receives the file (default: the current folder);\n"
+     "e.g. --output-dir D:\\subtitles",
+     "接收文件的文件夹（默认：当前文件夹）；\n例：--output-dir D:\\字幕"},
+    {M::kHelpFormat,
+     "txt (default), srt, vtt, lrc or json; srt, vtt, lrc and json carry\n"
+     "the captions' times; e.g. --format srt",
+     "txt（默认）、srt、vtt、lrc 或 json；srt、vtt、lrc 和 json 带有\n字幕的时间；例：--format "
+     "srt"},
+    {M::kHelpCaptions,
+     "auto (the default): every editor's form, JSON text, markup or plain\n"
+     "text, along the timeline; classic: the window's own file, one line per\n"
+     "text material, bracketed captions only; e.g. --captions classic",
+     "auto（默认）：按时间轴读取各个剪映版本的格式（JSON 文字、标记或\n"
+     "纯文本）；classic：窗口程序的文件，每个文字素材一行，只取方括号\n"
+     "字幕；例：--captions classic"},
+    {M::kHelpStdout,
+     "write the captions to standard output instead of a file; the log\n"
+     "goes to standard error; e.g. --stdout --format srt",
+     "把字幕写到标准输出而不是文件；日志写到标准错误；\n例：--stdout --format srt"},
+    {M::kHelpList,
+     "list the projects of the draft folders, newest first: name,\n"
+     "last change, captions, their form, folder; e.g. --list",
+     "列出草稿文件夹里的项目，最新的在前：名称、最后修改、\n字幕数、字幕格式、文件夹；例：--list"},
+    {M::kHelpAll,
+     "export every project of the draft folders, each into a file\n"
+     "named after it; e.g. --all --format srt",
+     "导出草稿文件夹里的每个项目，每个写进以项目命名的文件；\n例：--all --format srt"},
+    {M::kHelpDraftsDir,
+     "a draft folder (one folder per project) for --list and --all, instead\n"
+     "of the editors' own; may be repeated; e.g. --drafts-dir D:\\drafts",
+     "给 --list 和 --all 用的草稿文件夹（每个项目一个文件夹），代替剪映\n"
+     "自己的；可以重复；例：--drafts-dir D:\\草稿"},
+    {M::kHelpSince,
+     "with --all: only projects changed since then (local time);\n"
+     "e.g. --since 2026-12-01 or --since \"2026-12-01 18:30\"",
+     "和 --all 一起：只导出此后修改过的项目（本地时间）；\n"
+     "例：--since 2026-12-01 或 --since \"2026-12-01 18:30\""},
+    {M::kHelpForce,
+     "replace files that exist; otherwise a single export names its file\n"
+     "\"... (2)\", and of several drafts a project whose file exists is\n"
+     "skipped (--captions classic always replaces); e.g. --all --force",
+     "替换已有的文件；不加时单个导出把文件命名为“… (2)”，多个草稿时\n"
+     "文件已存在的项目会被跳过（--captions classic 总是替换）；\n例：--all --force"},
+    {M::kHelpDraft, "draft files or project folders, e.g. draft_content.json",
+     "草稿文件或项目文件夹，例：draft_content.json"},
+};
+
+std::string Filled(std::string_view pattern, std::span<const std::string_view> arguments) {
+  std::string text;
+  std::size_t next = 0;
+  for (std::size_t at = 0; at < pattern.size();) {
+    const std::size_t mark = pattern.find("%s", at);
+    text.append(pattern.substr(at, mark - at));
+    if (mark == std::string_view::npos) break;
+    if (next < arguments.size()) text.append(arguments[next++]);
+    at = mark + 2;
+  }
+  return text;
+}
+
+std::string_view Pattern(Language language, Message message) {
+  const MessageText& row = kCatalogue.at(static_cast<std::size_t>(message));
+  return language == Language::Chinese ? row.chinese : row.english;
+}
+
+}  // namespace
+
+Language LanguageOfLocale(std::string_view locale) {
+  const bool chinese = locale.size() >= 2 && (locale[0] == 'z' || locale[0] == 'Z') &&
+                       (locale[1] == 'h' || locale[1] == 'H') &&
+                       (locale.size() == 2 || locale[2] == '_' || locale[2] == '-' ||
+                        locale[2] == '.' || locale[2] == '@');
+  return chinese ? Language::Chinese : Language::English;
+}
+
+const std::vector<MessageText>& MessageCatalogue() { return kCatalogue; }
+
+std::string Say(Language language, Message message,
+                std::initializer_list<std::string_view> arguments) {
+  return Filled(Pattern(language, message), {arguments.begin(), arguments.size()});
+}
+
+std::string Note::In(Language language) const {
+  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  return Filled(Pattern(language, message), views);
+}
+
+}  // namespace tekora

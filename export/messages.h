@@ -1,0 +1,121 @@
+// Everything Tekora's front ends say beside the export's own log lines (which keep the exact
+// Chinese texts users know), in English and in Chinese, side by side in one catalogue
+// (messages.cpp). A message takes its arguments in the places its text marks with %s.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tekora {
+
+enum class Language { English, Chinese };
+
+// The language of a locale name such as "zh_CN.UTF-8", "zh-TW" or "en_US": Chinese for "zh",
+// English for anything else (including "C", "POSIX" and nothing).
+Language LanguageOfLocale(std::string_view locale);
+
+enum class Message {
+  // What the export and the listing of projects note on their way.
+  kIndexNotJson,
+  kTimelineMissing,
+  kNotAnIndex,
+  kIndexEntryOutside,
+  kIndexEntryTwice,
+  kEncryptedAdvice,
+  kEncryptedAdviceShort,
+  kSegmentsLeftOut,
+  kEmptyTimeline,
+  kClassicFoundOnlyEmptyLines,
+  kNoDraftInProject,
+  kNotAFolder,
+  kNoDraftFolderFound,
+  kNoteLine,
+  // Usage errors.
+  kTryHelp,
+  kNoCurrentFolder,
+  kNoDraftGiven,
+  kDraftsDirWithoutListOrAll,
+  kSinceWithoutAll,
+  kStdoutTakesOneDraft,
+  kEmptyFolderName,
+  kNotADate,
+  kNotOneOf,
+  kCannotGoTogether,
+  kUnknownArgument,
+  kMissingValue,
+  kTakesOneValue,
+  // A batch's progress and summary.
+  kCaptionWritten,
+  kCaptionsWritten,
+  kLeftOutAside,
+  kRefusedNoDraft,
+  kSkippedExists,
+  kEncryptedOutcome,
+  kRefused,
+  kRefusedNoTexts,
+  kProject,
+  kProjects,
+  kExportedCount,
+  kEncryptedCount,
+  kSkippedCount,
+  kRefusedCount,
+  kFailedCount,
+  // --list on a terminal.
+  kListHeading,
+  kFormBracketed,
+  kFormMarkup,
+  kFormJson,
+  kFormPlain,
+  kFormMixed,
+  kFormNone,
+  kFormEncrypted,
+  kFormUnreadable,
+  // Started without a console of its own (a double-click in Explorer).
+  kDoubleClickHelp,
+  kPressAKey,
+  // --help.
+  kHelpDescription,
+  kHelpFooter,
+  kHelpUsageLabel,
+  kHelpOptionsLabel,
+  kHelpPositionalsLabel,
+  kHelpHelp,
+  kHelpVersion,
+  kHelpOutputDir,
+  kHelpFormat,
+  kHelpCaptions,
+  kHelpStdout,
+  kHelpList,
+  kHelpAll,
+  kHelpDraftsDir,
+  kHelpSince,
+  kHelpForce,
+  kHelpDraft,
+};
+
+struct MessageText {
+  Message message;
+  std::string_view english;
+  std::string_view chinese;
+};
+
+// The whole catalogue, one row per message in the order of the enumeration.
+const std::vector<MessageText>& MessageCatalogue();
+
+// The message in `language`, each %s replaced by the next of `arguments` (missing ones by
+// nothing).
+std::string Say(Language language, Message message,
+                std::initializer_list<std::string_view> arguments = {});
+
+// A message with its arguments, for one front end to say in its user's language what another
+// part found.
+struct Note {
+  Message message;
+  std::vector<std::string> arguments;
+
+  std::string In(Language language) const;
+};
+
+}  // namespace tekora
