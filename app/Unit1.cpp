@@ -3,8 +3,11 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <string>
+
 #include "app/shorten_file_path.h"
 #include "app/vcl/Registry.h"
+#include "export/advice.h"
 #include "export/subtitle_export.h"
 #include "win/console.h"
 #include "win/scoped_win.h"
@@ -24,6 +27,22 @@ constexpr std::int32_t kDraftPathDisplayLength = 60;
 
 // The maker's download page, opened by the link label.
 constexpr const wchar_t* kDownloadPage = L"https://www.volmeri.com/tekora/";
+
+// The one line added after a run whose own log leaves the user no way on: a draft of a later
+// editor that gave a file of empty lines, or an encrypted draft. Empty for every other run, whose
+// log stays as users know it.
+UnicodeString AdviceAfter(const tekora::ExportResult& result) {
+  namespace advice = tekora::advice;
+  if (result.encrypted) {
+    return tekora::WideFromUtf8(
+        std::string(advice::kWindowEncryptedPrefix).append(advice::kEncrypted.chinese));
+  }
+  if (result.captionsInOtherForm) {
+    return vcl::Format(tekora::WideFromUtf8(advice::kWindowCaptionsInAnotherForm),
+                       std::to_wstring(*result.captionsInOtherForm));
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -114,6 +133,8 @@ void TForm1::ReadSubtitlesFromFile(const UnicodeString& FileName) {
   const tekora::ExportResult result = tekora::ReadSubtitlesFromFile(
       tekora::Utf8FromWide(FileName), tekora::Utf8FromWide(outputpath),
       [this](std::string_view line) { mmo1->AppendLine(tekora::WideFromUtf8(line)); });
+  const UnicodeString advice = AdviceAfter(result);
+  if (!advice.empty()) mmo1->AppendLine(advice);
   if (result.outcome != tekora::ExportOutcome::Failed) return;
   // The error line also goes to standard output when the program was given one, in the
   // system's ANSI code page like any text a Windows program writes there.

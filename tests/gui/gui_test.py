@@ -681,6 +681,7 @@ NOTHING_CHOSEN = "没有选择任何文件！"
 NO_DRAFT = "文件不存在，请先选择字幕文件"
 UTF8_LINE = "检测到的文件编码是：65001 (UTF-8)"
 PARSING, PARSED = "开始解析文件...", "解读文件成功！"
+NOT_JSON = "无法解析JSON文件。"
 STAMP = r"(\d{4}-\d\d-\d\d\d\d\d\d)jy\.txt"
 DOWNLOAD_PAGE = "https://www.volmeri.com/tekora/"
 # Wine reads URL handlers from HKLM only (HKCU\Software\Classes is not merged in); the value is
@@ -1076,6 +1077,109 @@ class ParseTest(CommandTestCase):
         self.desktop.folder("将被删除的输出")
         written = self.parse(output)
         self.assertEqual(self.desktop.host(written).read_bytes(), EXPORTED)
+
+
+# Drafts of the repository: a later editor's, whose three captions are JSON text and not
+# bracketed; one the editor encrypted (base64 text); the bracketed sample.
+FIXTURES = ROOT / "tests" / "data" / "drafts" / "com.lveditor.draft"
+LATER_EDITOR_DRAFT = FIXTURES / "8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B" / DRAFT_NAME
+ENCRYPTED_DRAFT = FIXTURES / "加密项目" / DRAFT_NAME
+BRACKETED_SAMPLE = ROOT / "samples" / DRAFT_NAME
+NO_FILE, SOME_CAPTIONS = object(), object()  # what the output folder gets, besides exact bytes
+WRITTEN_TO = object()  # the "输出文件在" line, with the output folder and the run's stamp
+# One export each, in this order, in one run of the program: the draft's folder in the draft
+# folder, the draft copied there, the log lines after the parse's first (the advice texts as
+# functions of export/advice.h's strings), what the output folder must get.
+ADVICE_CASES = [
+    ("a later editor's captions: empty lines, then how many the other form holds", "剪映 5",
+     LATER_EDITOR_DRAFT, lambda advice: [PARSING, PARSED, WRITTEN_TO, advice.captions_elsewhere(3)],
+     b"\r\n" * 3),
+    ("an encrypted draft: refused, then what to do", "加密的项目", ENCRYPTED_DRAFT,
+     lambda advice: [NOT_JSON, advice.encrypted()], NO_FILE),
+    ("the bracketed sample: the log as it always was", "示例", BRACKETED_SAMPLE,
+     lambda advice: [PARSING, PARSED, WRITTEN_TO], SOME_CAPTIONS),
+]
+
+
+class HeaderAdvice:
+    """The window's advice lines as export/advice.h words them."""
+
+    TOKEN = re.compile(r'\s+|[{}]|([,;])|"([^"\\\n]*)"')
+
+    def __init__(self, path=ROOT / "export" / "advice.h"):
+        self.source = path.read_text(encoding="utf-8")
+
+    def strings(self, name):
+        """The strings of a constant, each made of its adjacent literals."""
+        at = re.search(r"\b%s =" % re.escape(name), self.source)
+        if not at:
+            raise AssertionError("advice.h has no %s" % name)
+        strings, pieces, position = [], [], at.end()
+        while True:
+            token = self.TOKEN.match(self.source, position)
+            if not token:  # an escape or anything else this reader does not know
+                raise AssertionError("advice.h: cannot read %s at %r"
+                                     % (name, self.source[position:position + 40]))
+            position = token.end()
+            mark, literal = token.groups()
+            if literal is not None:
+                pieces.append(literal)
+            elif mark:
+                strings.append("".join(pieces))
+                pieces = []
+                if mark == ";":
+                    return strings
+
+    def captions_elsewhere(self, count):
+        template = self.strings("kWindowCaptionsInAnotherForm")[0]
+        assert template.count("%s") == 1, template
+        return template.replace("%s", str(count))
+
+    def encrypted(self):
+        chinese = self.strings("kEncrypted")[1]
+        return self.strings("kWindowEncryptedPrefix")[0] + chinese
+
+
+class AdviceTest(CommandTestCase):
+    def test_advice_after_the_export_log(self):
+        advice = HeaderAdvice()
+        for _, folder, source, _, _ in ADVICE_CASES:
+            self.desktop.file([*DRAFTS, folder, DRAFT_NAME], source.read_bytes())
+        output = self.desktop.folder(OUTPUT)
+        self.open_window_in(self.desktop.path(*DRAFTS))
+        self.choose_folder([self.open_browser(self.session.info["desktop_folder"])[0], OUTPUT])
+        self.expect("输出文件目录为" + output, output=output)
+        listing = {folder for _, folder, _, _, _ in ADVICE_CASES}
+        for name, folder, _, lines, written in ADVICE_CASES:
+            with self.subTest(name):
+                self.choose_draft_named(listing, self.desktop.path(*DRAFTS, folder, DRAFT_NAME))
+                before = self.files_in(output)
+                self.command(PARSE_BUTTON)
+                written_to = re.compile(re.escape("输出文件在%s\\" % output) + STAMP)
+                match = self.expect(UTF8_LINE, *[written_to if line is WRITTEN_TO else line
+                                                 for line in lines(advice)])
+                if written is NO_FILE:
+                    self.assertEqual(self.files_in(output), before, "the output folder")
+                    continue
+                data = self.desktop.host("%s\\%sjy.txt" % (output, match.group(1))).read_bytes()
+                if written is SOME_CAPTIONS:
+                    self.assertTrue(data.replace(b"\r\n", b""), "only empty lines")
+                else:
+                    self.assertEqual(data, written)
+
+    def choose_draft_named(self, listing, draft):
+        """Opens the dialog, types the draft's full path and confirms it."""
+        try:
+            self.type_name(self.open_draft_dialog(listing), draft)
+            self.probe("press", OPEN_DIALOG, OPEN)
+            self.probe("gone", OPEN_DIALOG)
+        except BaseException:
+            self.dismiss(OPEN_DIALOG)  # it would stand in the way of the next case
+            raise
+        self.expect("找到%s文件" % draft)
+
+    def files_in(self, folder):
+        return {path.name: path.read_bytes() for path in self.desktop.host(folder).iterdir()}
 
 
 class LinkTest(CommandTestCase):
