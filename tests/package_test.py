@@ -2,12 +2,13 @@
 """Tests of the packages that `cmake --build --preset NAME --target package` makes.
 
 Run: package_test.py --version X.Y.Z [--zip FILE] [--installer FILE --emulator CMD]
-                     [--tgz FILE] [--deb FILE]
+                     [--tgz FILE [--program TEKORA_EXPORT]] [--deb FILE]
 Each package given is checked: what it holds, and that its tekora-export answers --version with
 the project's version. The Windows installer is run under Wine (the emulator, scripts/wine-run.sh)
 as a user would: a silent install, then a silent uninstall that must leave nothing behind.
 """
 import argparse
+import contextlib
 import os
 import shlex
 import subprocess
@@ -17,7 +18,7 @@ import tempfile
 import time
 import unittest
 import zipfile
-from pathlib import Path, PureWindowsPath
+from pathlib import Path, PurePosixPath, PureWindowsPath
 
 from captured_run import run_captured
 
@@ -135,6 +136,32 @@ class WindowsInstallerTest(unittest.TestCase):
         self.assertEqual(left, set())
 
 
+SAMPLE = str(Path(__file__).resolve().parent.parent / "samples" / "draft_content.json")
+# What a program linked only against glibc may load: glibc's own libraries and the kernel's.
+GLIBC_LIBRARIES = ("linux-vdso.so", "libc.so", "libm.so", "ld-linux", "libpthread.so",
+                   "libdl.so", "librt.so")
+
+
+def foreign_libraries(ldd_output):
+    """The libraries `ldd` lists that are not glibc's own."""
+    names = [PurePosixPath(line.split()[0]).name for line in ldd_output.splitlines()
+             if line.strip() and "statically linked" not in line]
+    return [name for name in names if not name.startswith(GLIBC_LIBRARIES)]
+
+
+def without_library_path():
+    return dict(os.environ, LD_LIBRARY_PATH="")
+
+
+@contextlib.contextmanager
+def unpacked_archive():
+    """The .tar.gz unpacked in a scratch folder: its top folder."""
+    with tempfile.TemporaryDirectory() as folder, tarfile.open(ARGS.tgz) as archive:
+        archive.extractall(folder)
+        [top] = Path(folder).iterdir()
+        yield top
+
+
 class LinuxArchiveTest(unittest.TestCase):
     def test_holds_the_program_its_manual_and_the_licences(self):
         with tarfile.open(ARGS.tgz) as archive:
@@ -147,14 +174,45 @@ class LinuxArchiveTest(unittest.TestCase):
                                  "share/doc/tekora-export/licenses/CLI11.txt"})
 
     def test_unpacked_program_answers_version_and_its_manual_shows_the_options(self):
-        with tempfile.TemporaryDirectory() as folder, tarfile.open(ARGS.tgz) as archive:
-            archive.extractall(folder)
-            [top] = Path(folder).iterdir()
-            status, out, err = run_captured([str(top / "bin" / "tekora-export"), "--version"])
+        with unpacked_archive() as top:
+            status, out, err = run_captured([str(top / "bin" / "tekora-export"), "--version"],
+                                            env=without_library_path())
             self.assertEqual((status, out, err), (0, version_line(), ""))
             manual = (top / "share" / "man" / "man1" / "tekora-export.1").read_text()
             self.assertIn("output\\-dir", manual)
             self.assertIn(ARGS.version, manual)
+
+    def test_manual_lists_one_example_per_line_and_option_headings_alone(self):
+        with unpacked_archive() as top:
+            manual = (top / "share" / "man" / "man1" / "tekora-export.1").read_text()
+        for clutter in ("Excludes:", "Needs:"):
+            self.assertNotIn(clutter, manual)
+        examples = manual.split(".SH EXAMPLES\n", 1)
+        self.assertEqual(len(examples), 2, "no EXAMPLES section")
+        section = examples[1].split("\n.SH ", 1)[0]
+        lines = [line for line in section.splitlines() if not line.startswith(".")]
+        self.assertIn(".nf", section, "the examples would be filled into one paragraph")
+        self.assertGreater(len(lines), 1)
+        for line in lines:
+            self.assertRegex(line, r"^tekora\\-export( |$)")
+
+    def test_program_needs_only_glibc_and_exports_as_the_build_does(self):
+        with unpacked_archive() as top, tempfile.TemporaryDirectory() as output:
+            program = top / "bin" / "tekora-export"
+            ldd = subprocess.run(["ldd", str(program)], capture_output=True, text=True)
+            self.assertEqual(foreign_libraries(ldd.stdout), [], ldd.stdout)
+            status, out, err = run_captured([str(program), "--output-dir", output, SAMPLE],
+                                            env=without_library_path())
+            self.assertEqual(status, 0, out + err)
+            [written] = Path(output).iterdir()
+            self.assertGreater(written.stat().st_size, 0)
+            if ARGS.program:
+                with tempfile.TemporaryDirectory() as reference_output:
+                    status, out, err = run_captured(
+                        [ARGS.program, "--output-dir", reference_output, SAMPLE])
+                    self.assertEqual(status, 0, out + err)
+                    [reference] = Path(reference_output).iterdir()
+                    self.assertEqual(written.read_bytes(), reference.read_bytes())
 
 
 class DebianPackageTest(unittest.TestCase):
@@ -182,6 +240,7 @@ def main():
     parser.add_argument("--emulator", default="", help="command that runs Windows programs")
     parser.add_argument("--tgz")
     parser.add_argument("--deb")
+    parser.add_argument("--program", help="the build's own tekora-export, to compare with")
     ARGS, rest = parser.parse_known_args()
     ARGS.emulator = shlex.split(ARGS.emulator)
     cases = {"zip": WindowsZipTest, "installer": WindowsInstallerTest, "tgz": LinuxArchiveTest,
