@@ -9,7 +9,10 @@ native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjso
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 python3
          googletest libcli11-dev
          # The window tests: a virtual display, its pictures and windows, Chinese in the UI fonts.
-         xvfb imagemagick x11-utils fonts-noto-cjk)
+         xvfb imagemagick x11-utils fonts-noto-cjk
+         # Chinese and English locales: Wine takes a program's language and the character set of
+         # its arguments from the locale the tests run it in.
+         locales)
 # Clang and lld, the second toolchain the Windows build is checked with (windows-clang preset).
 windows_clang=(clang lld)
 # The packages (cmake --build --preset ... --target package): the Windows installer's compiler, the
@@ -37,11 +40,24 @@ for group in "${@:-native}"; do
   esac
 done
 
+# The locales the tests run programs in, made when missing (localedef changes no configuration).
+make_locales() {
+  [[ " ${packages[*]} " == *" locales "* ]] || return 0
+  for locale in zh_CN en_US; do
+    locale -a 2>/dev/null | grep -qix "$locale.utf-\?8" && continue
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "install-deps: missing locale $locale.UTF-8 (run as root, or make it with localedef)" >&2
+      return 1
+    fi
+    localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
+  done
+}
+
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && { make_locales; exit 0; }
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "install-deps: missing packages: ${missing[*]} (run as root, or install them yourself)" >&2
@@ -51,3 +67,4 @@ echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+make_locales

@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 import unittest
 from pathlib import Path
 
@@ -32,7 +33,7 @@ ENCODING_UTF8 = "检测到的文件编码是：" + UTF8_NAME
 PARSING = "开始解析文件..."
 PARSED = "解读文件成功！"
 OUTPUT_IN = "输出文件在"
-NAME_PATTERN = re.compile(r"20\d\d-[01]\d-[0-3]\d[0-2]\d[0-5]\djy\.(txt|srt|vtt|lrc|json)")
+NAME_PATTERN = re.compile(r"20\d\d-[01]\d-[0-3]\d[0-2]\d[0-5]\djy( \(\d+\))?\.(txt|srt|vtt|lrc|json)")
 EXPECTED = Path(__file__).resolve().parent / "data" / "expected"
 FIXTURE = Path(__file__).resolve().parent / "data" / "drafts" / "com.lveditor.draft"
 UUID = "8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B"
@@ -457,14 +458,18 @@ class RealDraftsTest(CliCase):
                 self.assertEqual(data, (EXPECTED / (draft.stem + ".srt")).read_bytes())
                 self.assertNotIn("note:", err)
 
-    def test_auto_txt_writes_the_srt_captions_without_times(self):
+    def test_the_default_run_writes_the_captions_the_editor_shows(self):
         for draft in real_drafts():
             with self.subTest(draft=draft.name):
-                code, data, _ = run_piped("--stdout", "--captions", "auto", host(draft))
-                self.assertEqual(code, 0)
+                for old in self.out.outputs():
+                    old.unlink()
+                code, out, err = run("--output-dir", host(self.out.path), host(draft))
+                self.assertEqual((code, err), (0, ""))
+                [output] = self.out.outputs()
+                self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)])
                 lines = [line for cue in srt_cues((EXPECTED / (draft.stem + ".srt")).read_bytes())
                          for line in cue[3]]
-                self.assertEqual(data.decode("utf-8"), "".join(line + "\r\n" for line in lines))
+                self.assertEqual(output.read_bytes().decode("utf-8"), "".join(line + "\r\n" for line in lines))
 
     def test_srt_of_the_3_4_draft_equals_the_outside_reference(self):
         draft = Path(TESTDATA, "drafts", "jianying-3.4-windows-markup.json")
@@ -487,6 +492,70 @@ def snapshot(folder):
 
 def shown_time(microseconds):
     return time.strftime("%Y-%m-%d %H:%M", time.localtime(microseconds / 1e6))
+
+
+class SameMinuteTest(CliCase):
+    """A second export into the same folder in the same minute."""
+    RULE = ()
+    DRAFT = TimedFormatsTest.DRAFT
+
+    def twice(self, *extra):
+        """Runs the same export twice; None when a minute began between the two runs."""
+        first, second = self.export(self.DRAFT, *extra), self.export(self.DRAFT, *extra)
+        names = [p.name for p in self.out.outputs()]
+        if len({name[:14] for name in names}) > 1:
+            return None
+        return first, second, names
+
+    def test_a_timed_or_default_run_takes_the_next_number_unless_forced(self):
+        for extra, names in ((("--format", "srt"), ["{m}jy (2).srt", "{m}jy.srt"]),
+                             ((), ["{m}jy (2).txt", "{m}jy.txt"]),
+                             (("--force",), ["{m}jy.txt"]),
+                             (CLASSIC, ["{m}jy.txt"])):
+            with self.subTest(extra=extra):
+                for old in self.out.outputs():
+                    old.unlink()
+                runs = self.twice(*extra)
+                if runs is None:
+                    continue  # the minute changed between the runs: nothing to compare
+                first, second, written = runs
+                minute = written[0][:14]
+                self.assertEqual(written, [name.format(m=minute) for name in names])
+                self.assertEqual((first[0], second[0]), (0, 0))
+                # The log names the file the second run wrote: "(2)" sorts first.
+                self.assertEqual(second[1].splitlines()[-1], OUTPUT_IN + host(self.out.path / written[0]))
+
+
+class LanguageTest(CliCase):
+    """Everything but the log lines in the user's language."""
+
+    def run_in(self, locale, *args):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
+        env.update(LANG=locale, LC_ALL=locale)
+        return run_captured(EMULATOR + [BINARY, *args], env=env)
+
+    def test_help_errors_and_notes_follow_the_locale(self):
+        encrypted = self.drafts.write("draft_content.json", "U2FsdGVkX1+kKzM0YWFhYWFhYWFhYWFhYWFhYWFhYWE=")
+        classic = self.drafts.write("classic.json", TimedFormatsTest.DRAFT)
+        cases = (
+            (("--help",), "out", "用法: tekora-export", "Usage: tekora-export"),
+            (("--bogus", "d.json"), "err", "未知选项：--bogus\n运行 'tekora-export --help' 查看用法。",
+             "unknown option: --bogus\nTry 'tekora-export --help' for more information."),
+            (("--list", "--all"), "err", "--list 和 --all 不能一起用", "--list and --all cannot be used together"),
+            (("--output-dir", host(self.out.path), host(encrypted)), "err", "剪映加密了这个草稿",
+             ENCRYPTED_SENTENCE),
+            (("--captions", "classic", "--output-dir", host(self.out.path), host(classic)), "err",
+             "tekora-export: 提示：写出的每一行都是空的", "tekora-export: note: every line written is empty"),
+        )
+        for args, stream, chinese, english in cases:
+            for locale, expected, other in (("zh_CN.UTF-8", chinese, english), ("en_US.UTF-8", english, chinese)):
+                with self.subTest(args=args, locale=locale):
+                    code, out, err = self.run_in(locale, *args)
+                    text = out if stream == "out" else err
+                    self.assertIn(expected, text)
+                    self.assertNotIn(other, text)
+                    if "--output-dir" in args:  # the log lines stay as they are
+                        self.assertIn(ENCODING_UTF8, out)
 
 
 class ProjectsTest(CliCase):
@@ -525,6 +594,48 @@ class ProjectsTest(CliCase):
         self.assertIn("gone", err)
         self.assertIn("twice", err)
         self.assertIn("../../etc", err)
+
+    def test_list_orders_the_projects_of_all_folders_together(self):
+        second = self.drafts.path / "CapCut Drafts"
+        (second / "middle").mkdir(parents=True)
+        (second / "middle" / "draft_content.json").write_text("{}")
+        (second / "middle" / "draft_meta_info.json").write_text(
+            '{"draft_name":"中间的项目","tm_draft_modified":%d}' % (time.mktime((2025, 11, 20, 12, 0, 0, 0, 0, -1)) * 1e6))
+        code, out, err = run("--list", "--drafts-dir", host(FIXTURE), "--drafts-dir", host(second))
+        self.assertEqual(code, 0, err)
+        names = [line.split("\t")[0] for line in out.splitlines()]
+        self.assertEqual(names, ["加密的项目", "我的项目", "未列出的项目", "中间的项目", "时间线项目", "旧项目: 第1集", "空项目"])
+
+    def test_list_on_a_terminal_is_in_aligned_columns_under_a_heading(self):
+        if WINDOWS:
+            self.skipTest("a pseudo-terminal is not a Windows console")
+        import pty
+        master, slave = pty.openpty()
+        env = dict(os.environ, LANG="en_US.UTF-8", LC_ALL="en_US.UTF-8")
+        process = subprocess.Popen([BINARY, "--list", "--drafts-dir", str(FIXTURE)], stdout=slave,
+                                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, env=env)
+        os.close(slave)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        process.wait(timeout=60)
+        os.close(master)
+        lines = shown.decode("utf-8").replace("\r\n", "\n").splitlines()
+        self.assertEqual(lines[0].split(), ["name", "last", "change", "captions", "form", "folder"])
+        self.assertEqual(len(lines), 7)
+        self.assertNotIn("\t", shown.decode("utf-8"))
+
+        def width(text):
+            return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+        # The last column, the folder, starts at one place in every line.
+        starts = {width(line[:line.index(str(FIXTURE)[:10])]) for line in lines[1:]}
+        self.assertEqual(len(starts), 1, lines)
 
     def test_all_exports_each_project_into_a_file_named_after_it(self):
         before = snapshot(FIXTURE)
