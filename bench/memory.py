@@ -72,8 +72,8 @@ def main():
             draft.write_text(text, encoding="utf-8")
             size = draft.stat().st_size
             ratios = []
-            for fmt in ("txt", "srt"):
-                kib = peak_rss_kib([args.binary, "--format", fmt, "--output-dir",
+            for rule, fmt in (("classic", "txt"), ("auto", "srt")):
+                kib = peak_rss_kib([args.binary, "--captions", rule, "--format", fmt, "--output-dir",
                                     str(Path(work, "out")), str(draft)], work)
                 ratios.append(kib * 1024 / size)
             worst = max(worst, *ratios)

@@ -42,13 +42,13 @@ def main():
     mean = lambda t, n: t[n]["mean"]
     checks = [
         ("reference / tekora-export", mean(big_t, "reference_export.py")
-         / mean(big_t, "tekora-export"), ">=", 25),
-        ("tekora-export / cat", mean(big_t, "tekora-export") / mean(big_t, "cat draft"),
+         / mean(big_t, "tekora-export --captions classic"), ">=", 25),
+        ("tekora-export / cat", mean(big_t, "tekora-export --captions classic") / mean(big_t, "cat draft"),
          "<=", 4),
         ("peak RSS / draft size", rss / big_size, "<=", 2.5),
         ("--format srt / classic", mean(big_t, "tekora-export --format srt")
-         / mean(big_t, "tekora-export"), "<=", 1.2),
-        ("export 1 MiB / --version", mean(small_t, "tekora-export 1 MiB")
+         / mean(big_t, "tekora-export --captions classic"), "<=", 1.2),
+        ("export 1 MiB / --version", mean(small_t, "tekora-export --captions classic 1 MiB")
          / mean(small_t, "tekora-export --version"), "<=", 2),
     ]
     print()

@@ -63,7 +63,7 @@ check_same() {
     local draft=$1 name=$2
     mkdir -p "$work/$name-ref" "$work/$name-tek"
     "$py" "$bench/reference_export.py" --output-dir "$work/$name-ref" "$draft" >/dev/null
-    "$exe" --output-dir "$work/$name-tek" "$draft" >"$work/$name-tek.log" ||
+    "$exe" --captions classic --output-dir "$work/$name-tek" "$draft" >"$work/$name-tek.log" ||
         die "tekora-export failed on $draft (log: $(cat "$work/$name-tek.log"))"
     local ref tek
     ref=$(only_file "$work/$name-ref")
@@ -96,18 +96,18 @@ mkdir -p "$out"
 q() { printf '%q' "$1"; }
 clear_out="bash -c $(q "rm -f $(q "$out")/*")"
 ref_cmd="$(q "$py") $(q "$bench/reference_export.py") --output-dir $(q "$out") $(q "$big")"
-big_cmd="$(q "$exe") --output-dir $(q "$out") $(q "$big")"
+big_cmd="$(q "$exe") --captions classic --output-dir $(q "$out") $(q "$big")"
 srt_cmd="$(q "$exe") --format srt --output-dir $(q "$out") $(q "$big")"
-small_cmd="$(q "$exe") --output-dir $(q "$out") $(q "$small")"
+small_cmd="$(q "$exe") --captions classic --output-dir $(q "$out") $(q "$small")"
 ver_cmd="$(q "$exe") --version"
 compare=()
 if [ -n "${BENCH_COMPARE:-}" ]; then
     other=$(cd "$(dirname "$BENCH_COMPARE")" && pwd)/$(basename "$BENCH_COMPARE")
     mkdir -p "$work/other"
-    "$other" --output-dir "$work/other" "$big" >/dev/null || die "$other failed on $big"
+    "$other" --captions classic --output-dir "$work/other" "$big" >/dev/null || die "$other failed on $big"
     cmp -s "$(only_file "$work/other")" "$(only_file "$work/big-tek")" ||
         die "$other writes a different file"
-    compare=(-n "tekora-export compared" "$(q "$other") --output-dir $(q "$out") $(q "$big")")
+    compare=(-n "tekora-export compared" "$(q "$other") --captions classic --output-dir $(q "$out") $(q "$big")")
 fi
 
 # No shell between the timer and the command (stdout goes to /dev/null either way):
@@ -124,13 +124,13 @@ time_cmds() {
 }
 time_cmds "$work/big.json" 2 \
     -n "cat draft" "cat $(q "$big")" \
-    -n "tekora-export" "$big_cmd" \
+    -n "tekora-export --captions classic" "$big_cmd" \
     -n "tekora-export --format srt" "$srt_cmd" \
     "${compare[@]}" \
     -n "reference_export.py" "$ref_cmd"
 time_cmds "$work/small.json" 20 \
     -n "tekora-export --version" "$ver_cmd" \
-    -n "tekora-export 1 MiB" "$small_cmd"
+    -n "tekora-export --captions classic 1 MiB" "$small_cmd"
 
 # Peak RSS: the largest of three runs.
 peak_rss_kb() {

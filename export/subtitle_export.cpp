@@ -137,7 +137,8 @@ std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const DraftDocu
 }
 
 ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
-                  const ExportTarget& target, const LogSink& log, ExportResult& result) {
+                  const ExportTarget& target, const LogSink& log, ExportResult& result,
+                  bool& onlyEmptyLines) {
   namespace msg = log_messages;
   // Only the visitor the run needs is made: each compiles its caption rule's pattern.
   std::optional<ClassicCaptions> classic;
@@ -169,12 +170,7 @@ ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
     WriteTimeline(*timeline, options, sink, result);
   } else {
     classic->WriteTo(sink, result);
-    if (result.captions == 0 && classic->LineCount() > 0) {
-      // A file of empty lines is most often a later editor's draft: worth a second reading to
-      // tell the user so (the window and the command line say it beside the log).
-      const DraftSurvey survey = SurveyDraft(draftPath);
-      if (survey.captions.value_or(0) > 0) result.captionsInOtherForm = survey.captions;
-    }
+    onlyEmptyLines = result.captions == 0 && classic->LineCount() > 0;
   }
   log(msg::kParsed);
   if (target.stream == nullptr) log(Joined(msg::kOutputIn, result.outputFile));
@@ -198,7 +194,15 @@ ExportResult RunExport(std::string_view draftPath, const ExportOptions& options,
   ExportResult result;
   result.outputFile = target.file;
   try {
-    result.outcome = Run(std::string(draftPath), options, target, appendLine, result);
+    bool onlyEmptyLines = false;
+    result.outcome =
+        Run(std::string(draftPath), options, target, appendLine, result, onlyEmptyLines);
+    if (onlyEmptyLines) {
+      // A classic file of empty lines is most often a later editor's draft: worth a second
+      // reading, once the first has let go of its memory, to tell the user so.
+      const DraftSurvey survey = SurveyDraft(std::string(draftPath));
+      if (survey.captions.value_or(0) > 0) result.captionsInOtherForm = survey.captions;
+    }
   } catch (const ExportError& error) {
     result.outcome = ExportOutcome::Failed;
     result.errorLine = error.ClassName() + ": " + error.what();
