@@ -1,6 +1,7 @@
 // The caption file formats: one small writer each, behind one interface.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -22,6 +23,10 @@ class CaptionWriter {
   virtual void Begin() {}
   virtual void Write(const TimedCaption& caption) = 0;
   virtual void End() {}
+  // The smallest time the format shows, in microseconds (0: it shows none). A caption whose
+  // start and end are equal once cut to it would show for no time, or, where a cue must end
+  // after it starts, break the file; the timeline leaves such captions out.
+  virtual std::uint64_t TimeUnit() const { return 0; }
 };
 
 std::unique_ptr<CaptionWriter> MakeCaptionWriter(OutputFormat format, BufferedOutput& out);

@@ -9,6 +9,10 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// A NUL (\u0000 in the draft) ends the text early for many readers and makes others take the
+// file for binary; the text formats show U+FFFD, as the reader does for a lone surrogate.
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
 constexpr std::array<std::string_view, 5> kFormatNames = {"txt", "srt", "vtt", "lrc", "json"};
 
 // Numbers and times are written by hand, backwards from the end of a small buffer: printf, and
@@ -51,6 +55,45 @@ void WriteCueTimes(BufferedOutput& out, const TimedCaption& caption, char before
       << ClockTime(caption.end, beforeMilliseconds, end) << kLineEnd;
 }
 
+// The text with each NUL replaced; a view of `text` when it has none.
+std::string_view WithoutNul(std::string_view text, std::string& buffer) {
+  if (text.find('\0') == std::string_view::npos) return text;
+  buffer.clear();
+  for (const char c : text) {
+    if (c == '\0') {
+      buffer += kReplacement;
+    } else {
+      buffer += c;
+    }
+  }
+  return buffer;
+}
+
+// SRT readers take a line holding "-->" for the times of a new cue, whatever comes before: a
+// space goes between "--" and ">", which keeps every character of the caption.
+std::string_view SrtText(std::string_view text, std::string& buffer) {
+  if (text.find("-->") == std::string_view::npos) return WithoutNul(text, buffer);
+  buffer.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\0') {
+      buffer += kReplacement;
+    } else {
+      if (c == '>' && i >= 2 && text[i - 1] == '-' && text[i - 2] == '-') buffer += ' ';
+      buffer += c;
+    }
+  }
+  return buffer;
+}
+
+// Whether LRC readers would take the start of `text` for a tag: "[mm:ss.xx]", "[ar:Artist]".
+bool StartsWithLrcTag(std::string_view text) {
+  if (text.empty() || text[0] != '[') return false;
+  const std::size_t close = text.find(']');
+  return close != std::string_view::npos &&
+         text.substr(0, close).find(':') != std::string_view::npos;
+}
+
 // Each of the caption's lines (joined by "\n") ended by CR LF.
 void WriteLines(BufferedOutput& out, std::string_view text) {
   for (std::size_t at = 0;;) {
@@ -65,10 +108,13 @@ void WriteLines(BufferedOutput& out, std::string_view text) {
 class TxtWriter : public CaptionWriter {
  public:
   explicit TxtWriter(BufferedOutput& out) : out_(out) {}
-  void Write(const TimedCaption& caption) override { WriteLines(out_, caption.text); }
+  void Write(const TimedCaption& caption) override {
+    WriteLines(out_, WithoutNul(caption.text, text_));
+  }
 
  private:
   BufferedOutput& out_;
+  std::string text_;
 };
 
 class SrtWriter : public CaptionWriter {
@@ -78,16 +124,19 @@ class SrtWriter : public CaptionWriter {
     Digits number;
     out_ << Number(++number_, number) << kLineEnd;
     WriteCueTimes(out_, caption, ',');
-    WriteLines(out_, caption.text);
+    WriteLines(out_, SrtText(caption.text, text_));
     out_ << kLineEnd;
   }
+  std::uint64_t TimeUnit() const override { return 1000; }
 
  private:
   BufferedOutput& out_;
   std::uint64_t number_ = 0;
+  std::string text_;
 };
 
-// WebVTT reads cue text as markup: &, < and > are written as character references.
+// WebVTT reads cue text as markup: &, < and > are written as character references (so no
+// caption line holds "-->", which would start a cue).
 class VttWriter : public CaptionWriter {
  public:
   explicit VttWriter(BufferedOutput& out) : out_(out) {}
@@ -100,19 +149,22 @@ class VttWriter : public CaptionWriter {
         case '&': escaped_ += "&amp;"; break;
         case '<': escaped_ += "&lt;"; break;
         case '>': escaped_ += "&gt;"; break;
+        case '\0': escaped_ += kReplacement; break;
         default: escaped_ += c;
       }
     }
     WriteLines(out_, escaped_);
     out_ << kLineEnd;
   }
+  std::uint64_t TimeUnit() const override { return 1000; }
 
  private:
   BufferedOutput& out_;
   std::string escaped_;
 };
 
-// [mm:ss.xx] and the caption on one line: LRC has no end times and no multi-line lyrics.
+// [mm:ss.xx] and the caption on one line: LRC has no end times and no multi-line lyrics. A
+// caption that starts like a tag gets a space before it, else it would be read as one.
 class LrcWriter : public CaptionWriter {
  public:
   explicit LrcWriter(BufferedOutput& out) : out_(out) {}
@@ -129,9 +181,19 @@ class LrcWriter : public CaptionWriter {
     at = WriteBackwards(at, hundredths / 6000, 2);
     *--at = '[';
     line_.assign(at, end);
-    for (const char c : caption.text) line_ += c == '\n' ? ' ' : c;
+    if (StartsWithLrcTag(caption.text)) line_ += ' ';
+    for (const char c : caption.text) {
+      if (c == '\0') {
+        line_ += kReplacement;
+      } else {
+        line_ += c == '\n' ? ' ' : c;
+      }
+    }
     out_ << line_ << kLineEnd;
   }
+  // Only the start is shown, in hundredths: a caption that ends within its start's hundredth
+  // would stay up until the next one starts.
+  std::uint64_t TimeUnit() const override { return 10'000; }
 
  private:
   BufferedOutput& out_;
@@ -177,6 +239,7 @@ class JsonWriter : public CaptionWriter {
     first_ = false;
   }
   void End() override { out_ << (first_ ? "" : kLineEnd) << "]}" << kLineEnd; }
+  std::uint64_t TimeUnit() const override { return 1; }
 
  private:
   BufferedOutput& out_;

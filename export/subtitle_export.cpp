@@ -86,8 +86,8 @@ void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& optio
   BufferedOutput out(sink);
   const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
   writer->Begin();
-  const TimelineCount count =
-      timeline.ForEachCaption([&](const TimedCaption& caption) { writer->Write(caption); });
+  const TimelineCount count = timeline.ForEachCaption(
+      [&](const TimedCaption& caption) { writer->Write(caption); }, writer->TimeUnit());
   writer->End();
   out.Flush();
   result.captions = count.captions;

@@ -121,7 +121,8 @@ void TimelineCollector::Segment(const TextSegment& segment) {
                        segment.start, segment.duration, segment.track});
 }
 
-TimelineCount TimelineCollector::ForEachCaption(const TimedCaptionSink& onCaption) const {
+TimelineCount TimelineCollector::ForEachCaption(const TimedCaptionSink& onCaption,
+                                                std::uint64_t timeUnit) const {
   TimelineCount count;
   count.leftOut = leftOut_;
   const auto byId = MaterialsById(materials_);
@@ -153,8 +154,13 @@ TimelineCount TimelineCollector::ForEachCaption(const TimedCaptionSink& onCaptio
       ++count.blank;
       continue;
     }
-    onCaption({segment->start, segment->start + segment->duration, Text(material->caption),
-               material->form, segment->track, Text(segment->id)});
+    const std::uint64_t end = segment->start + segment->duration;
+    if (timeUnit != 0 && end / timeUnit == segment->start / timeUnit) {
+      ++count.leftOut;
+      continue;
+    }
+    onCaption({segment->start, end, Text(material->caption), material->form, segment->track,
+               Text(segment->id)});
     ++count.captions;
   }
   return count;

@@ -26,8 +26,10 @@ struct TimedCaption {
 
 struct TimelineCount {
   std::size_t captions = 0;  // given to the callback
-  std::size_t leftOut = 0;   // segments whose material is missing or whose time range is unusable
-  std::size_t blank = 0;     // segments whose caption is empty or only white space
+  // Segments whose material is missing, whose time range is unusable, or that end within the
+  // time unit they start in.
+  std::size_t leftOut = 0;
+  std::size_t blank = 0;  // segments whose caption is empty or only white space
 };
 
 using TimedCaptionSink = std::function<void(const TimedCaption&)>;
@@ -47,8 +49,9 @@ class TimelineCollector : public DraftVisitor {
   // Calls `onCaption` for each segment that shows a caption, by start time; equal starts keep
   // track order, then segment order. A segment whose material is missing is left out, and so is
   // a caption that is empty or only white space; when several materials share an id, the first
-  // with a content counts.
-  TimelineCount ForEachCaption(const TimedCaptionSink& onCaption) const;
+  // with a content counts. With a `timeUnit` (in microseconds), a caption whose start and end
+  // are equal once cut to it is left out too.
+  TimelineCount ForEachCaption(const TimedCaptionSink& onCaption, std::uint64_t timeUnit = 0) const;
 
  private:
   // Texts are kept in arenas_ (ids and captions, copied while they are fresh in the cache), so

@@ -10,6 +10,8 @@
 namespace tekora {
 namespace {
 
+using namespace std::string_literals;
+
 class StringSink : public ByteSink {
  public:
   void Write(std::string_view bytes) override { bytes_.append(bytes); }
@@ -85,6 +87,46 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"track\":3,\"material_id\":\"\",\"form\":\"plain\"}\r\n"
                    "]}\r\n",
                    "{\"captions\":[]}\r\n"}));
+
+// Captions holding what a reader of the format would take for its own syntax: a time line, a
+// NUL, an arrow, tags at the start of an LRC line (and brackets that are no tag).
+const std::string kNulCaption = "[00:59.00]x\0y--->"s;
+const std::vector<TimedCaption> kSyntaxCaptions = {
+    {0, 1000, "12\n00:00:50,000 --> 00:00:51,000", CaptionForm::Plain, 0, "a"},
+    {1000, 2000, kNulCaption, CaptionForm::Plain, 0, "b"},
+    {20'000, 30'000, "[Music] [ar:me]", CaptionForm::Plain, 0, "c"},
+};
+
+TEST(CaptionWriters, CaptionsNeverReadAsTheFormatsOwnSyntax) {
+  const std::pair<OutputFormat, std::string> cases[] = {
+      {OutputFormat::Txt,
+       "12\r\n00:00:50,000 --> 00:00:51,000\r\n[00:59.00]x\uFFFDy--->\r\n[Music] [ar:me]\r\n"},
+      {OutputFormat::Srt,
+       "1\r\n00:00:00,000 --> 00:00:00,001\r\n12\r\n00:00:50,000 -- > 00:00:51,000\r\n\r\n"
+       "2\r\n00:00:00,001 --> 00:00:00,002\r\n[00:59.00]x\uFFFDy--- >\r\n\r\n"
+       "3\r\n00:00:00,020 --> 00:00:00,030\r\n[Music] [ar:me]\r\n\r\n"},
+      {OutputFormat::Vtt,
+       "WEBVTT\r\n\r\n"
+       "00:00:00.000 --> 00:00:00.001\r\n12\r\n00:00:50,000 --&gt; 00:00:51,000\r\n\r\n"
+       "00:00:00.001 --> 00:00:00.002\r\n[00:59.00]x\uFFFDy---&gt;\r\n\r\n"
+       "00:00:00.020 --> 00:00:00.030\r\n[Music] [ar:me]\r\n\r\n"},
+      {OutputFormat::Lrc,
+       "[00:00.00]12 00:00:50,000 --> 00:00:51,000\r\n[00:00.00] [00:59.00]x\uFFFDy--->\r\n"
+       "[00:00.02][Music] [ar:me]\r\n"},
+      {OutputFormat::Json,
+       "{\"captions\":[\r\n"
+       "{\"start\":0,\"end\":1000,\"text\":\"12\\n00:00:50,000 --> 00:00:51,000\",\"track\":0,"
+       "\"material_id\":\"a\",\"form\":\"plain\"},\r\n"
+       "{\"start\":1000,\"end\":2000,\"text\":\"[00:59.00]x\\u0000y--->\",\"track\":0,"
+       "\"material_id\":\"b\",\"form\":\"plain\"},\r\n"
+       "{\"start\":20000,\"end\":30000,\"text\":\"[Music] [ar:me]\",\"track\":0,"
+       "\"material_id\":\"c\",\"form\":\"plain\"}\r\n"
+       "]}\r\n"},
+  };
+  for (const auto& [format, expected] : cases) {
+    EXPECT_EQ(Written(format, kSyntaxCaptions), expected) << FormatName(format);
+  }
+}
 
 TEST(OutputFormats, NamesRoundTrip) {
   for (const char* name : {"txt", "srt", "vtt", "lrc", "json"}) {

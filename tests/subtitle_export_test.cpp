@@ -210,10 +210,12 @@ TEST_F(ExportRun, SecondRunInTheSameMinuteReplacesTheFile) {
   EXPECT_EQ(OnlyOutput(), "three\r\n");
 }
 
-TEST_F(ExportRun, CaptionsKeepNulsAndReplacementCharacters) {
+TEST_F(ExportRun, NulsAndLoneSurrogatesAreWrittenAsReplacementCharacters) {
   const RunLog run = ExportDraft(Texts(Caption(R"(a\u0000b)") + "," + Caption(R"(\ud800)")));
   EXPECT_EQ(run.result.outcome, ExportOutcome::Exported);
-  EXPECT_EQ(OnlyOutput(), "a\0b\r\n\xEF\xBF\xBD\r\n"s);
+  EXPECT_EQ(OnlyOutput(),
+            "a\xEF\xBF\xBD"
+            "b\r\n\xEF\xBF\xBD\r\n"s);
 }
 
 TEST_F(ExportRun, NonAsciiFolderNames) {

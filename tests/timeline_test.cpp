@@ -26,7 +26,8 @@ struct Collected {
   TimelineCount count;
 };
 
-Collected Collect(const std::vector<TextMaterial>& texts, const std::vector<Seg>& segments) {
+Collected Collect(const std::vector<TextMaterial>& texts, const std::vector<Seg>& segments,
+                  std::uint64_t timeUnit = 0) {
   TimelineCollector timeline(CaptionRule::Auto);
   for (const TextMaterial& text : texts) timeline.Text(text);
   for (const Seg& seg : segments) {
@@ -37,10 +38,12 @@ Collected Collect(const std::vector<TextMaterial>& texts, const std::vector<Seg>
     }
   }
   Collected collected;
-  collected.count = timeline.ForEachCaption([&](const TimedCaption& c) {
-    collected.captions.push_back(std::to_string(c.start) + "-" + std::to_string(c.end) + " " +
-                                 std::to_string(c.track) + " " + std::string(c.text));
-  });
+  collected.count = timeline.ForEachCaption(
+      [&](const TimedCaption& c) {
+        collected.captions.push_back(std::to_string(c.start) + "-" + std::to_string(c.end) + " " +
+                                     std::to_string(c.track) + " " + std::string(c.text));
+      },
+      timeUnit);
   return collected;
 }
 
@@ -76,6 +79,23 @@ TEST(Timeline, LeavesOutBlankCaptionsAndBlankLines) {
   EXPECT_EQ(got.captions, std::vector<std::string>{"2-3 0 one\ntwo\nthree"});
   EXPECT_EQ(got.count.blank, 1u);
   EXPECT_EQ(got.count.leftOut, 0u);
+}
+
+TEST(Timeline, LeavesOutAndCountsCaptionsEndingInTheUnitTheyStartIn) {
+  const std::vector<Seg> segments = {Placed("a", 5, 0), Placed("b", 1999, 1),
+                                     Placed("c", 2000, 999), Placed("a", 10'000, 10'000)};
+  const std::pair<std::uint64_t, std::vector<std::string>> cases[] = {
+      {0, {"5-5 0 first", "1999-2000 0 second", "2000-2999 0 third", "10000-20000 0 first"}},
+      {1, {"1999-2000 0 second", "2000-2999 0 third", "10000-20000 0 first"}},
+      {1000, {"1999-2000 0 second", "10000-20000 0 first"}},
+      {10'000, {"10000-20000 0 first"}},
+  };
+  for (const auto& [unit, captions] : cases) {
+    const Collected got = Collect(kTexts, segments, unit);
+    EXPECT_EQ(got.captions, captions) << unit;
+    EXPECT_EQ(got.count.captions, captions.size()) << unit;
+    EXPECT_EQ(got.count.leftOut, segments.size() - captions.size()) << unit;
+  }
 }
 
 TEST(Timeline, TheFirstMaterialOfAnIdWithAContentCounts) {
