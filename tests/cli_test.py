@@ -11,6 +11,7 @@ import re
 import select
 import shlex
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -20,6 +21,7 @@ import unittest
 from pathlib import Path
 
 from captured_run import run_captured
+from strict_readers import READERS, FileRejected
 
 BINARY = None
 VERSION = None  # the project's version, as CMakeLists.txt gives it
@@ -41,6 +43,52 @@ ENCRYPTED_SENTENCE = "the editor encrypted this draft"
 CLASSIC = ("--captions", "classic")  # the window's own export
 
 
+# The folders of the running test: every caption file a run writes there is read back by the
+# strict reader of its format.
+WATCHED = []
+
+
+def files_below(folders):
+    found = {}
+    for folder in folders:
+        for path in Path(folder).rglob("*"):
+            try:
+                state = path.lstat()
+            except OSError:
+                continue
+            if stat.S_ISREG(state.st_mode):
+                found[path] = (state.st_mtime_ns, state.st_size, state.st_ino)
+    return found
+
+
+def check_strictly(name, data, status):
+    reader = READERS.get(name.rpartition(".")[2])
+    if reader is None or status not in (0, 1) or (status == 1 and not data):
+        return  # a draft without texts leaves its file empty (exit 1)
+    try:
+        reader(data)
+    except FileRejected as error:
+        raise AssertionError(f"{name}: a strict reader refuses it: {error}") from None
+
+
+def check_written_files(before, status):
+    for path, state in files_below(WATCHED).items():
+        if before.get(path) != state:
+            check_strictly(path.name, path.read_bytes(), status)
+
+
+def stdout_format(args):
+    """The format a --stdout run writes, or None when it writes to a file."""
+    if "--stdout" not in args:
+        return None
+    for at, arg in enumerate(args):
+        if arg.startswith("--format="):
+            return arg.partition("=")[2]
+        if arg == "--format" and at + 1 < len(args):
+            return args[at + 1]
+    return "txt"
+
+
 def host(path):
     """A path of this machine as the program sees it: under Wine, / is drive Z:."""
     return "Z:" + str(path).replace("/", "\\") if WINDOWS else str(path)
@@ -48,7 +96,10 @@ def host(path):
 
 def run(*args, cwd=None):
     """Runs tekora-export with `args`: (status, stdout, stderr)."""
-    return run_captured(EMULATOR + [BINARY, *args], cwd=cwd)
+    before = files_below(WATCHED)
+    status, out, err = run_captured(EMULATOR + [BINARY, *args], cwd=cwd)
+    check_written_files(before, status)
+    return status, out, err
 
 
 def run_piped(*args):
@@ -72,6 +123,8 @@ def run_piped(*args):
         code = process.wait(timeout=60)
         process.stdout.close()
         err.seek(0)
+        if stdout_format(args):
+            check_strictly("stdout." + stdout_format(args), data, code)
         return code, data, err.read().decode("utf-8")
 
 
@@ -111,7 +164,8 @@ def reference_output(draft_bytes):
     for element in document["materials"]["texts"]:
         content = element.get("content") if isinstance(element, dict) else None
         match = MARKUP.search(content) if isinstance(content, str) else None
-        lines.append((match.group(1) if match else "") + "\r\n")
+        # A NUL is written as U+FFFD.
+        lines.append((match.group(1) if match else "").replace("\0", "\ufffd") + "\r\n")
     return "".join(lines).encode("utf-8")
 
 
@@ -142,6 +196,8 @@ class CliCase(unittest.TestCase):
         self.out = Folder()
         self.addCleanup(self.drafts.close)
         self.addCleanup(self.out.close)
+        WATCHED[:] = [self.drafts.path, self.out.path]
+        self.addCleanup(WATCHED.clear)
 
     def export(self, draft_text, *extra):
         """Exports a draft of `draft_text`, which every run must leave as it was."""
@@ -430,6 +486,72 @@ class TimedFormatsTest(CliCase):
         self.assertEqual(code, 1)
         self.assertNotIn(ENCRYPTED_SENTENCE, err)
 
+    # Captions that read as each format's own syntax: a time line after a number, an LRC tag, a
+    # NUL; a caption of no time, one under a millisecond and one under a hundredth.
+    SYNTAX_DRAFT = ('{"materials":{"texts":['
+                    '{"id":"t","content":"12\\n00:00:50,000 --> 00:00:51,000"},'
+                    '{"id":"l","content":"[00:59.00]sixty"},'
+                    '{"id":"n","content":"a\\u0000b"},'
+                    '{"id":"z","content":"zero"},'
+                    '{"id":"u","content":"under a millisecond"},'
+                    '{"id":"h","content":"five ms"}]},'
+                    '"tracks":[{"type":"text","segments":['
+                    '{"material_id":"t","target_timerange":{"start":0,"duration":1000000}},'
+                    '{"material_id":"l","target_timerange":{"start":1000000,"duration":500000}},'
+                    '{"material_id":"n","target_timerange":{"start":1500000,"duration":400000}},'
+                    '{"material_id":"z","target_timerange":{"start":1900000,"duration":0}},'
+                    '{"material_id":"u","target_timerange":{"start":2000000,"duration":999}},'
+                    '{"material_id":"h","target_timerange":{"start":3000000,"duration":5000}}]}]}')
+
+    def test_captions_that_read_as_the_formats_syntax_keep_their_words(self):
+        cues = [(0, 1000, ("12", "00:00:50,000 -- > 00:00:51,000")), (1000, 1500, ("[00:59.00]sixty",)),
+                (1500, 1900, ("a\ufffdb",)), (3000, 3005, ("five ms",))]
+        vtt_cues = [(0, 1000, ("12", "00:00:50,000 --> 00:00:51,000"))] + cues[1:]
+        expected = {  # what the strict reader reads, and the segments left out
+            "srt": (cues, 2),
+            "vtt": (vtt_cues, 2),
+            "lrc": ([(0, "12 00:00:50,000 --> 00:00:51,000"), (100, " [00:59.00]sixty"),
+                     (150, "a\ufffdb")], 3),
+            "json": ([(0, 1000000, "12\n00:00:50,000 --> 00:00:51,000"), (1000000, 1500000, "[00:59.00]sixty"),
+                      (1500000, 1900000, "a\0b"), (2000000, 2000999, "under a millisecond"),
+                      (3000000, 3005000, "five ms")], 1),
+            "txt": (["12", "00:00:50,000 --> 00:00:51,000", "[00:59.00]sixty", "a\ufffdb", "zero",
+                     "under a millisecond", "five ms"], 0),
+        }
+        for fmt, (captions, left_out) in expected.items():
+            with self.subTest(format=fmt):
+                for old in self.out.outputs():
+                    old.unlink()
+                code, _, err = self.export(self.SYNTAX_DRAFT, "--format", fmt, "--captions", "auto")
+                self.assertEqual(code, 0, err)
+                [output] = self.out.outputs()
+                self.assertEqual(READERS[fmt](output.read_bytes()), captions)
+                if left_out:
+                    self.assertIn(f"note: {left_out} timeline segment(s) left out", err)
+                else:
+                    self.assertNotIn("left out", err)
+
+    def test_the_strict_readers_refuse_what_breaks_them(self):
+        refused = [
+            ("srt", b"1\r\n00:00:01,000 --> 00:00:01,000\r\nzero\r\n\r\n"),
+            ("srt", b"1\r\n00:00:00,000 --> 00:00:01,000\r\n12\r\n00:00:50,000 --> 00:00:51,000\r\n\r\n"),
+            ("srt", b"1\r\n00:00:00,000 --> 00:00:01,000\r\na\0b\r\n\r\n"),
+            ("srt", b"1\r\n00:00:00,000 --> 00:00:01,000\r\nno blank line after\r\n"),
+            ("vtt", b"WEBVTT\r\n\r\n00:00:01.000 --> 00:00:00.999\r\nbackwards\r\n\r\n"),
+            ("vtt", b"WEBVTT\r\n\r\n00:00:00.000 --> 00:00:01.000\r\na --> b\r\n\r\n"),
+            ("vtt", b"WEBVTT\r\n\r\n00:00:00.000 --> 00:00:01.000\r\n<i>&</i>\r\n\r\n"),
+            ("lrc", b"[00:00.00][00:59.00]sixty\r\n"),
+            ("lrc", b"[00:00.00][ar:me]\r\n"),
+            ("lrc", b"[00:01.00]late\r\n[00:00.00]early\r\n"),
+            ("json", b'{"captions":[{"start":5,"end":5,"text":"zero"}]}\r\n'),
+            ("txt", b"\xef\xbb\xbfmark\r\n"),
+            ("txt", b"lone\nfeed\r\n"),
+        ]
+        for fmt, data in refused:
+            with self.subTest(format=fmt, data=data):
+                with self.assertRaises(FileRejected):
+                    READERS[fmt](data)
+
     def test_chinese_folder_names(self):
         folder = self.drafts.path / "剪映 草稿 😀"
         folder.mkdir()
@@ -698,6 +820,30 @@ class ProjectsTest(CliCase):
         srt = [cue[3] for cue in srt_cues(self.MY_PROJECT_SRT.encode())]
         self.assertEqual((self.out.path / "我的项目.txt").read_bytes().decode(),
                          "".join(line + "\r\n" for lines in srt for line in lines))
+
+    def test_names_windows_would_change_hide_or_disguise(self):
+        # project name -> file name
+        names = {"nul.txt": "nul_.txt.txt", "CON ": "CON_.txt", "aux .x": "aux_ .x.txt",
+                 "COM\u00b9": "COM\u00b9_.txt", "lpt9.": "lpt9_.txt", "rtl\u202egnp.exe": "rtl_gnp.exe.txt",
+                 "Vidéo": "Vidéo.txt", "VIDÉO": "VIDÉO (2).txt", "trailing. ": "trailing.txt",
+                 ".hidden": "_.hidden.txt"}
+        folders = []
+        for number, name in enumerate(names):
+            folder = self.drafts.path / f"p{number}"
+            shutil.copytree(FIXTURE / "unlisted", folder)
+            (folder / "draft_meta_info.json").write_text(json.dumps({"draft_name": name}), encoding="utf-8")
+            folders.append(host(folder))
+        code, _, err = run("--output-dir", host(self.out.path), *folders)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(self.output_names(), sorted(names.values()))
+
+    def test_a_draft_named_by_the_current_folder_is_not_hidden(self):
+        project = self.drafts.path / "project"
+        shutil.copytree(FIXTURE / "unlisted", project)
+        (project / "draft_meta_info.json").unlink()
+        code, _, err = run("--output-dir", host(self.out.path), ".", "." + SEP, cwd=project)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(self.output_names(), ["_ (2).txt", "_.txt"])
 
     def test_one_project_folder_is_the_classic_single_run(self):
         code, out, err = run("--format", "srt", "--output-dir", host(self.out.path), host(FIXTURE / "timeline-project"))
