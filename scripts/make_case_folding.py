@@ -21,10 +21,17 @@ def single(text, fallback):
     return text if len(text) == 1 else fallback
 
 
+# Python gives the full case mappings; where a full one is longer than a character, the simple
+# one (what NTFS and the C library use) is the character itself, but for İ, whose simple lower
+# case is i.
+SIMPLE_LOWER = {"\u0130": "i"}
+
+
 def folds():
     for code in range(0x110000):
         char = chr(code)
-        key = single(single(char.upper(), char).lower(), char)
+        upper = single(char.upper(), char)
+        key = SIMPLE_LOWER.get(upper) or single(upper.lower(), upper)
         key = single(key.casefold(), key)
         if key != char:
             yield code, ord(key) - code

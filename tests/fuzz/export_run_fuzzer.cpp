@@ -2,8 +2,10 @@
 // the classic txt export, auto srt and classic json. Whatever the draft, the run never throws
 // nor trips a sanitizer, gives the outcome the draft's reading calls for, with exactly the files
 // that outcome means, leaves the draft as it was, and writes a file of the format's shape:
-// classic txt one CR LF line per element of materials.texts (the reader's, by the classic rule),
-// srt cues numbered from 1 in order of start time, json that parses with the captions in order.
+// classic txt one CR LF line per element of materials.texts (the reader's, by the classic rule,
+// a NUL written as U+FFFD), srt cues numbered from 1 in order of start time, each ending after it
+// starts, with no NUL and no caption line holding "-->", json that parses with the captions in
+// order, none ending before it starts.
 #include <simdjson.h>
 
 #include <signal.h>
@@ -118,7 +120,14 @@ class ClassicLines : public tekora::DraftVisitor {
   void Restart() override { file.clear(), count = 0; }
   void Text(const tekora::TextMaterial& text) override {
     const std::string_view caption = reader_.Read(text.content).text;
-    file.append(caption).append("\r\n");
+    for (const char c : caption) {
+      if (c == '\0') {
+        file.append("\xEF\xBF\xBD");
+      } else {
+        file += c;
+      }
+    }
+    file.append("\r\n");
     if (!caption.empty()) ++count;  // captions written: empty lines are not
   }
   void Segment(const tekora::TextSegment&) override {}
@@ -210,7 +219,8 @@ bool ReadSrtTime(std::string_view text, std::size_t& at, std::uint64_t& ms) {
 }
 
 // Cues numbered 1, 2, …, each a time line, one or more lines of text and a blank line, with the
-// starts in order and no cue ending before it starts. Returns the number of cues.
+// starts in order and every cue ending after it starts; no NUL, and no caption line a reader
+// would take for a time line. Returns the number of cues.
 std::size_t CheckSrt(std::string_view file) {
   const std::vector<std::string_view> lines = CrLfLines(file, "srt");
   std::size_t cues = 0, at = 0;
@@ -225,10 +235,13 @@ std::size_t CheckSrt(std::string_view file) {
         !ReadSrtTime(times, column, end) || column != times.size()) {
       Fail("srt: a bad time line \"" + std::string(times) + "\"");
     }
-    if (end < start || start < lastStart) Fail("srt: times out of order");
+    if (end <= start || start < lastStart) Fail("srt: times out of order");
     lastStart = start;
     const std::size_t text = at;
-    while (at < lines.size() && !lines[at].empty()) ++at;
+    for (; at < lines.size() && !lines[at].empty(); ++at) {
+      if (lines[at].find("-->") != std::string_view::npos) Fail("srt: a caption line with -->");
+      if (lines[at].find('\0') != std::string_view::npos) Fail("srt: a NUL");
+    }
     if (at == text || at == lines.size()) Fail("srt: a cue without text or blank line after it");
     ++at;
   }
@@ -251,7 +264,7 @@ std::size_t CheckJson(const std::string& file) {
         caption["form"].get(form)) {
       Fail("json: a caption without start, end, text or form");
     }
-    if (end < start || start < lastStart) Fail("json: times out of order");
+    if (end <= start || start < lastStart) Fail("json: times out of order");
     if (text.empty() ||
         (form != "bracketed" && form != "markup" && form != "json" && form != "plain")) {
       Fail("json: an empty text or an unknown form");

@@ -29,6 +29,7 @@ HARNESSES = {
     "form_description": {"seeds": "forms", "dict": "form.dict", "max_len": 16384},
     "draft_reader": {"seeds": "drafts", "dict": "json.dict", "max_len": 65536},
     "export_run": {"seeds": "drafts", "dict": "json.dict", "max_len": 65536},
+    "output_names": {"seeds": "names", "dict": "names.dict", "max_len": 4096},
 }
 
 
@@ -49,6 +50,21 @@ def text_contents(draft):
     texts = document.get("materials", {}).get("texts", []) if isinstance(document, dict) else []
     return [t["content"] for t in texts
             if isinstance(t, dict) and isinstance(t.get("content"), str)]
+
+
+def project_names(testdata):
+    """The draft_name of every project's draft_meta_info.json, and each draft's file name."""
+    folders = [ROOT / "tests" / "data" / "drafts"] + ([testdata] if testdata else [])
+    for folder in folders:
+        for meta in sorted(Path(folder).rglob("draft_meta_info.json")):
+            try:
+                name = json.loads(meta.read_bytes().decode("utf-8-sig")).get("draft_name")
+            except (ValueError, UnicodeDecodeError, AttributeError):
+                continue
+            if isinstance(name, str):
+                yield name
+    for draft in draft_files(testdata):
+        yield draft.stem
 
 
 def cut_down(value, keep):
@@ -77,6 +93,9 @@ def seed_inputs(kind, testdata, max_len):
         for draft in draft_files(testdata):
             for content in text_contents(draft):
                 yield content.encode("utf-8")
+    elif kind == "names":
+        for name in project_names(testdata):
+            yield name.encode("utf-8")
     elif kind == "forms":
         for form in sorted((ROOT / "app").rglob("*.dfm")):
             yield form.read_bytes()
