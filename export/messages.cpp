@@ -29,8 +29,9 @@ const std::vector<MessageText> kCatalogue = {
     {M::kEncryptedAdviceShort, advice::kEncryptedShort.english, advice::kEncryptedShort.chinese},
     {M::kSegmentsLeftOut,
      "%s timeline segment(s) left out: their text material is missing or empty, or their time "
-     "range is missing, negative, not whole or too large",
-     "略过了 %s 个时间线片段：它们的文字素材缺失或为空，或时间范围缺失、为负、不是整数或太大"},
+     "range is missing, negative, not whole, too large or too short for the format to show",
+     "略过了 %s 个时间线片段：它们的文字素材缺失或为空，或时间范围缺失、为负、不是整数、太大或"
+     "短得这个格式无法显示"},
     {M::kEmptyTimeline, "the draft's timeline holds no captions; the output is empty",
      "草稿的时间线上没有字幕；输出文件是空的"},
     {M::kClassicFoundOnlyEmptyLines,
