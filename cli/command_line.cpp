@@ -209,6 +209,7 @@ Arguments ParseArguments(const std::vector<std::string>& args, Language language
   }
   if (app.count("--since") > 0) {
     parsed.since = ParseLocalTime(names.since);
+    parsed.sinceText = names.since;
     if (!parsed.all) {
       outcome.problem = Say(language, Message::kSinceWithoutAll);
       return outcome;

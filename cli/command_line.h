@@ -23,6 +23,7 @@ struct Arguments {
   bool list = false;                         // --list
   std::vector<std::string> draftsDirs;       // --drafts-dir, in the order given
   std::optional<platform::LocalTime> since;  // --since
+  std::string sinceText;                     // --since as given
   bool force = false;                        // --force
   std::optional<std::string> outputDir;      // --output-dir, when given
   std::optional<CaptionRule> captions;       // --captions, when given

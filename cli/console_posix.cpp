@@ -37,6 +37,8 @@ void PrepareStandardStreams() {
     }
   }
   ::signal(SIGPIPE, SIG_IGN);
+  // Past the file-size limit a write fails (and the file is removed) instead of ending the run.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {

@@ -1,7 +1,9 @@
 // tekora-export: the caption export without the window.
 #include <exception>
 #include <new>
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "cli/console.h"
 #include "cli/messages.h"
 #include "cli/projects_run.h"
+#include "export/batch_output.h"
 #include "export/export_error.h"
 #include "export/subtitle_export.h"
 
@@ -145,11 +148,39 @@ int Main(int argc, char** argv) {
     return UsageError(tekora::Say(language, Message::kNoCurrentFolder), language);
   }
   const cli::Reporter reporter{language, Out, Err};
+  std::optional<std::int64_t> since;
+  if (args.since) {
+    since = tekora::platform::MicrosecondsAt(*args.since);
+    if (!since) {
+      return UsageError(tekora::Say(language, Message::kSinceNotConvertible, {args.sinceText}),
+                        language);
+    }
+  }
   const std::vector<std::string> folders =
       args.all ? cli::DraftFolders(args, reporter) : std::vector<std::string>{};
   if (args.all && folders.empty()) return cli::kRefused;
-  return cli::ExportProjects(cli::ProjectsToExport(args, folders, reporter), args, outputFolder,
-                             reporter);
+  if (const auto editorFolder = tekora::EditorFolderHolding(outputFolder, folders, true)) {
+    return UsageError(
+        tekora::Say(language, Message::kOutputInDraftFolder, {outputFolder, *editorFolder}),
+        language);
+  }
+  const std::vector<tekora::Project> projects =
+      cli::ProjectsToExport(args, folders, since, reporter);
+  if (!args.all) {
+    std::vector<std::string> projectFolders;
+    for (const tekora::Project& project : projects) {
+      projectFolders.push_back(project.folder.empty()
+                                   ? std::string(tekora::platform::ParentOf(project.draft))
+                                   : project.folder);
+    }
+    if (const auto editorFolder =
+            tekora::EditorFolderHolding(outputFolder, projectFolders, false)) {
+      return UsageError(
+          tekora::Say(language, Message::kOutputIsProjectFolder, {outputFolder, *editorFolder}),
+          language);
+    }
+  }
+  return cli::ExportProjects(projects, args, outputFolder, reporter);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "cli/messages.h"
-#include "cli/output_names.h"
+#include "export/output_names.h"
 #include "cli/terminal_text.h"
+#include "export/batch_output.h"
+#include "export/export_error.h"
 #include "export/draft_survey.h"
 #include "export/platform.h"
 
@@ -43,36 +45,35 @@ struct Tally {
   }
 };
 
+std::string Skipped(BatchOutput::Taken taken, const std::string& file, Tally& tally,
+                    const Reporter& reporter) {
+  ++tally.exists;
+  switch (taken) {
+    case BatchOutput::Taken::NotAFile: return reporter.Say(Message::kSkippedNotAFile, {file});
+    case BatchOutput::Taken::IsTheDraft: return reporter.Say(Message::kSkippedIsTheDraft, {file});
+    default: return reporter.Say(Message::kSkippedExists, {file});
+  }
+}
+
 // What became of one project, as its progress line tells it.
-std::string ExportOne(const Project& project, const Arguments& args, const std::string& folder,
+std::string ExportOne(const Project& project, const Arguments& args, BatchOutput& output,
                       const std::string& name, Tally& tally, const Reporter& reporter) {
-  const std::string file = platform::JoinPath(folder, name);
   if (project.draft.empty()) {
     ++tally.refused;
     return reporter.Say(Message::kRefusedNoDraft, {project.folder});
   }
-  if (!args.force && platform::IsExistingFile(file)) {
-    ++tally.exists;
-    return reporter.Say(Message::kSkippedExists, {file});
+  if (const auto taken = output.TakenBeforeExport(name); taken != BatchOutput::Taken::No) {
+    return Skipped(taken, output.PathOf(name), tally, reporter);
   }
   ExportTarget target;
-  target.file = file;
-  target.replace = args.force;
+  target.file = output.TemporaryPath();
+  target.replace = false;
   std::string lastLine;
   const ExportResult result = RunExport(project.draft, args.Options(), target,
                                         [&](std::string_view line) { lastLine = line; });
+  if (result.outcome != ExportOutcome::Exported) output.Discard(target.file);
   switch (result.outcome) {
-    case ExportOutcome::Exported: {
-      ++tally.exported;
-      const std::string count = std::to_string(result.captions);
-      std::string line =
-          reporter.Say(result.captions == 1 ? Message::kCaptionWritten : Message::kCaptionsWritten,
-                       {count, name});
-      if (result.segmentsLeftOut > 0) {
-        line += reporter.Say(Message::kLeftOutAside, {std::to_string(result.segmentsLeftOut)});
-      }
-      return line;
-    }
+    case ExportOutcome::Exported: break;
     case ExportOutcome::Refused:
       if (result.encrypted) {
         ++tally.encrypted;
@@ -81,13 +82,28 @@ std::string ExportOne(const Project& project, const Arguments& args, const std::
       }
       ++tally.refused;
       return reporter.Say(Message::kRefused, {lastLine});
-    case ExportOutcome::NoTexts:
-      ++tally.refused;
-      return reporter.Say(Message::kRefusedNoTexts, {file});
-    case ExportOutcome::Failed: break;
+    case ExportOutcome::NoTexts: ++tally.refused; return reporter.Say(Message::kRefusedNoTexts);
+    case ExportOutcome::Failed: ++tally.failed; return result.errorLine;
   }
-  ++tally.failed;
-  return result.errorLine;
+  BatchOutput::Placement placement;
+  try {
+    placement = output.Publish(target.file, name, platform::IdentityOf(project.draft));
+  } catch (const ExportError& error) {
+    ++tally.failed;
+    return error.ClassName() + ": " + error.what();
+  }
+  if (placement.taken != BatchOutput::Taken::No) {
+    return Skipped(placement.taken, placement.file, tally, reporter);
+  }
+  ++tally.exported;
+  const std::string count = std::to_string(result.captions);
+  std::string line =
+      reporter.Say(result.captions == 1 ? Message::kCaptionWritten : Message::kCaptionsWritten,
+                   {count, placement.name});
+  if (result.segmentsLeftOut > 0) {
+    line += reporter.Say(Message::kLeftOutAside, {std::to_string(result.segmentsLeftOut)});
+  }
+  return line;
 }
 
 // The form of a project's captions in --list: the word scripts read, or the user's own on a
@@ -178,15 +194,13 @@ int ListProjects(const std::vector<std::string>& draftFolders, const Reporter& r
 
 std::vector<Project> ProjectsToExport(const Arguments& args,
                                       const std::vector<std::string>& draftFolders,
-                                      const Reporter& reporter) {
+                                      std::optional<std::int64_t> since, const Reporter& reporter) {
   std::vector<Project> projects;
   if (!args.all) {
     const NoteSink note = [&reporter](const tekora::Note& n) { reporter.Note(n); };
     for (const std::string& draft : args.drafts) projects.push_back(ProjectAt(draft, note));
     return projects;
   }
-  const std::optional<std::int64_t> since =
-      args.since ? platform::MicrosecondsAt(*args.since) : std::nullopt;
   for (Project& project : AllProjects(draftFolders, reporter)) {
     if (!since || project.modified >= *since) projects.push_back(std::move(project));
   }
@@ -196,12 +210,13 @@ std::vector<Project> ProjectsToExport(const Arguments& args,
 int ExportProjects(const std::vector<Project>& projects, const Arguments& args,
                    const std::string& outputFolder, const Reporter& reporter) {
   OutputNames names;
+  BatchOutput output(outputFolder, args.force);
   Tally tally;
   const std::string extension(FormatName(args.format));
   for (std::size_t i = 0; i < projects.size(); ++i) {
     const Project& project = projects[i];
     const std::string name = names.For(project.name, extension);
-    const std::string outcome = ExportOne(project, args, outputFolder, name, tally, reporter);
+    const std::string outcome = ExportOne(project, args, output, name, tally, reporter);
     std::string line = "[";
     line.append(std::to_string(i + 1)).append("/").append(std::to_string(projects.size()));
     reporter.err(line.append("] ")

@@ -2,7 +2,9 @@
 // drafts in one run.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,10 +40,10 @@ int ListProjects(const std::vector<std::string>& draftFolders, const Reporter& r
                  bool forTerminal);
 
 // The projects a run over several drafts exports: every project of the draft folders (--all,
-// changed since --since), or one per DRAFT argument.
+// changed since `since`, microseconds since 1970), or one per DRAFT argument.
 std::vector<Project> ProjectsToExport(const Arguments& args,
                                       const std::vector<std::string>& draftFolders,
-                                      const Reporter& reporter);
+                                      std::optional<std::int64_t> since, const Reporter& reporter);
 
 // Exports each project into `outputFolder`, in a file named after it, with a line of progress
 // for each and a summary on `err`. One project's failure never stops the others.

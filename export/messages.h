@@ -44,6 +44,9 @@ enum class Message {
   kNotOneOf,
   kCannotGoTogether,
   kUnknownArgument,
+  kOutputInDraftFolder,
+  kOutputIsProjectFolder,
+  kSinceNotConvertible,
   kMissingValue,
   kTakesOneValue,
   // A batch's progress and summary.
@@ -52,6 +55,8 @@ enum class Message {
   kLeftOutAside,
   kRefusedNoDraft,
   kSkippedExists,
+  kSkippedNotAFile,
+  kSkippedIsTheDraft,
   kEncryptedOutcome,
   kRefused,
   kRefusedNoTexts,

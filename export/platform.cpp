@@ -10,6 +10,12 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return path.append(name);
 }
 
+std::string_view ParentOf(std::string_view path) {
+  const std::size_t separator = path.find_last_of(PathSeparator() == '/' ? "/" : "/\\");
+  if (separator == std::string_view::npos) return {};
+  return path.substr(0, separator == 0 ? 1 : separator);  // the root keeps its separator
+}
+
 std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) {
   if (!IsExistingFile(path)) return std::nullopt;
   std::optional<File> file = File::OpenForReading(path);

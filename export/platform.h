@@ -2,6 +2,7 @@
 // (platform_posix.cpp, platform_win32.cpp) converts at its own boundary.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -54,8 +55,36 @@ std::string Utf8EncodingName();
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t file = 0;
-  bool operator==(const FileIdentity&) const = default;
+  auto operator<=>(const FileIdentity&) const = default;
 };
+
+// What a name in a folder holds, the name itself looked at (a link is a link, not its target).
+enum class EntryKind { Nothing, File, Folder, Link, Other };
+struct Entry {
+  EntryKind kind = EntryKind::Nothing;
+  std::optional<FileIdentity> identity;  // of the file, folder or link itself
+};
+Entry EntryAt(const std::string& path);
+
+// Which file or folder a path leads to, links followed; nothing when it leads nowhere.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+// The absolute path with every link resolved; nothing when the system cannot tell.
+std::optional<std::string> ResolvedPath(const std::string& path);
+
+// The folder a path is in, by its text: "a/b" gives "a"; empty when there is none.
+std::string_view ParentOf(std::string_view path);
+
+// Gives the file `from` the name `to` in the same folder, in one step; false, leaving both as
+// they were, when something already has the name `to`. Throws EFCreateError naming `to` and the
+// reason for any other failure.
+bool MoveWithoutReplacing(const std::string& from, const std::string& to);
+// Gives the file `from` the name `to` in one step, in place of the file that has it: another link
+// to that file keeps its data. Throws EFCreateError naming `to` and the reason (on Windows, a file
+// another program holds open).
+void MoveReplacing(const std::string& from, const std::string& to);
+// Removes a file; false when it could not.
+bool RemoveFile(const std::string& path);
 
 // An open operating-system file; closed when the object goes.
 class File {

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -53,6 +55,58 @@ std::optional<std::int64_t> ModifiedTime(const std::string& path) {
 }
 
 char PathSeparator() { return '/'; }
+
+namespace {
+
+FileIdentity IdentityFrom(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+Entry EntryAt(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || ::lstat(path.c_str(), &info) != 0) return {};
+  const EntryKind kind = S_ISREG(info.st_mode)   ? EntryKind::File
+                         : S_ISDIR(info.st_mode) ? EntryKind::Folder
+                         : S_ISLNK(info.st_mode) ? EntryKind::Link
+                                                 : EntryKind::Other;
+  return {kind, IdentityFrom(info)};
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return IdentityFrom(info);
+}
+
+std::optional<std::string> ResolvedPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                       &std::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
+}
+
+bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
+  // A second name for the file, made only where there is none yet; then the first goes.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+#ifdef __linux__
+  // File systems without hard links (FAT, some network shares) may still rename exclusively.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+#endif
+  throw CreateError(to, SystemReason(errno));
+}
+
+void MoveReplacing(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) throw CreateError(to, SystemReason(errno));
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool IsExistingFile(const std::string& path) {
   struct stat info {};

@@ -106,6 +106,80 @@ std::optional<std::int64_t> ModifiedTime(const std::string& path) {
 
 char PathSeparator() { return '\\'; }
 
+namespace {
+
+// A handle on the path for its attributes only; `flags` add FILE_FLAG_OPEN_REPARSE_POINT to open
+// a link itself.
+win::UniqueHandle OpenForAttributes(const std::string& path, DWORD flags) {
+  return win::UniqueHandle(::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags,
+                                         nullptr));
+}
+
+std::optional<FileIdentity> IdentityOfHandle(HANDLE handle, DWORD* attributes = nullptr) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  if (attributes != nullptr) *attributes = info.dwFileAttributes;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+}  // namespace
+
+Entry EntryAt(const std::string& path) {
+  const win::UniqueHandle handle = OpenForAttributes(path, FILE_FLAG_OPEN_REPARSE_POINT);
+  DWORD attributes = 0;
+  const std::optional<FileIdentity> identity =
+      handle ? IdentityOfHandle(handle.Get(), &attributes) : std::nullopt;
+  if (!identity) return {};
+  const EntryKind kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryKind::Link
+                         : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? EntryKind::Folder
+                         : ::GetFileType(handle.Get()) == FILE_TYPE_DISK  ? EntryKind::File
+                                                                          : EntryKind::Other;
+  return {kind, identity};
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  const win::UniqueHandle handle = OpenForAttributes(path, 0);
+  return handle ? IdentityOfHandle(handle.Get()) : std::nullopt;
+}
+
+std::optional<std::string> ResolvedPath(const std::string& path) {
+  const win::UniqueHandle handle = OpenForAttributes(path, 0);
+  if (!handle) return std::nullopt;
+  std::wstring resolved(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFinalPathNameByHandleW(handle.Get(), resolved.data(),
+                                                     static_cast<DWORD>(resolved.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return std::nullopt;
+    if (length < resolved.size()) {
+      resolved.resize(length);
+      break;
+    }
+    resolved.resize(length + 1);
+  }
+  constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+  if (resolved.starts_with(kLongPrefix)) resolved.erase(0, kLongPrefix.size());
+  return Utf8FromWide(resolved);
+}
+
+bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), 0)) return true;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+  throw CreateError(to, SystemReason(error));
+}
+
+void MoveReplacing(const std::string& from, const std::string& to) {
+  if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    throw CreateError(to, SystemReason(::GetLastError()));
+  }
+}
+
+bool RemoveFile(const std::string& path) { return ::DeleteFileW(WidePath(path).c_str()) != 0; }
+
 bool IsExistingFile(const std::string& path) { return KindOf(path) == win::PathKind::File; }
 
 LocalTime LocalNow() {

@@ -10,6 +10,7 @@
 #include "export/draft_survey.h"
 #include "export/export_error.h"
 #include "export/log_messages.h"
+#include "export/output_names.h"
 #include "export/timeline.h"
 
 namespace tekora {
@@ -94,31 +95,16 @@ void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& optio
   result.segmentsLeftOut = count.leftOut;
 }
 
-// "folder/name (n).ext" for "folder/name.ext".
-std::string Numbered(std::string_view file, int copy) {
-  const std::size_t lastSeparator = file.find_last_of("/\\");
-  const std::size_t dot = file.rfind('.');
-  const std::size_t cut = dot == std::string_view::npos ||
-                                  (lastSeparator != std::string_view::npos && dot < lastSeparator)
-                              ? file.size()
-                              : dot;
-  return std::string(file.substr(0, cut))
-      .append(" (")
-      .append(std::to_string(copy))
-      .append(")")
-      .append(file.substr(cut));
-}
-
 // A new file at the target's name, or at the first free " (n)" form of it.
 platform::File CreateNumbered(const std::string& name) {
   constexpr int kMostCopies = 10000;
   for (int copy = 1; copy <= kMostCopies; ++copy) {
-    const std::string candidate = copy == 1 ? name : Numbered(name, copy);
+    const std::string candidate = copy == 1 ? name : NumberedName(name, copy);
     if (std::optional<platform::File> file = platform::File::CreateNew(candidate)) {
       return std::move(*file);
     }
   }
-  throw CreateError(name, "Every name up to \"" + Numbered(name, kMostCopies) + "\" is taken");
+  throw CreateError(name, "Every name up to \"" + NumberedName(name, kMostCopies) + "\" is taken");
 }
 
 // The target's file, made only now (a refused draft leaves no file behind), and never the draft

@@ -1,10 +1,10 @@
-#include "cli/output_names.h"
+#include "export/output_names.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace tekora::cli {
+namespace tekora {
 namespace {
 
 TEST(SafeFileName, ReplacesWhatNoSystemTakesInAName) {
@@ -94,4 +94,4 @@ TEST(OutputNames, ARepeatTakesTheNextFreeNumberAfterItsLast) {
 }
 
 }  // namespace
-}  // namespace tekora::cli
+}  // namespace tekora

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/output_names.h"
+#include "export/output_names.h"
 #include "tests/fuzz/utf8.h"
 
 namespace {
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   constexpr const char* kExtensions[] = {"txt", "srt", "vtt", "lrc", "json"};
   const std::string_view extension = input.PickValueInArray(kExtensions);
-  tekora::cli::OutputNames names;
+  tekora::OutputNames names;
   std::map<std::wstring, std::string> given;  // case-mapped -> the name handed out
   while (input.remaining_bytes() > 0) {
     const std::string project = input.ConsumeRandomLengthString(400);

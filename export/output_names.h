@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace tekora::cli {
+namespace tekora {
 
 // `name` made fit for a file name on Windows, macOS and Linux alike:
 // - \ / : * ? " < > |, control characters (C0, DEL, C1), the bidirectional controls that can
@@ -23,6 +23,9 @@ std::string SafeFileName(std::string_view name);
 // in case for one file: equal keys, one file.
 std::string CaseFoldedKey(std::string_view name);
 
+// "folder/name (n).ext" for "folder/name.ext" (and "name (n)" for a name without an extension).
+std::string NumberedName(std::string_view file, int copy);
+
 // Hands out "<name>.<extension>", then "<name> (2).<extension>", "<name> (3)...", so that two
 // projects of one run never share a file (told apart without regard to case, as Windows and
 // macOS do).
@@ -37,4 +40,4 @@ class OutputNames {
   std::unordered_map<std::string, int> nextCopy_;
 };
 
-}  // namespace tekora::cli
+}  // namespace tekora

@@ -1,10 +1,10 @@
-#include "cli/output_names.h"
+#include "export/output_names.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
-namespace tekora::cli {
+namespace tekora {
 namespace {
 
 // File systems limit a name to 255 bytes (or UTF-16 units); room is left for a "_" or two and
@@ -224,6 +224,19 @@ std::string CaseFoldedKey(std::string_view name) {
   return key;
 }
 
+std::string NumberedName(std::string_view file, int copy) {
+  const std::size_t lastSeparator = file.find_last_of("/\\");
+  const std::size_t dot = file.rfind('.');
+  const bool hasExtension = dot != std::string_view::npos &&
+                            (lastSeparator == std::string_view::npos || dot > lastSeparator);
+  const std::size_t cut = hasExtension ? dot : file.size();
+  return std::string(file.substr(0, cut))
+      .append(" (")
+      .append(std::to_string(copy))
+      .append(")")
+      .append(file.substr(cut));
+}
+
 std::string OutputNames::For(std::string_view projectName, std::string_view extension) {
   const std::string stem = SafeFileName(projectName);
   const std::string suffix = std::string(".").append(extension);
@@ -239,4 +252,4 @@ std::string OutputNames::For(std::string_view projectName, std::string_view exte
   }
 }
 
-}  // namespace tekora::cli
+}  // namespace tekora
