@@ -680,7 +680,7 @@ class LanguageTest(CliCase):
                         self.assertIn(ENCODING_UTF8, out)
 
 
-class ProjectsTest(CliCase):
+class ProjectsFixture(CliCase):
     """The fixture draft folder: projects in every form the editors write, and broken entries."""
     # name, last change (µs), captions, form, folder; newest first
     PROJECTS = [
@@ -707,6 +707,9 @@ class ProjectsTest(CliCase):
         return run("--all", "--format", "srt", "--drafts-dir", host(FIXTURE),
                    "--output-dir", host(self.out.path), *extra)
 
+
+
+class ProjectsTest(ProjectsFixture):
     def test_list_shows_every_project_newest_first(self):
         code, out, err = run("--list", "--drafts-dir", host(FIXTURE))
         self.assertEqual(code, 0, err)
@@ -872,6 +875,87 @@ class ProjectsTest(CliCase):
         code, out, err = run("--list", "--drafts-dir", host(self.out.path / "nothing"))
         self.assertEqual((code, out), (1, ""))
         self.assertIn("is not a folder", err)
+
+
+class BatchSafetyTest(ProjectsFixture):
+    """Nothing of the user's is lost by a batch: the editor's files, other links, whole files."""
+
+    def copy_of_fixture(self):
+        drafts = self.drafts.path / "com.lveditor.draft"
+        shutil.copytree(FIXTURE, drafts, symlinks=True)
+        return drafts
+
+    def test_an_output_folder_of_the_editors_is_refused(self):
+        drafts = self.copy_of_fixture()
+        before = snapshot(drafts)
+        for output in (drafts, drafts / UUID, drafts / "unlisted"):
+            with self.subTest(output=output.name):
+                code, out, err = run("--all", "--format", "json", "--force", "--drafts-dir", host(drafts),
+                                     "--output-dir", host(output))
+                self.assertEqual((code, out), (2, ""), err)
+                self.assertIn("draft folder", err)
+        code, _, err = run("--format", "json", "--force", "--output-dir", host(drafts / UUID),
+                           host(drafts / UUID), host(drafts / "unlisted"))
+        self.assertEqual(code, 2, err)
+        self.assertIn("project folder", err)
+        self.assertEqual(snapshot(drafts), before)
+
+    def test_a_hard_link_at_the_name_is_replaced_never_written_through(self):
+        victim = self.drafts.write("someone else's draft.json", '{"materials":{"texts":[]}}')
+        before = victim.read_bytes()
+        os.link(victim, self.out.path / "我的项目.srt")
+        code, _, err = self.export_all("--force")
+        self.assertEqual(code, 1, err)  # the encrypted and the empty project
+        self.assertEqual(victim.read_bytes(), before)
+        self.assertEqual((self.out.path / "我的项目.srt").read_bytes().decode(), self.MY_PROJECT_SRT)
+
+    def test_a_cut_off_export_leaves_no_file_behind(self):
+        if EMULATOR or os.name != "posix":
+            self.skipTest("POSIX file-size limits")
+        import resource
+
+        def small_files():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (40, 40))
+        process = subprocess.run([BINARY, "--all", "--format", "srt", "--drafts-dir", str(FIXTURE),
+                                  "--output-dir", str(self.out.path)], stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, preexec_fn=small_files)
+        self.assertEqual(process.returncode, 3, process.stderr)
+        self.assertEqual(self.output_names(), [])  # neither a cut file nor a temporary one
+        code, _, err = self.export_all()  # a rerun skips nothing
+        self.assertEqual(self.output_names(), sorted(self.EXPORTED), err)
+
+    def test_two_runs_at_once_never_fail_over_a_name(self):
+        command = EMULATOR + [BINARY, "--all", "--format", "srt", "--drafts-dir", host(FIXTURE),
+                              "--output-dir", host(self.out.path)]
+        for attempt in range(3):
+            for old in self.out.path.iterdir():
+                old.unlink()
+            runs = [subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                     stdin=subprocess.DEVNULL) for _ in range(2)]
+            results = [(p.wait(timeout=120), p.stderr.read().decode()) for p in runs]
+            for p in runs:
+                p.stderr.close()
+            for code, err in results:
+                self.assertEqual(code, 1, err)  # the encrypted and the empty project, nothing else
+                self.assertNotIn("EFCreateError", err)
+            self.assertEqual(self.output_names(), sorted(self.EXPORTED))
+            self.assertEqual((self.out.path / "我的项目.srt").read_bytes().decode(), self.MY_PROJECT_SRT)
+
+    def test_what_is_not_a_file_at_the_name_is_skipped_even_when_forced(self):
+        (self.out.path / "我的项目.srt").mkdir()
+        if not WINDOWS:
+            os.symlink(self.drafts.path / "nowhere", self.out.path / "未列出的项目.srt")
+            os.symlink(self.drafts.path, self.out.path / "时间线项目.srt")
+        for extra in ((), ("--force",)):
+            code, _, err = self.export_all(*extra)
+            self.assertEqual(code, 1, err)
+            self.assertIn("[2/6] 我的项目: skipped: ", err)
+            self.assertTrue((self.out.path / "我的项目.srt").is_dir())
+            if not WINDOWS:
+                self.assertIn("[3/6] 未列出的项目: skipped: ", err)
+                self.assertTrue((self.out.path / "未列出的项目.srt").is_symlink())
+                self.assertTrue((self.out.path / "时间线项目.srt").is_symlink())
+            self.assertEqual(list(self.drafts.path.iterdir()), [])
 
 
 class DiscoveryTest(CliCase):
