@@ -135,7 +135,12 @@ std::vector<Project> AllProjects(const std::vector<std::string>& draftFolders,
 
 }  // namespace
 
-void Reporter::Note(const tekora::Note& note) const { err(NoteLine(language, note.In(language))); }
+void Reporter::Note(const tekora::Note& note) const {
+  // Paths and ids read from the editor's files reach a terminal: shown harmless and short.
+  tekora::Note shown = note;
+  for (std::string& argument : shown.arguments) argument = Shown(argument);
+  err(NoteLine(language, shown.In(language)));
+}
 
 void Reporter::Problem(Message message, std::initializer_list<std::string_view> args) const {
   err(ProblemLine(Say(message, args)));

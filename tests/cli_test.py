@@ -958,6 +958,27 @@ class BatchSafetyTest(ProjectsFixture):
             self.assertEqual(list(self.drafts.path.iterdir()), [])
 
 
+class TerminalTextTest(CliCase):
+    """Text from drafts cannot drive the terminal it is shown on, nor forge a line."""
+
+    def test_names_and_echoed_paths_are_shown_harmless(self):
+        drafts = self.drafts.path / "drafts"
+        project = drafts / "p"
+        project.mkdir(parents=True)
+        (project / "draft_content.json").write_text('{"materials":{"texts":[]}}')
+        name = "\x1b[2J\x1b]0;title\x07\u202egnp.exe\n[9/9] forged" + "长" * 300
+        (project / "draft_meta_info.json").write_text(json.dumps({"draft_name": name}))
+        (drafts / "root_meta_info.json").write_text(json.dumps({"all_draft_store": [
+            {"draft_fold_path": "gone\x1b]0;title\x07\u202e", "draft_name": "x"}]}))
+        for args in (("--list",), ("--all", "--output-dir", host(self.out.path))):
+            with self.subTest(args=args):
+                code, out, err = run(*args, "--drafts-dir", host(drafts))
+                for text in (out, err):
+                    for harmful in ("\x1b", "\x07", "\u202e", "\n[9/9]"):
+                        self.assertNotIn(harmful, text)
+                self.assertIn("长" * 150 + "…", out + err)
+
+
 class DiscoveryTest(CliCase):
     """Without --drafts-dir the program looks where the editors keep their drafts."""
     def test_no_draft_folder_here(self):
