@@ -42,11 +42,18 @@ CLI::Validator OneOf(const std::map<std::string, Value>& names, Language languag
 
 std::map<std::string, OutputFormat> FormatsByName() {
   std::map<std::string, OutputFormat> formats;
-  for (const OutputFormat format : {OutputFormat::Txt, OutputFormat::Srt, OutputFormat::Vtt,
-                                    OutputFormat::Lrc, OutputFormat::Json}) {
-    formats.emplace(FormatName(format), format);
-  }
+  for (const FormatRow& row : Formats()) formats.emplace(row.name, row.format);
   return formats;
+}
+
+// --format's help: what it is, then a line for each format of the table.
+std::string FormatHelp(Language language) {
+  std::string help = Say(language, Message::kHelpFormat);
+  for (const FormatRow& row : Formats()) {
+    help.append("\n  ").append(row.name);
+    help.append(row.name.size() < 6 ? 6 - row.name.size() : 1, ' ').append(row.help.In(language));
+  }
+  return help;
 }
 
 // The names of --format and --captions, turned into their values once parsed.
@@ -67,7 +74,7 @@ void Describe(CLI::App& app, Arguments& parsed, Names& names, Language language)
   app.add_option("--output-dir", parsed.outputDir, say(Message::kHelpOutputDir))
       ->type_name("DIR")
       ->multi_option_policy(last);
-  app.add_option("--format", names.format, say(Message::kHelpFormat))
+  app.add_option("--format", names.format, FormatHelp(language))
       ->type_name("FORMAT")
       ->check(OneOf(FormatsByName(), language))
       ->multi_option_policy(last);

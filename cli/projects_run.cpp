@@ -217,7 +217,7 @@ int ExportProjects(const std::vector<Project>& projects, const Arguments& args,
   OutputNames names;
   BatchOutput output(outputFolder, args.force);
   Tally tally;
-  const std::string extension(FormatName(args.format));
+  const std::string extension(FormatExtension(args.format));
   for (std::size_t i = 0; i < projects.size(); ++i) {
     const Project& project = projects[i];
     const std::string name = names.For(project.name, extension);

@@ -4,14 +4,9 @@
 
 #include <string_view>
 
+#include "export/messages.h"
+
 namespace tekora::advice {
-
-struct Bilingual {
-  std::string_view english;
-  std::string_view chinese;
-
-  std::string_view In(bool inChinese) const { return inChinese ? chinese : english; }
-};
 
 // A draft the editor encrypted, and what the user can do about it.
 inline constexpr Bilingual kEncrypted = {

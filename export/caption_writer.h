@@ -4,17 +4,16 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "export/caption_output.h"
+#include "export/messages.h"
 #include "export/timeline.h"
 
 namespace tekora {
 
 enum class OutputFormat { Txt, Srt, Vtt, Lrc, Json };
-
-std::string_view FormatName(OutputFormat format);  // also the file name's extension
-std::optional<OutputFormat> FormatNamed(std::string_view name);
 
 // Every text format ends its lines with CR LF and is UTF-8 without a byte-order mark.
 class CaptionWriter {
@@ -28,6 +27,23 @@ class CaptionWriter {
   // after it starts, break the file; the timeline leaves such captions out.
   virtual std::uint64_t TimeUnit() const { return 0; }
 };
+
+// One row per format, in the order of OutputFormat: adding a format is a writer and a row.
+struct FormatRow {
+  OutputFormat format;
+  std::string_view name;       // on the command line and in the project window
+  std::string_view extension;  // of the file, without the dot
+  bool timed;                  // shows the captions' times (txt follows the timeline unless
+                               // --captions classic, but shows no times)
+  Bilingual help;              // one line saying what the file is
+  std::unique_ptr<CaptionWriter> (*makeWriter)(BufferedOutput& out);
+};
+
+std::span<const FormatRow> Formats();
+const FormatRow& FormatOf(OutputFormat format);
+std::optional<OutputFormat> FormatNamed(std::string_view name);
+inline std::string_view FormatName(OutputFormat format) { return FormatOf(format).name; }
+inline std::string_view FormatExtension(OutputFormat format) { return FormatOf(format).extension; }
 
 std::unique_ptr<CaptionWriter> MakeCaptionWriter(OutputFormat format, BufferedOutput& out);
 

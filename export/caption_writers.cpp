@@ -1,4 +1,5 @@
 #include <array>
+#include <memory>
 #include <cstdio>
 #include <string>
 
@@ -12,8 +13,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 // A NUL (\u0000 in the draft) ends the text early for many readers and makes others take the
 // file for binary; the text formats show U+FFFD, as the reader does for a lone surrogate.
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-constexpr std::array<std::string_view, 5> kFormatNames = {"txt", "srt", "vtt", "lrc", "json"};
 
 // Numbers and times are written by hand, backwards from the end of a small buffer: printf, and
 // even appending digit by digit, cost more than the rest of writing a cue.
@@ -246,28 +245,61 @@ class JsonWriter : public CaptionWriter {
   bool first_ = true;
 };
 
+template <typename Writer>
+std::unique_ptr<CaptionWriter> Make(BufferedOutput& out) {
+  return std::make_unique<Writer>(out);
+}
+
+constexpr FormatRow kFormats[] = {
+    {OutputFormat::Txt,
+     "txt",
+     "txt",
+     false,
+     {"plain text, one line per caption line", "纯文本，字幕的每一行写成一行"},
+     Make<TxtWriter>},
+    {OutputFormat::Srt,
+     "srt",
+     "srt",
+     true,
+     {"SubRip subtitles: numbered cues with start and end", "SubRip 字幕：带编号和起止时间"},
+     Make<SrtWriter>},
+    {OutputFormat::Vtt,
+     "vtt",
+     "vtt",
+     true,
+     {"WebVTT subtitles, for players and the web", "WebVTT 字幕，用于播放器和网页"},
+     Make<VttWriter>},
+    {OutputFormat::Lrc,
+     "lrc",
+     "lrc",
+     true,
+     {"LRC lyrics: each caption with its start", "LRC 歌词：每条字幕带开始时间"},
+     Make<LrcWriter>},
+    {OutputFormat::Json,
+     "json",
+     "json",
+     true,
+     {"JSON: every caption with its times, track and form", "JSON：每条字幕及其时间、轨道和格式"},
+     Make<JsonWriter>},
+};
+
 }  // namespace
 
-std::string_view FormatName(OutputFormat format) {
-  return kFormatNames[static_cast<std::size_t>(format)];
+std::span<const FormatRow> Formats() { return kFormats; }
+
+const FormatRow& FormatOf(OutputFormat format) {
+  return kFormats[static_cast<std::size_t>(format)];
 }
 
 std::optional<OutputFormat> FormatNamed(std::string_view name) {
-  for (std::size_t i = 0; i < kFormatNames.size(); ++i) {
-    if (kFormatNames[i] == name) return static_cast<OutputFormat>(i);
+  for (const FormatRow& row : kFormats) {
+    if (row.name == name) return row.format;
   }
   return std::nullopt;
 }
 
 std::unique_ptr<CaptionWriter> MakeCaptionWriter(OutputFormat format, BufferedOutput& out) {
-  switch (format) {
-    case OutputFormat::Txt: return std::make_unique<TxtWriter>(out);
-    case OutputFormat::Srt: return std::make_unique<SrtWriter>(out);
-    case OutputFormat::Vtt: return std::make_unique<VttWriter>(out);
-    case OutputFormat::Lrc: return std::make_unique<LrcWriter>(out);
-    case OutputFormat::Json: return std::make_unique<JsonWriter>(out);
-  }
-  return nullptr;
+  return FormatOf(format).makeWriter(out);
 }
 
 }  // namespace tekora

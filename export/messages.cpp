@@ -192,11 +192,8 @@ const std::vector<MessageText> kCatalogue = {
      "folder that receives the file (default: the current folder);\n"
      "e.g. --output-dir D:\\subtitles",
      "接收文件的文件夹（默认：当前文件夹）；\n例：--output-dir D:\\字幕"},
-    {M::kHelpFormat,
-     "txt (default), srt, vtt, lrc or json; srt, vtt, lrc and json carry\n"
-     "the captions' times; e.g. --format srt",
-     "txt（默认）、srt、vtt、lrc 或 json；srt、vtt、lrc 和 json 带有\n字幕的时间；例：--format "
-     "srt"},
+    {M::kHelpFormat, "the file's format, txt by default; e.g. --format srt",
+     "文件格式，默认 txt；例：--format srt"},
     {M::kHelpCaptions,
      "auto (the default): every editor's form, JSON text, markup or plain\n"
      "text, along the timeline; classic: the window's own file, one line per\n"

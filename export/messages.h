@@ -12,6 +12,16 @@ namespace tekora {
 
 enum class Language { English, Chinese };
 
+// A text of Tekora's in both languages.
+struct Bilingual {
+  std::string_view english;
+  std::string_view chinese;
+
+  std::string_view In(Language language) const {
+    return language == Language::Chinese ? chinese : english;
+  }
+};
+
 // The language of a locale name such as "zh_CN.UTF-8", "zh-TW" or "en_US": Chinese for "zh",
 // English for anything else (including "C", "POSIX" and nothing).
 Language LanguageOfLocale(std::string_view locale);

@@ -172,7 +172,7 @@ std::string OutputFileName(std::string_view outputFolder, const platform::LocalT
                 now.hour, now.minute);
   std::string name(outputFolder);
   name += platform::PathSeparator();
-  return name.append(stamp).append("jy.").append(FormatName(format));
+  return name.append(stamp).append("jy.").append(FormatExtension(format));
 }
 
 ExportResult RunExport(std::string_view draftPath, const ExportOptions& options,

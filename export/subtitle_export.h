@@ -25,7 +25,7 @@ struct ExportOptions {
   OutputFormat format = OutputFormat::Txt;
 
   bool FollowsTimeline() const {
-    return format != OutputFormat::Txt || captions != CaptionRule::Classic;
+    return FormatOf(format).timed || captions != CaptionRule::Classic;
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,11 +129,20 @@ TEST(CaptionWriters, CaptionsNeverReadAsTheFormatsOwnSyntax) {
   }
 }
 
-TEST(OutputFormats, NamesRoundTrip) {
-  for (const char* name : {"txt", "srt", "vtt", "lrc", "json"}) {
-    const auto format = FormatNamed(name);
-    ASSERT_TRUE(format.has_value()) << name;
-    EXPECT_EQ(FormatName(*format), name);
+TEST(OutputFormats, EveryRowHasAWriterAndNamesOfItsOwn) {
+  std::set<std::string_view> names, extensions;
+  for (std::size_t i = 0; i < Formats().size(); ++i) {
+    const FormatRow& row = Formats()[i];
+    EXPECT_EQ(static_cast<std::size_t>(row.format), i) << row.name << " is out of order";
+    EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    EXPECT_TRUE(extensions.insert(row.extension).second) << row.extension;
+    EXPECT_EQ(FormatNamed(row.name), row.format);
+    EXPECT_FALSE(row.help.english.empty() || row.help.chinese.empty()) << row.name;
+    TimedCaption caption;
+    caption.start = 1000000;
+    caption.end = 2000000;
+    caption.text = "words";
+    EXPECT_NE(Written(row.format, {caption}).find("words"), std::string::npos) << row.name;
   }
   EXPECT_FALSE(FormatNamed("SRT").has_value());
   EXPECT_FALSE(FormatNamed("").has_value());

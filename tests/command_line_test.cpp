@@ -51,7 +51,16 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{{"--verbose", "d.json"}, Action::UsageError, "", std::nullopt},
         ArgumentsCase{{"-o", "out", "d.json"}, Action::UsageError, "", std::nullopt}));
 
-TEST(UsageText, NamesEveryOptionAndTheExitStatuses) {
+TEST(UsageText, NamesEveryOptionEveryFormatAndTheExitStatuses) {
+  for (const Language language : {Language::English, Language::Chinese}) {
+    const std::string usage = UsageText(language);
+    for (const FormatRow& row : Formats()) {
+      EXPECT_NE(usage.find(std::string(row.name) + std::string(6 - row.name.size(), ' ') +
+                           std::string(row.help.In(language))),
+                std::string::npos)
+          << row.name;
+    }
+  }
   const std::string usage = UsageText();
   for (const char* word :
        {"--output-dir", "--help", "--version", "--format", "--captions", "--stdout", "--list",
