@@ -56,8 +56,9 @@ std::string Skipped(BatchOutput::Taken taken, const std::string& file, Tally& ta
 }
 
 // What became of one project, as its progress line tells it.
-std::string ExportOne(const Project& project, const Arguments& args, BatchOutput& output,
-                      const std::string& name, Tally& tally, const Reporter& reporter) {
+std::string ExportOne(const Project& project, const Arguments& args, ExportSession& session,
+                      BatchOutput& output, const std::string& name, Tally& tally,
+                      const Reporter& reporter) {
   if (project.draft.empty()) {
     ++tally.refused;
     return reporter.Say(Message::kRefusedNoDraft, {project.folder});
@@ -69,8 +70,8 @@ std::string ExportOne(const Project& project, const Arguments& args, BatchOutput
   target.file = output.TemporaryPath();
   target.replace = false;
   std::string lastLine;
-  const ExportResult result = RunExport(project.draft, args.Options(), target,
-                                        [&](std::string_view line) { lastLine = line; });
+  const ExportResult result = session.Run(project.draft, args.Options(), target,
+                                          [&](std::string_view line) { lastLine = line; });
   if (result.outcome != ExportOutcome::Exported) output.Discard(target.file);
   switch (result.outcome) {
     case ExportOutcome::Exported: break;
@@ -216,12 +217,13 @@ int ExportProjects(const std::vector<Project>& projects, const Arguments& args,
                    const std::string& outputFolder, const Reporter& reporter) {
   OutputNames names;
   BatchOutput output(outputFolder, args.force);
+  ExportSession session;
   Tally tally;
   const std::string extension(FormatExtension(args.format));
   for (std::size_t i = 0; i < projects.size(); ++i) {
     const Project& project = projects[i];
     const std::string name = names.For(project.name, extension);
-    const std::string outcome = ExportOne(project, args, output, name, tally, reporter);
+    const std::string outcome = ExportOne(project, args, session, output, name, tally, reporter);
     std::string line = "[";
     line.append(std::to_string(i + 1)).append("/").append(std::to_string(projects.size()));
     reporter.err(line.append("] ")

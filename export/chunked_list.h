@@ -15,28 +15,20 @@ template <typename T>
 class ChunkedList {
  public:
   void push_back(const T& value) {
-    if (chunks_.empty() || used_ == capacity_) {
-      capacity_ = chunks_.empty() ? kFirst : std::min(capacity_ * 2, kLargest);
-      chunks_.push_back(std::make_unique_for_overwrite<T[]>(capacity_));
-      sizes_.push_back(0);
-      used_ = 0;
-    }
-    chunks_.back()[used_++] = value;
-    ++sizes_.back();
+    if (inUse_ == 0 || used_ == capacity_) NextChunk();
+    chunks_[inUse_ - 1][used_++] = value;
+    ++sizes_[inUse_ - 1];
     ++size_;
   }
 
-  void clear() {
-    chunks_.clear();
-    sizes_.clear();
-    used_ = capacity_ = size_ = 0;
-  }
+  // Empties the list and keeps its chunks for what comes next (a batch's next draft).
+  void clear() noexcept { inUse_ = used_ = capacity_ = size_ = 0; }
 
   std::size_t size() const noexcept { return size_; }
 
   template <typename Visit>
   void ForEach(Visit&& visit) const {
-    for (std::size_t chunk = 0; chunk < chunks_.size(); ++chunk) {
+    for (std::size_t chunk = 0; chunk < inUse_; ++chunk) {
       for (std::size_t i = 0; i < sizes_[chunk]; ++i) visit(chunks_[chunk][i]);
     }
   }
@@ -46,10 +38,21 @@ class ChunkedList {
   static constexpr std::size_t kLargest =
       std::max<std::size_t>(1, (std::size_t{2} << 20) / sizeof(T));
 
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  void NextChunk() {
+    capacity_ = inUse_ == 0 ? kFirst : std::min(capacity_ * 2, kLargest);
+    if (inUse_ == chunks_.size()) {
+      chunks_.push_back(std::make_unique_for_overwrite<T[]>(capacity_));
+      sizes_.push_back(0);
+    }
+    sizes_[inUse_++] = 0;
+    used_ = 0;
+  }
+
+  std::vector<std::unique_ptr<T[]>> chunks_;  // chunk i holds min(kFirst << i, kLargest)
   std::vector<std::size_t> sizes_;
-  std::size_t used_ = 0;      // in the last chunk
-  std::size_t capacity_ = 0;  // of the last chunk
+  std::size_t inUse_ = 0;     // chunks holding this list's elements, from the first
+  std::size_t used_ = 0;      // in the last chunk in use
+  std::size_t capacity_ = 0;  // of the last chunk in use
   std::size_t size_ = 0;
 };
 

@@ -18,6 +18,9 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 DraftStatus DraftDocument::Load(const std::string& path, DraftVisitor& visitor,
                                 const EncodingSink& onEncoding) {
+  shape_ = DraftShape::NotJson;
+  encrypted_ = false;
+  identity_.reset();
   if (!platform::IsExistingFile(path)) return DraftStatus::Missing;
   std::optional<platform::File> draft = platform::File::OpenForReading(path);
   if (!draft) return DraftStatus::NotOpened;
@@ -29,7 +32,12 @@ DraftStatus DraftDocument::Load(const std::string& path, DraftVisitor& visitor,
                     " bytes; drafts of 2 GiB or more cannot be read");
   }
   size_ = static_cast<std::size_t>(size);
-  bytes_ = std::make_unique_for_overwrite<char[]>(size_ + kJsonPadding);
+  if (size_ + kJsonPadding > capacity_) {  // else the last draft's room is used again
+    bytes_.reset();
+    capacity_ = 0;
+    bytes_ = std::make_unique_for_overwrite<char[]>(size_ + kJsonPadding);
+    capacity_ = size_ + kJsonPadding;
+  }
   const std::size_t got = draft->ReadAll(bytes_.get(), size_);
   if (got < size_) {
     throw ReadError("Stream read error: " + Quoted(path) + " ended after " + std::to_string(got) +

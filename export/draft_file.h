@@ -28,7 +28,8 @@ class DraftDocument {
   // Called with the draft's encoding once it is read, before it is parsed.
   using EncodingSink = std::function<void(DraftEncoding)>;
 
-  // Reads and parses the draft at `path`, telling `visitor` what the reader finds. Throws an
+  // Reads and parses the draft at `path`, telling `visitor` what the reader finds; a document
+  // loads one draft after another in the memory of the first. Throws an
   // ExportError when the draft cannot be read to its end or is not valid UTF-8, and
   // std::bad_alloc when memory runs out.
   DraftStatus Load(const std::string& path, DraftVisitor& visitor,
@@ -44,6 +45,7 @@ class DraftDocument {
  private:
   std::unique_ptr<char[]> bytes_;  // the draft, then kJsonPadding zero bytes for the JSON reader
   std::size_t size_ = 0;
+  std::size_t capacity_ = 0;  // of bytes_, kept from one draft to the next
   DraftJson json_;
   DraftShape shape_ = DraftShape::NotJson;
   bool encrypted_ = false;

@@ -122,17 +122,39 @@ std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const DraftDocu
   return std::make_unique<FileSink>(std::move(file));
 }
 
-ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
-                  const ExportTarget& target, const LogSink& log, ExportResult& result,
-                  bool& onlyEmptyLines) {
-  namespace msg = log_messages;
-  // Only the visitor the run needs is made: each compiles its caption rule's pattern.
+}  // namespace
+
+// What one run leaves for the next: the draft's memory, and the visitor of each kind with its
+// compiled caption pattern and its lists' room.
+struct ExportSession::Kept {
+  DraftDocument draft;
   std::optional<ClassicCaptions> classic;
   std::optional<TimelineCollector> timeline;
-  DraftVisitor& visitor = options.FollowsTimeline()
-                              ? static_cast<DraftVisitor&>(timeline.emplace(options.captions))
-                              : static_cast<DraftVisitor&>(classic.emplace());
-  DraftDocument draft;
+  CaptionRule timelineRule = CaptionRule::Auto;
+
+  // Only the visitor the run needs is made: each compiles its caption rule's pattern.
+  DraftVisitor& VisitorFor(const ExportOptions& options) {
+    if (!options.FollowsTimeline()) return classic ? *classic : classic.emplace();
+    if (!timeline || timelineRule != options.captions) {
+      timeline.reset();
+      timeline.emplace(options.captions);
+      timelineRule = options.captions;
+    }
+    return *timeline;
+  }
+};
+
+namespace {
+
+ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options,
+                      const ExportTarget& target, const LogSink& log, ExportResult& result,
+                      bool& onlyEmptyLines, ExportSession::Kept& kept) {
+  namespace msg = log_messages;
+  DraftVisitor& visitor = kept.VisitorFor(options);
+  visitor.Restart();  // it may hold the run before's captions
+  std::optional<ClassicCaptions>& classic = kept.classic;
+  std::optional<TimelineCollector>& timeline = kept.timeline;
+  DraftDocument& draft = kept.draft;
   const DraftStatus status = draft.Load(draftPath, visitor, [&](DraftEncoding encoding) {
     log(Joined(msg::kEncodingIs, EncodingName(encoding)));
   });
@@ -152,7 +174,7 @@ ExportOutcome Run(const std::string& draftPath, const ExportOptions& options,
   if (file) result.outputFile = file->Path();
   ByteSink& sink = file ? static_cast<ByteSink&>(*file) : *target.stream;
   if (draft.Shape() == DraftShape::NoTexts) return ExportOutcome::NoTexts;
-  if (timeline) {
+  if (options.FollowsTimeline()) {
     WriteTimeline(*timeline, options, sink, result);
   } else {
     classic->WriteTo(sink, result);
@@ -175,14 +197,22 @@ std::string OutputFileName(std::string_view outputFolder, const platform::LocalT
   return name.append(stamp).append("jy.").append(FormatExtension(format));
 }
 
+ExportSession::ExportSession() : kept_(std::make_unique<Kept>()) {}
+ExportSession::~ExportSession() = default;
+
 ExportResult RunExport(std::string_view draftPath, const ExportOptions& options,
                        const ExportTarget& target, const LogSink& appendLine) {
+  return ExportSession().Run(draftPath, options, target, appendLine);
+}
+
+ExportResult ExportSession::Run(std::string_view draftPath, const ExportOptions& options,
+                                const ExportTarget& target, const LogSink& appendLine) {
   ExportResult result;
   result.outputFile = target.file;
   try {
     bool onlyEmptyLines = false;
-    result.outcome =
-        Run(std::string(draftPath), options, target, appendLine, result, onlyEmptyLines);
+    result.outcome = RunOnce(std::string(draftPath), options, target, appendLine, result,
+                             onlyEmptyLines, *kept_);
     if (onlyEmptyLines) {
       // A classic file of empty lines is most often a later editor's draft: worth a second
       // reading, once the first has let go of its memory, to tell the user so.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,25 @@ struct ExportResult {
 // throws for anything the draft, the target or the file system can do.
 ExportResult RunExport(std::string_view draftPath, const ExportOptions& options,
                        const ExportTarget& target, const LogSink& appendLine);
+
+// Export runs one after another, as a batch makes them: each run as RunExport, in the memory and
+// with the compiled caption pattern of the runs before, so that many drafts pay for fresh memory
+// once.
+class ExportSession {
+ public:
+  ExportSession();
+  ~ExportSession();
+  ExportSession(const ExportSession&) = delete;
+  ExportSession& operator=(const ExportSession&) = delete;
+
+  ExportResult Run(std::string_view draftPath, const ExportOptions& options,
+                   const ExportTarget& target, const LogSink& appendLine);
+
+  struct Kept;
+
+ private:
+  std::unique_ptr<Kept> kept_;
+};
 
 // The window's export: the classic run into `outputFolder`, named by the time it starts.
 ExportResult ReadSubtitlesFromFile(std::string_view fileName, std::string_view outputFolder,
