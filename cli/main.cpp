@@ -148,8 +148,8 @@ int Main(int argc, char** argv) {
   const std::vector<std::string> folders =
       args.all ? cli::DraftFolders(args, reporter) : std::vector<std::string>{};
   if (args.all && folders.empty()) return cli::kRefused;
-  return cli::ExportProjects(cli::ProjectsToExport(args, folders, reporter), args, outputFolder,
-                             reporter);
+  const std::vector<tekora::Project> projects = cli::ProjectsToExport(args, folders, reporter);
+  return reporter.Status(cli::ExportProjects(projects, args, outputFolder, reporter));
 }
 
 }  // namespace
