@@ -126,10 +126,16 @@ class Reader {
     return text.value_or(std::string());
   }
 
-  // Whether the folder can be read, said when not.
+  // Whether the folder can be read, said when not. A folder may be listed yet not searched
+  // (POSIX's r without x): then nothing in it can be told.
   bool CanList(const std::string& folder) {
     std::string failure;
-    if (platform::FolderEntries(folder, failure)) return true;
+    const std::optional<std::vector<std::string>> names = platform::FolderEntries(folder, failure);
+    if (names && !names->empty()) {
+      const platform::PathFacts first = platform::FactsOf(Joined(folder, names->front()));
+      if (first.kind == Kind::Unreadable) failure = first.failure;
+    }
+    if (failure.empty()) return true;
     CannotRead(folder, failure);
     return false;
   }

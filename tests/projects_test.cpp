@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -220,7 +221,11 @@ class DraftFolderTest : public ::testing::Test {
     std::filesystem::create_directories(drafts_);
     std::filesystem::create_directories(outside_);
   }
-  void TearDown() override { EXPECT_EQ(Snapshot(), before_) << "the reading changed a file"; }
+  void TearDown() override {
+    if (before_) {
+      EXPECT_EQ(Snapshot(), *before_) << "the reading changed a file";
+    }
+  }
 
   // Starts the reading: what is there now must be there, unchanged, after it.
   std::vector<Project> Read() {
@@ -274,7 +279,8 @@ class DraftFolderTest : public ::testing::Test {
     }
     return files;
   }
-  std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> before_;
+  std::optional<std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>>>
+      before_;
 };
 
 TEST_F(DraftFolderTest, EachFolderIsOneProjectHoweverTheIndexWritesIt) {
