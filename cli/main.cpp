@@ -180,7 +180,7 @@ int Main(int argc, char** argv) {
           language);
     }
   }
-  return cli::ExportProjects(projects, args, outputFolder, reporter);
+  return reporter.Status(cli::ExportProjects(projects, args, outputFolder, reporter));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "cli/messages.h"
 #include "export/output_names.h"
@@ -137,10 +138,15 @@ std::vector<Project> AllProjects(const std::vector<std::string>& draftFolders,
 }  // namespace
 
 void Reporter::Note(const tekora::Note& note) const {
+  if (note.kind == tekora::Note::Kind::Unreadable) toldOfUnreadable = true;
   // Paths and ids read from the editor's files reach a terminal: shown harmless and short.
   tekora::Note shown = note;
   for (std::string& argument : shown.arguments) argument = Shown(argument);
   err(NoteLine(language, shown.In(language)));
+}
+
+int Reporter::Status(int status) const {
+  return toldOfUnreadable && status < kRefused ? kRefused : status;
 }
 
 void Reporter::Problem(Message message, std::initializer_list<std::string_view> args) const {
@@ -149,18 +155,24 @@ void Reporter::Problem(Message message, std::initializer_list<std::string_view> 
 
 std::vector<std::string> DraftFolders(const Arguments& args, const Reporter& reporter) {
   std::vector<std::string> folders;
-  if (!args.draftsDirs.empty()) {
-    for (const std::string& folder : args.draftsDirs) {
-      if (platform::IsFolder(folder)) {
-        folders.push_back(folder);
-      } else {
-        reporter.Problem(Message::kNotAFolder, {folder});
-      }
+  std::set<platform::FileIdentity> seen;
+  // D and D/, or C:/x and c:\X where case does not count, are one folder, read once.
+  const auto take = [&](std::string folder, bool named) {
+    const platform::PathFacts facts = platform::FactsOf(folder);
+    if (facts.kind == platform::PathFacts::Kind::Unreadable) {
+      reporter.Note({Message::kCannotRead, {folder, facts.failure}, Note::Kind::Unreadable});
+    } else if (facts.kind != platform::PathFacts::Kind::Folder) {
+      if (named) reporter.Problem(Message::kNotAFolder, {folder});
+    } else if (!facts.identity || seen.insert(*facts.identity).second) {
+      folders.push_back(std::move(folder));
     }
+  };
+  if (!args.draftsDirs.empty()) {
+    for (const std::string& folder : args.draftsDirs) take(folder, true);
     return folders;
   }
   for (std::string& folder : CandidateDraftFolders(platform::CurrentEditorEnvironment())) {
-    if (platform::IsFolder(folder)) folders.push_back(std::move(folder));
+    take(std::move(folder), false);
   }
   if (folders.empty()) reporter.Problem(Message::kNoDraftFolderFound);
   return folders;
@@ -188,14 +200,14 @@ int ListProjects(const std::vector<std::string>& draftFolders, const Reporter& r
   }
   if (forTerminal) {
     reporter.out(AlignedColumns(rows));
-    return kExported;
+    return reporter.Status(kExported);
   }
   for (const auto& row : rows) {
     std::string line;
     for (const std::string& cell : row) line.append(line.empty() ? "" : "\t").append(cell);
     reporter.out(line + "\n");
   }
-  return kExported;
+  return reporter.Status(kExported);
 }
 
 std::vector<Project> ProjectsToExport(const Arguments& args,

@@ -28,10 +28,16 @@ struct Reporter {
   }
   void Note(const tekora::Note& note) const;
   void Problem(Message message, std::initializer_list<std::string_view> args = {}) const;
+  // The run's exit status: `status`, but at least kRefused once a note has told of something
+  // that could not be read, since what was listed or exported is then not all there is.
+  int Status(int status) const;
+
+  mutable bool toldOfUnreadable = false;
 };
 
 // The draft folders of --list and --all: those named by --drafts-dir that are folders, else the
-// editors' own that exist on this system. Says on `err` what it cannot use.
+// editors' own that exist on this system, each folder once however it is written. Says on `err`
+// what it cannot use.
 std::vector<std::string> DraftFolders(const Arguments& args, const Reporter& reporter);
 
 // --list: one line per project on `out`, newest first over all the folders together; tab-separated

@@ -73,42 +73,6 @@ bool ReadEscapedUnit(const char* at, std::size_t available, unsigned& unit) {
 bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// JSON's grammar allows \uD800 without its partner, and drafts edited by hand or by other tools
-// can carry one. simdjson refuses such strings, so each unpaired surrogate escape is rewritten in
-// place as \uFFFD (the same length), and the draft keeps all its other captions.
-// Returns whether anything was rewritten.
-bool RepairUnpairedSurrogates(char* text, std::size_t length) {
-  bool repaired = false;
-  std::size_t i = 0;
-  while (i < length) {
-    const void* backslash = std::memchr(text + i, '\\', length - i);
-    if (backslash == nullptr) break;
-    i = static_cast<std::size_t>(static_cast<const char*>(backslash) - text);
-    unsigned unit = 0;
-    if (i + 1 >= length || text[i + 1] != 'u' ||
-        !ReadEscapedUnit(text + i + 2, length - i - 2, unit)) {
-      i += 2;  // \\, \" and the other two-character escapes
-      continue;
-    }
-    if (!IsHighSurrogate(unit) && !IsLowSurrogate(unit)) {
-      i += 6;
-      continue;
-    }
-    unsigned next = 0;
-    const bool paired = IsHighSurrogate(unit) && i + 7 < length && text[i + 6] == '\\' &&
-                        text[i + 7] == 'u' && ReadEscapedUnit(text + i + 8, length - i - 8, next) &&
-                        IsLowSurrogate(next);
-    if (paired) {
-      i += 12;
-      continue;
-    }
-    std::memcpy(text + i + 2, "FFFD", 4);
-    repaired = true;
-    i += 6;
-  }
-  return repaired;
-}
-
 // A time of target_timerange, however the draft writes it (2100000, 2.1e6, 2100000.0): a whole
 // number of microseconds from 0 to kLatestTime, or nothing. `token` is a valid JSON number.
 std::optional<std::uint64_t> WholeMicroseconds(std::string_view token) {
@@ -476,6 +440,41 @@ class DraftWalker {
 };
 
 }  // namespace
+
+// JSON's grammar allows \uD800 without its partner, and drafts edited by hand or by other tools
+// can carry one. simdjson refuses such strings, so the rewriting keeps the same length and the
+// draft keeps all its other captions.
+bool RepairUnpairedSurrogates(char* text, std::size_t length) {
+  bool repaired = false;
+  std::size_t i = 0;
+  while (i < length) {
+    const void* backslash = std::memchr(text + i, '\\', length - i);
+    if (backslash == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(backslash) - text);
+    unsigned unit = 0;
+    if (i + 1 >= length || text[i + 1] != 'u' ||
+        !ReadEscapedUnit(text + i + 2, length - i - 2, unit)) {
+      i += 2;  // \\, \" and the other two-character escapes
+      continue;
+    }
+    if (!IsHighSurrogate(unit) && !IsLowSurrogate(unit)) {
+      i += 6;
+      continue;
+    }
+    unsigned next = 0;
+    const bool paired = IsHighSurrogate(unit) && i + 7 < length && text[i + 6] == '\\' &&
+                        text[i + 7] == 'u' && ReadEscapedUnit(text + i + 8, length - i - 8, next) &&
+                        IsLowSurrogate(next);
+    if (paired) {
+      i += 12;
+      continue;
+    }
+    std::memcpy(text + i + 2, "FFFD", 4);
+    repaired = true;
+    i += 6;
+  }
+  return repaired;
+}
 
 struct DraftJson::Parser {
   od::parser reader;

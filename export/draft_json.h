@@ -76,4 +76,8 @@ class DraftJson {
 
 bool IsValidUtf8(std::string_view bytes);
 
+// Rewrites each unpaired surrogate escape (\uD800 without its partner) in the JSON text in place
+// as \uFFFD, which the reader takes; returns whether there was any.
+bool RepairUnpairedSurrogates(char* text, std::size_t length);
+
 }  // namespace tekora

@@ -33,6 +33,8 @@ enum class Message {
   kNotAnIndex,
   kIndexEntryOutside,
   kIndexEntryTwice,
+  kLinkLeadsOutside,
+  kCannotRead,
   kEncryptedAdvice,
   kEncryptedAdviceShort,
   kSegmentsLeftOut,
@@ -127,8 +129,13 @@ std::string Say(Language language, Message message,
 // A message with its arguments, for one front end to say in its user's language what another
 // part found.
 struct Note {
+  // Most notes tell of something passed over on the way; an Unreadable one of something the
+  // system would not let be read, which makes the whole run's result incomplete.
+  enum class Kind { Aside, Unreadable };
+
   Message message;
   std::vector<std::string> arguments;
+  Kind kind = Kind::Aside;
 
   std::string In(Language language) const;
 };

@@ -17,9 +17,20 @@ std::string_view ParentOf(std::string_view path) {
 }
 
 std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) {
-  if (!IsExistingFile(path)) return std::nullopt;
+  std::string failure;
+  return ReadSmallFile(path, limit, failure);
+}
+
+std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit,
+                                         std::string& failure) {
+  const PathFacts facts = FactsOf(path);
+  if (facts.kind == PathFacts::Kind::Unreadable) failure = facts.failure;
+  if (facts.kind != PathFacts::Kind::File) return std::nullopt;
   std::optional<File> file = File::OpenForReading(path);
-  if (!file) return std::nullopt;
+  if (!file) {
+    failure = LastSystemError();
+    return std::nullopt;
+  }
   try {
     const std::uint64_t size = file->Size();
     if (size > limit) return std::nullopt;
@@ -27,6 +38,7 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t li
     text.resize(file->ReadAll(text.data(), text.size()));
     return text;
   } catch (const std::exception&) {
+    failure = LastSystemError();
     return std::nullopt;
   }
 }

@@ -45,12 +45,6 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // The whole of a small file, or nothing when it cannot be read or holds more than `limit` bytes.
 std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit);
 
-// The system's own text for the error of its last call that failed (errno, GetLastError).
-std::string LastSystemError();
-
-// The system's display name for UTF-8, as shown in the encoding log line.
-std::string Utf8EncodingName();
-
 // Which file an open file is, whatever path led to it (device and inode, volume and file ID).
 struct FileIdentity {
   std::uint64_t device = 0;
@@ -69,7 +63,8 @@ Entry EntryAt(const std::string& path);
 // Which file or folder a path leads to, links followed; nothing when it leads nowhere.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
-// The absolute path with every link resolved; nothing when the system cannot tell.
+// The path of what `path` leads to with every link resolved, as the system names it (absolute);
+// nothing when the system cannot tell.
 std::optional<std::string> ResolvedPath(const std::string& path);
 
 // The folder a path is in, by its text: "a/b" gives "a"; empty when there is none.
@@ -85,6 +80,33 @@ bool MoveWithoutReplacing(const std::string& from, const std::string& to);
 void MoveReplacing(const std::string& from, const std::string& to);
 // Removes a file; false when it could not.
 bool RemoveFile(const std::string& path);
+
+// What a path leads to, as a draft folder's reader must know it before trusting it.
+struct PathFacts {
+  enum class Kind { Missing, File, Folder, Unreadable };
+  Kind kind = Kind::Missing;
+  bool link =
+      false;  // the path itself is a symbolic link or a junction (then Kind is its target's)
+  std::optional<FileIdentity> identity;  // of what it leads to, whatever path led there
+  std::string failure;                   // the system's reason, when Unreadable
+};
+PathFacts FactsOf(const std::string& path);
+
+// The names of everything directly inside a folder, sorted; nothing, with the system's reason in
+// `failure`, when it cannot be read.
+std::optional<std::vector<std::string>> FolderEntries(const std::string& path,
+                                                      std::string& failure);
+
+// As ReadSmallFile; `failure` gets the system's reason when the file is there but cannot be read
+// (it stays empty for a missing file or one larger than `limit`).
+std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit,
+                                         std::string& failure);
+
+// The system's own text for the error of its last call that failed (errno, GetLastError).
+std::string LastSystemError();
+
+// The system's display name for UTF-8, as shown in the encoding log line.
+std::string Utf8EncodingName();
 
 // An open operating-system file; closed when the object goes.
 class File {

@@ -48,6 +48,75 @@ std::vector<std::string> SubfolderNames(const std::string& path) {
   return names;
 }
 
+namespace {
+
+bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+PathFacts Unreadable(int error) {
+  PathFacts facts;
+  facts.kind = PathFacts::Kind::Unreadable;
+  facts.failure = SystemReason(error);
+  return facts;
+}
+
+}  // namespace
+
+PathFacts FactsOf(const std::string& path) {
+  PathFacts facts;
+  struct stat info {};
+  if (path.empty() || path.find('\0') != std::string::npos) return facts;
+  if (::lstat(path.c_str(), &info) != 0) return IsMissing(errno) ? facts : Unreadable(errno);
+  if (S_ISLNK(info.st_mode)) {
+    facts.link = true;
+    if (::stat(path.c_str(), &info) != 0) {
+      // A dangling link leads nowhere; one the system will not resolve is unreadable.
+      if (IsMissing(errno)) return facts;
+      PathFacts unreadable = Unreadable(errno);
+      unreadable.link = true;
+      return unreadable;
+    }
+  }
+  facts.kind = S_ISDIR(info.st_mode) ? PathFacts::Kind::Folder : PathFacts::Kind::File;
+  facts.identity = FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                static_cast<std::uint64_t>(info.st_ino)};
+  return facts;
+}
+
+std::optional<std::vector<std::string>> FolderEntries(const std::string& path,
+                                                      std::string& failure) {
+  struct Closer {
+    void operator()(DIR* folder) const noexcept { ::closedir(folder); }
+  };
+  const std::unique_ptr<DIR, Closer> folder(::opendir(path.c_str()));
+  if (!folder) {
+    failure = SystemReason(errno);
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder.get());
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  if (errno != 0) {
+    failure = SystemReason(errno);
+    return std::nullopt;
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<std::string> ResolvedPath(const std::string& path) {
+  struct Freer {
+    void operator()(char* text) const noexcept { std::free(text); }
+  };
+  const std::unique_ptr<char, Freer> resolved(::realpath(path.c_str(), nullptr));
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
+}
+
 std::optional<std::int64_t> ModifiedTime(const std::string& path) {
   struct stat info {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
@@ -78,13 +147,6 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   struct stat info {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
   return IdentityFrom(info);
-}
-
-std::optional<std::string> ResolvedPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                       &std::free);
-  if (!resolved) return std::nullopt;
-  return std::string(resolved.get());
 }
 
 bool MoveWithoutReplacing(const std::string& from, const std::string& to) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "export/export_error.h"
 #include "export/platform.h"
@@ -95,6 +96,92 @@ std::vector<std::string> SubfolderNames(const std::string& path) {
   return names;
 }
 
+namespace {
+
+bool IsMissing(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_DIRECTORY: return true;
+    default: return false;
+  }
+}
+
+PathFacts MissingOrUnreadable(DWORD error, bool link) {
+  PathFacts facts;
+  facts.link = link;
+  if (!IsMissing(error)) {
+    facts.kind = PathFacts::Kind::Unreadable;
+    facts.failure = SystemReason(error);
+  }
+  return facts;
+}
+
+}  // namespace
+
+PathFacts FactsOf(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return {};
+  const std::wstring wide = WidePath(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return MissingOrUnreadable(::GetLastError(), false);
+  const bool link = win::IsLink(wide, attributes);
+  const win::UniqueHandle handle = win::OpenForAttributes(wide);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!handle || !::GetFileInformationByHandle(handle.Get(), &info)) {
+    return MissingOrUnreadable(::GetLastError(), link);
+  }
+  PathFacts facts;
+  facts.link = link;
+  facts.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathFacts::Kind::Folder
+                                                                       : PathFacts::Kind::File;
+  facts.identity =
+      FileIdentity{info.dwVolumeSerialNumber,
+                   (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return facts;
+}
+
+std::optional<std::vector<std::string>> FolderEntries(const std::string& path,
+                                                      std::string& failure) {
+  WIN32_FIND_DATAW found{};
+  const win::FindHandle search(::FindFirstFileExW(WidePath(JoinPath(path, "*")).c_str(),
+                                                  FindExInfoBasic, &found, FindExSearchNameMatch,
+                                                  nullptr, 0));
+  std::vector<std::string> names;
+  if (search.get() == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return names;  // a drive's root may hold nothing at all
+    failure = SystemReason(error);
+    return std::nullopt;
+  }
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(Utf8FromWide(name));
+  } while (::FindNextFileW(search.get(), &found));
+  if (const DWORD error = ::GetLastError(); error != ERROR_NO_MORE_FILES) {
+    failure = SystemReason(error);
+    return std::nullopt;
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<std::string> ResolvedPath(const std::string& path) {
+  const win::UniqueHandle handle = win::OpenForAttributes(WidePath(path));
+  if (!handle) return std::nullopt;
+  constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  const DWORD needed = ::GetFinalPathNameByHandleW(handle.Get(), nullptr, 0, kFlags);
+  if (needed == 0) return std::nullopt;
+  std::wstring resolved(needed, L'\0');
+  const DWORD length = ::GetFinalPathNameByHandleW(handle.Get(), resolved.data(), needed, kFlags);
+  if (length == 0 || length >= needed) return std::nullopt;
+  resolved.resize(length);
+  return Utf8FromWide(resolved);
+}
+
 std::optional<std::int64_t> ModifiedTime(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (path.empty() ||
@@ -108,15 +195,6 @@ char PathSeparator() { return '\\'; }
 
 namespace {
 
-// A handle on the path for its attributes only; `flags` add FILE_FLAG_OPEN_REPARSE_POINT to open
-// a link itself.
-win::UniqueHandle OpenForAttributes(const std::string& path, DWORD flags) {
-  return win::UniqueHandle(::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags,
-                                         nullptr));
-}
-
 std::optional<FileIdentity> IdentityOfHandle(HANDLE handle, DWORD* attributes = nullptr) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
@@ -128,7 +206,8 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE handle, DWORD* attributes = 
 }  // namespace
 
 Entry EntryAt(const std::string& path) {
-  const win::UniqueHandle handle = OpenForAttributes(path, FILE_FLAG_OPEN_REPARSE_POINT);
+  const win::UniqueHandle handle =
+      win::OpenForAttributes(WidePath(path), FILE_FLAG_OPEN_REPARSE_POINT);
   DWORD attributes = 0;
   const std::optional<FileIdentity> identity =
       handle ? IdentityOfHandle(handle.Get(), &attributes) : std::nullopt;
@@ -141,28 +220,8 @@ Entry EntryAt(const std::string& path) {
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
-  const win::UniqueHandle handle = OpenForAttributes(path, 0);
+  const win::UniqueHandle handle = win::OpenForAttributes(WidePath(path));
   return handle ? IdentityOfHandle(handle.Get()) : std::nullopt;
-}
-
-std::optional<std::string> ResolvedPath(const std::string& path) {
-  const win::UniqueHandle handle = OpenForAttributes(path, 0);
-  if (!handle) return std::nullopt;
-  std::wstring resolved(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = ::GetFinalPathNameByHandleW(handle.Get(), resolved.data(),
-                                                     static_cast<DWORD>(resolved.size()),
-                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return std::nullopt;
-    if (length < resolved.size()) {
-      resolved.resize(length);
-      break;
-    }
-    resolved.resize(length + 1);
-  }
-  constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
-  if (resolved.starts_with(kLongPrefix)) resolved.erase(0, kLongPrefix.size());
-  return Utf8FromWide(resolved);
 }
 
 bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
@@ -189,8 +248,12 @@ LocalTime LocalNow() {
 }
 
 LocalTime LocalTimeAt(std::int64_t microseconds) {
+  // Beyond these a FILETIME cannot hold the moment: the sum would overflow.
+  constexpr std::int64_t kEarliest = -kFileTimeAt1970 / 10;
+  constexpr std::int64_t kLatest =
+      (std::numeric_limits<std::int64_t>::max() - kFileTimeAt1970) / 10;
+  if (microseconds < kEarliest || microseconds > kLatest) return {};
   const std::int64_t ticks = microseconds * 10 + kFileTimeAt1970;
-  if (ticks < 0) return {};
   ULARGE_INTEGER value{};
   value.QuadPart = static_cast<std::uint64_t>(ticks);
   const FILETIME universal{value.LowPart, value.HighPart};

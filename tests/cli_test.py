@@ -876,6 +876,65 @@ class ProjectsTest(ProjectsFixture):
         self.assertEqual((code, out), (1, ""))
         self.assertIn("is not a folder", err)
 
+    def test_one_draft_folder_written_two_ways_is_read_once(self):
+        spellings = [host(FIXTURE), host(FIXTURE) + SEP]
+        if WINDOWS:  # where case does not count and either separator goes
+            spellings += [host(FIXTURE).upper(), host(FIXTURE).replace("\\", "/")]
+        before = snapshot(FIXTURE)
+        args = [arg for folder in spellings for arg in ("--drafts-dir", folder)]
+        code, out, err = run("--list", *args)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(len(out.splitlines()), len(self.PROJECTS), out)
+        code, _, err = run("--all", "--format", "srt", *args, "--output-dir", host(self.out.path))
+        self.assertEqual(err.splitlines()[-1], "6 projects: 4 exported, 1 encrypted, 1 refused")
+        self.assertEqual(self.output_names(), sorted(self.EXPORTED))
+        self.assertEqual(snapshot(FIXTURE), before)
+
+
+class UnreadableTest(CliCase):
+    """What the system will not let be read is said with its reason and makes the status 1, never
+    an empty list or a refusal for another reason. Root reads everything, so the program runs as
+    nobody."""
+    NOBODY = 65534
+
+    def as_nobody(self, *args):
+        result = subprocess.run([BINARY, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                stdin=subprocess.DEVNULL, user=self.NOBODY, group=self.NOBODY,
+                                env=dict(os.environ, LC_ALL="C"))
+        return result.returncode, result.stdout.decode(), result.stderr.decode()
+
+    def test_a_draft_folder_an_index_or_a_project_that_cannot_be_read(self):
+        if EMULATOR or os.name != "posix" or os.geteuid() != 0:
+            self.skipTest("runs the program as another user, which takes root on POSIX")
+        drafts = self.drafts.path / "drafts"
+        shutil.copytree(FIXTURE, drafts)
+        for folder in (self.drafts.path, self.out.path):
+            folder.chmod(0o777)
+        # what is made unreadable, its mode, the projects still listed
+        cases = [(drafts, 0o000, 0), (drafts, 0o311, 0),
+                 (drafts / "root_meta_info.json", 0o000, 6),
+                 (drafts / "unlisted", 0o000, 5), (drafts / "unlisted", 0o644, 5)]
+        for path, mode, listed in cases:
+            with self.subTest(path=path.name, mode=oct(mode)):
+                before = snapshot(drafts)
+                old_mode = path.stat().st_mode
+                path.chmod(mode)
+                try:
+                    code, out, err = self.as_nobody("--list", "--drafts-dir", str(drafts))
+                    exported = self.as_nobody("--all", "--drafts-dir", str(drafts),
+                                              "--output-dir", str(self.out.path))
+                finally:
+                    path.chmod(old_mode)
+                self.assertEqual(code, 1, err)
+                self.assertEqual(len(out.splitlines()), listed, out)
+                self.assertIn(f'cannot read "{path}": Permission denied', err)
+                self.assertNotIn(f'draft_info.json in "{path}"', exported[2])
+                self.assertEqual(exported[0], 1, exported[2])
+                self.assertIn(f'cannot read "{path}"', exported[2])
+                self.assertEqual(snapshot(drafts), before)
+                for written in self.out.path.iterdir():
+                    written.unlink()
+
 
 class BatchSafetyTest(ProjectsFixture):
     """Nothing of the user's is lost by a batch: the editor's files, other links, whole files."""
@@ -1012,6 +1071,23 @@ class DiscoveryTest(CliCase):
             self.assert_lists_the_fixture()
         finally:
             self.wine("reg", "delete", r"HKCU\Software\Bytedance", "/f")
+
+    def test_the_registry_value_and_the_default_folder_are_one_folder(self):
+        if not WINDOWS:
+            self.skipTest("Windows only")
+        default = self.local_app_data() / "JianyingPro" / "User Data" / "Projects" / "com.lveditor.draft"
+        shutil.copytree(FIXTURE, default)
+        windows_path = self.wine("winepath", "-w", str(default))
+        key = r"HKCU\Software\Bytedance\JianyingPro\GlobalSettings\History"
+        try:
+            for written in (windows_path.replace("\\", "/"), windows_path.upper()):
+                with self.subTest(value=written):
+                    self.wine("reg", "add", key, "/v", "currentCustomDraftPath", "/t", "REG_SZ",
+                              "/d", written, "/f")
+                    self.assert_lists_the_fixture()
+        finally:
+            self.wine("reg", "delete", r"HKCU\Software\Bytedance", "/f")
+            shutil.rmtree(default.parent.parent.parent)
 
     def test_found_through_the_settings_file(self):
         if not WINDOWS:

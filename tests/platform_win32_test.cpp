@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,19 @@ TEST(WindowsDraft, LinksAreFollowed) {
   EXPECT_TRUE(platform::IsExistingFile(testing::Utf8(link)));
   EXPECT_FALSE(platform::IsExistingFile(testing::Utf8(dangling)));
   EXPECT_FALSE(platform::IsExistingFile(testing::Utf8(folder.Path())));
+}
+
+TEST(WindowsLocalTime, MomentsNoFileTimeHoldsAreRefusedNotWrapped) {
+  // 2^64 / 10 µs wrapped around to 1970 when multiplied into 100 ns ticks.
+  for (const std::int64_t microseconds :
+       {std::int64_t{1'844'674'407'370'955'162}, std::int64_t{9'000'000'000'000'000'000},
+        std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+        std::int64_t{-11'644'473'600'000'001}}) {
+    EXPECT_EQ(platform::LocalTimeAt(microseconds).year, 0) << microseconds;
+  }
+  // 9999-12-31, and the FILETIME epoch 1601-01-01, in whatever zone this runs.
+  EXPECT_EQ(platform::LocalTimeAt(253'402'214'400'000'000).year, 9999);
+  EXPECT_EQ(platform::LocalTimeAt(-11'644'473'600'000'000 + 86'400'000'000).year, 1601);
 }
 
 TEST(WideText, RoundTripsAndReplacesWhatCannotBeConverted) {

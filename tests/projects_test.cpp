@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,6 +211,144 @@ TEST(ProjectsIn, TheOldIndexNameIsReadToo) {
   ASSERT_EQ(projects.size(), 1u);
   EXPECT_EQ(projects[0].name, "旧名");
   EXPECT_EQ(projects[0].draft, "");
+}
+
+// A draft folder beside a folder outside it, both made by the test; reading never changes a byte
+// or a time of either.
+class DraftFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(drafts_);
+    std::filesystem::create_directories(outside_);
+  }
+  void TearDown() override {
+    if (before_) {
+      EXPECT_EQ(Snapshot(), *before_) << "the reading changed a file";
+    }
+  }
+
+  // Starts the reading: what is there now must be there, unchanged, after it.
+  std::vector<Project> Read() {
+    before_ = Snapshot();
+    notes_.clear();
+    return ProjectsIn(testing::Utf8(drafts_),
+                      [&](const Note& note) { notes_.push_back(note.In(Language::English)); });
+  }
+  void Write(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    testing::WriteBytes(path, bytes);
+  }
+  void Index(const std::string& entries) {
+    Write(drafts_ / "root_meta_info.json", R"({"all_draft_store":[)" + entries + "]}");
+  }
+  // Whether this system lets the test make symbolic links (Windows asks for a privilege).
+  bool Link(const std::filesystem::path& target, const std::filesystem::path& link) {
+    std::error_code error;
+    if (std::filesystem::is_directory(target)) {
+      std::filesystem::create_directory_symlink(target, link, error);
+    } else {
+      std::filesystem::create_symlink(target, link, error);
+    }
+    return !error;
+  }
+  static std::vector<std::string> Folders(const std::vector<Project>& projects) {
+    std::vector<std::string> names;
+    for (const Project& project : projects) names.push_back(Name(testing::PathOf(project.folder)));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::size_t NotesWith(std::string_view words) const {
+    return static_cast<std::size_t>(std::count_if(notes_.begin(), notes_.end(), [&](auto& note) {
+      return note.find(words) != std::string::npos;
+    }));
+  }
+
+  TempFolder root_;
+  const std::filesystem::path drafts_ = root_ / "drafts";
+  const std::filesystem::path outside_ = root_ / "outside";
+  std::vector<std::string> notes_;
+
+ private:
+  std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> Snapshot() const {
+    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.Path())) {
+      if (entry.is_regular_file() && !entry.is_symlink()) {
+        files[testing::Utf8(entry.path())] = {testing::ReadBytes(entry.path()),
+                                              entry.last_write_time()};
+      }
+    }
+    return files;
+  }
+  std::optional<std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>>>
+      before_;
+};
+
+TEST_F(DraftFolderTest, EachFolderIsOneProjectHoweverTheIndexWritesIt) {
+  Write(drafts_ / "foo" / "draft_content.json", "{}");
+  Write(drafts_ / "Bar" / "draft_content.json", "{}");
+  // Where case does not count and trailing dots and spaces are dropped (Windows), the first three
+  // are foo and Bar; the last three would be the draft folder itself.
+  Index(R"({"draft_fold_path":"C:/d/FOO"},{"draft_fold_path":"C:\\d\\foo."},)"
+        R"({"draft_fold_path":"C:/d/bar"},{"draft_fold_path":"C:/d/foo"},)"
+        R"({"draft_fold_path":"C:/d/."},{"draft_fold_path":"C:/d/..."},)"
+        R"({"draft_fold_path":"C:/d/. "})");
+  const std::vector<Project> projects = Read();
+  EXPECT_EQ(Folders(projects), (std::vector<std::string>{"Bar", "foo"}));
+  for (const Project& project : projects) {
+    EXPECT_NE(project.draft, "") << project.folder;
+  }
+}
+
+TEST_F(DraftFolderTest, NamesHoldingNulAreRefused) {
+  Write(drafts_ / "p" / "draft_content.json", "{}");
+  Write(drafts_ / "p" / "Timelines" / "project.json",
+        R"({"main_timeline_id":"project.json\u0000"})");
+  Write(drafts_ / "p" / "Timelines" / "T" / "draft_info.json", "{}");
+  Index(R"({"draft_fold_path":"..\u0000"},{"draft_fold_path":"p\u0000"},)"
+        R"({"draft_fold_path":"C:/x\u0000/p","draft_name":"through a NUL"})");
+  const std::vector<Project> projects = Read();
+  ASSERT_EQ(Folders(projects), std::vector<std::string>{"p"});
+  EXPECT_EQ(projects[0].name, "p");
+  EXPECT_EQ(Name(testing::PathOf(projects[0].draft)), "draft_content.json");
+  EXPECT_EQ(NotesWith("\\u0000"), 4u);
+}
+
+TEST_F(DraftFolderTest, UnpairedSurrogatesInTheIndexAndMetaFilesAreRepaired) {
+  Write(drafts_ / "listed" / "draft_content.json", "{}");
+  Write(drafts_ / "unlisted" / "draft_meta_info.json", R"({"draft_name":"\udc00 b"})");
+  Index(R"({"draft_fold_path":"listed","draft_name":"a \ud800","tm_draft_modified":2e15})");
+  const std::vector<Project> projects = Read();
+  ASSERT_EQ(projects.size(), 2u);
+  EXPECT_EQ(projects[0].name, "a \xEF\xBF\xBD");
+  EXPECT_EQ(projects[1].name, "\xEF\xBF\xBD b");
+  EXPECT_TRUE(notes_.empty());
+}
+
+TEST_F(DraftFolderTest, LinksLeadingOutsideAreNotFollowed) {
+  Write(outside_ / "project" / "draft_content.json", "{}");
+  Write(outside_ / "Timelines" / "project.json", R"({"main_timeline_id":"T"})");
+  Write(outside_ / "Timelines" / "T" / "draft_info.json", "{}");
+  Write(drafts_ / "inside" / "draft_content.json", "{}");
+  Write(drafts_ / "timelines elsewhere" / "draft_content.json", "{}");
+  std::filesystem::create_directories(drafts_ / "draft elsewhere");
+  if (!Link(outside_ / "project", drafts_ / "project elsewhere")) {
+    GTEST_SKIP() << "this system does not let the test make links";
+  }
+  ASSERT_TRUE(Link(drafts_ / "inside", drafts_ / "another way in"));
+  ASSERT_TRUE(Link(outside_ / "Timelines", drafts_ / "timelines elsewhere" / "Timelines"));
+  ASSERT_TRUE(Link(outside_ / "project" / "draft_content.json",
+                   drafts_ / "draft elsewhere" / "draft_content.json"));
+  Index(R"({"draft_fold_path":"project elsewhere"},{"draft_fold_path":"another way in"})");
+  const std::vector<Project> projects = Read();
+  EXPECT_EQ(Folders(projects),
+            (std::vector<std::string>{"draft elsewhere", "inside", "timelines elsewhere"}));
+  for (const Project& project : projects) {
+    EXPECT_EQ(project.draft.find(testing::Utf8(outside_)), std::string::npos) << project.draft;
+    EXPECT_EQ(project.draft.find("Timelines"), std::string::npos) << project.draft;
+  }
+  // The project folder, the timelines and the draft; the index entry is not in the folder.
+  EXPECT_EQ(NotesWith("through a link"), 3u);
+  EXPECT_EQ(NotesWith("\"project elsewhere\", which is not in the draft folder"), 1u);
 }
 
 TEST(ProjectAt, ADraftFileTakesItsProjectsName) {

@@ -11,15 +11,30 @@ PathKind KindOfAttributes(DWORD attributes) {
 
 // GetFileAttributes describes the link itself; opening it reaches the target.
 PathKind KindOfLinkTarget(const std::wstring& path) {
-  const UniqueHandle target(::CreateFileW(
-      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const UniqueHandle target = OpenForAttributes(path);
   BY_HANDLE_FILE_INFORMATION info{};
   if (!target || !::GetFileInformationByHandle(target.Get(), &info)) return PathKind::Nothing;
   return KindOfAttributes(info.dwFileAttributes);
 }
 
 }  // namespace
+
+UniqueHandle OpenForAttributes(const std::wstring& path, DWORD extraFlags) {
+  // FILE_FLAG_BACKUP_SEMANTICS is what lets a folder be opened at all.
+  return UniqueHandle(::CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | extraFlags, nullptr));
+}
+
+bool IsLink(const std::wstring& path, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+  WIN32_FIND_DATAW found{};
+  const FindHandle search(::FindFirstFileW(path.c_str(), &found));
+  // The reparse tag is only told by a search; a link that cannot be searched is still a link.
+  if (search.get() == INVALID_HANDLE_VALUE) return true;
+  return found.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+         found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT;
+}
 
 PathKind KindOf(const std::wstring& path) {
   if (path.empty()) return PathKind::Nothing;
