@@ -7,6 +7,7 @@
 
 #include "app/shorten_file_path.h"
 #include "app/vcl/Registry.h"
+#include "export/draft_folders.h"
 #include "export/advice.h"
 #include "export/subtitle_export.h"
 #include "win/console.h"
@@ -16,11 +17,6 @@
 TForm1* Form1 = nullptr;
 
 namespace {
-
-// Where the editor keeps its settings, read once at start-up and never written.
-constexpr const wchar_t* kEditorHistoryKey =
-    L"SOFTWARE\\Bytedance\\JianyingPro\\GlobalSettings\\History";
-constexpr const wchar_t* kDraftFolderValue = L"currentCustomDraftPath";
 
 // The draft path box shows paths longer than this in their short form.
 constexpr std::int32_t kDraftPathDisplayLength = 60;
@@ -73,8 +69,10 @@ void TForm1::FormCreate(TObject*) {
   outputpath = GetDesktopPath();
   outputEdit->SetText(outputpath);
   registry.RootKey = HKEY_CURRENT_USER;
-  if (registry.OpenKeyReadOnly(kEditorHistoryKey)) {
-    const UnicodeString folder = registry.ReadString(kDraftFolderValue);
+  // The editor's settings are read once here and never written.
+  if (registry.OpenKeyReadOnly(tekora::WideFromUtf8(tekora::kJianyingHistoryKey))) {
+    const UnicodeString folder =
+        registry.ReadString(tekora::WideFromUtf8(tekora::kJianyingDraftFolderValue));
     registry.CloseKey();
     draftpath = folder;
     inputEdit->SetText(ShortenFilePath(draftpath, kDraftPathDisplayLength));

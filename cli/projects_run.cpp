@@ -8,6 +8,7 @@
 #include "export/output_names.h"
 #include "cli/terminal_text.h"
 #include "export/batch_output.h"
+#include "export/draft_folders.h"
 #include "export/export_error.h"
 #include "export/draft_survey.h"
 #include "export/platform.h"
@@ -171,7 +172,7 @@ std::vector<std::string> DraftFolders(const Arguments& args, const Reporter& rep
     for (const std::string& folder : args.draftsDirs) take(folder, true);
     return folders;
   }
-  for (std::string& folder : CandidateDraftFolders(platform::CurrentEditorEnvironment())) {
+  for (std::string& folder : CandidateDraftFolders(CurrentEditorEnvironment())) {
     take(std::move(folder), false);
   }
   if (folders.empty()) reporter.Problem(Message::kNoDraftFolderFound);

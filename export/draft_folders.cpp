@@ -1,5 +1,7 @@
 #include "export/draft_folders.h"
 
+#include "export/platform.h"
+
 #include <algorithm>
 
 namespace tekora {
@@ -98,6 +100,29 @@ std::vector<std::string> CandidateDraftFolders(const EditorEnvironment& environm
     case HostSystem::Other: break;  // no editor runs here: only folders named by the user
   }
   return folders;
+}
+
+EditorEnvironment CurrentEditorEnvironment() {
+  EditorEnvironment environment;
+  environment.system = platform::ThisSystem();
+  if (environment.system != HostSystem::Windows) {
+    environment.home = platform::EnvironmentVariable("HOME");
+    return environment;
+  }
+  environment.home = platform::EnvironmentVariable("USERPROFILE");
+  environment.localAppData = platform::EnvironmentVariable("LOCALAPPDATA");
+  environment.jianyingRegistryPath =
+      platform::UserRegistryText(kJianyingHistoryKey, kJianyingDraftFolderValue);
+  if (!environment.localAppData.empty()) {
+    constexpr std::size_t kLargestSettings = 1 << 20;
+    for (auto [editor, settings] : {std::pair{Editor::JianYing, &environment.jianyingSettings},
+                                    std::pair{Editor::CapCut, &environment.capcutSettings}}) {
+      *settings =
+          platform::ReadSmallFile(SettingsFile(environment.localAppData, editor), kLargestSettings)
+              .value_or("");
+    }
+  }
+  return environment;
 }
 
 }  // namespace tekora

@@ -7,9 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "export/platform.h"
+
 namespace tekora {
 
-enum class HostSystem { Windows, MacOS, Other };
+// Where JianYing for Windows keeps the draft folder its user chose: a registry value under
+// HKEY_CURRENT_USER, read by the window and by the finding of drafts alike.
+inline constexpr std::string_view kJianyingHistoryKey =
+    "SOFTWARE\\Bytedance\\JianyingPro\\GlobalSettings\\History";
+inline constexpr std::string_view kJianyingDraftFolderValue = "currentCustomDraftPath";
 
 struct EditorEnvironment {
   HostSystem system = HostSystem::Other;
@@ -31,6 +37,10 @@ std::string SettingsFile(std::string_view localAppData, Editor editor);
 // The value of currentCustomDraftPath= in the [General] section of a settings text, with
 // doubled backslashes made single and surrounding quotes taken off; empty when there is none.
 std::string CustomDraftPath(std::string_view settings);
+
+// The environment of the running system: its variables, JianYing's registry value and the
+// editors' settings files (on Windows).
+EditorEnvironment CurrentEditorEnvironment();
 
 // The draft folders the editors may use, in the order to try them, without repeats. Whether
 // they exist is for the caller to find out.

@@ -10,7 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "export/draft_folders.h"
+namespace tekora {
+
+enum class HostSystem { Windows, MacOS, Other };
+
+}  // namespace tekora
 
 namespace tekora::platform {
 
@@ -30,9 +34,13 @@ LocalTime LocalNow();
 LocalTime LocalTimeAt(std::int64_t microseconds);
 std::optional<std::int64_t> MicrosecondsAt(const LocalTime& local);
 
-// Where the editors may keep their drafts on this system: its environment, its registry and the
-// editors' settings files.
-EditorEnvironment CurrentEditorEnvironment();
+// Which system this is.
+HostSystem ThisSystem();
+// An environment variable's value; empty when it is not set.
+std::string EnvironmentVariable(const std::string& name);
+// A text value under HKEY_CURRENT_USER of Windows' registry, as stored; empty when it is missing
+// or of another type, and on every other system.
+std::string UserRegistryText(std::string_view key, std::string_view value);
 
 // Folders. A folder reached through a link counts as one.
 bool IsFolder(const std::string& path);

@@ -203,14 +203,20 @@ std::optional<std::int64_t> MicrosecondsAt(const LocalTime& local) {
   return static_cast<std::int64_t>(seconds) * 1'000'000;
 }
 
-EditorEnvironment CurrentEditorEnvironment() {
-  EditorEnvironment environment;
+HostSystem ThisSystem() {
 #ifdef __APPLE__
-  environment.system = HostSystem::MacOS;
+  return HostSystem::MacOS;
+#else
+  return HostSystem::Other;
 #endif
-  if (const char* home = std::getenv("HOME")) environment.home = home;
-  return environment;
 }
+
+std::string EnvironmentVariable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value != nullptr ? value : "";
+}
+
+std::string UserRegistryText(std::string_view, std::string_view) { return {}; }
 
 // Code-page names are a Windows notion; this is the name Windows gives UTF-8, in the same
 // "number, two blanks, name" form as the UTF-16 names.

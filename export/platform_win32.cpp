@@ -34,45 +34,29 @@ std::int64_t MicrosecondsSince1970(const FILETIME& time) {
   return (static_cast<std::int64_t>(ticks.QuadPart) - kFileTimeAt1970) / 10;
 }
 
-std::string EnvironmentVariable(const wchar_t* name) {
-  const DWORD needed = ::GetEnvironmentVariableW(name, nullptr, 0);
+}  // namespace
+
+HostSystem ThisSystem() { return HostSystem::Windows; }
+
+std::string EnvironmentVariable(const std::string& name) {
+  const std::wstring wide = WideFromUtf8(name);
+  const DWORD needed = ::GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
   if (needed == 0) return {};
   std::wstring value(needed, L'\0');
-  const DWORD length = ::GetEnvironmentVariableW(name, value.data(), needed);
+  const DWORD length = ::GetEnvironmentVariableW(wide.c_str(), value.data(), needed);
   if (length == 0 || length >= needed) return {};
   value.resize(length);
   return Utf8FromWide(value);
 }
 
-// A text value of the registry as stored (REG_EXPAND_SZ not expanded); empty when it is missing
-// or of another type, which finding drafts treats alike.
-std::string RegistryString(HKEY root, const wchar_t* subkey, const wchar_t* name) {
-  const win::RegistryKey key = win::OpenRegistryKey(root, subkey, KEY_QUERY_VALUE);
-  if (!key) return {};
-  const win::RegistryText value = win::ReadRegistryText(key.get(), name);
-  return value.status == win::RegistryTextStatus::Text ? Utf8FromWide(value.text) : std::string{};
-}
-
-}  // namespace
-
-EditorEnvironment CurrentEditorEnvironment() {
-  EditorEnvironment environment;
-  environment.system = HostSystem::Windows;
-  environment.home = EnvironmentVariable(L"USERPROFILE");
-  environment.localAppData = EnvironmentVariable(L"LOCALAPPDATA");
-  environment.jianyingRegistryPath = RegistryString(
-      HKEY_CURRENT_USER, L"SOFTWARE\\Bytedance\\JianyingPro\\GlobalSettings\\History",
-      L"currentCustomDraftPath");
-  if (!environment.localAppData.empty()) {
-    constexpr std::size_t kLargestSettings = 1 << 20;
-    environment.jianyingSettings =
-        ReadSmallFile(SettingsFile(environment.localAppData, Editor::JianYing), kLargestSettings)
-            .value_or("");
-    environment.capcutSettings =
-        ReadSmallFile(SettingsFile(environment.localAppData, Editor::CapCut), kLargestSettings)
-            .value_or("");
-  }
-  return environment;
+// REG_EXPAND_SZ is not expanded; a value of another type counts as missing, which finding drafts
+// treats alike.
+std::string UserRegistryText(std::string_view key, std::string_view value) {
+  const win::RegistryKey opened =
+      win::OpenRegistryKey(HKEY_CURRENT_USER, WideFromUtf8(key).c_str(), KEY_QUERY_VALUE);
+  if (!opened) return {};
+  const win::RegistryText text = win::ReadRegistryText(opened.get(), WideFromUtf8(value).c_str());
+  return text.status == win::RegistryTextStatus::Text ? Utf8FromWide(text.text) : std::string{};
 }
 
 std::string LastSystemError() { return SystemReason(::GetLastError()); }

@@ -11,6 +11,7 @@
 
 #include "export/platform.h"
 #include "export/subtitle_export.h"
+#include "win/file_system.h"
 #include "win/wide_text.h"
 #include "tests/test_files.h"
 #include "win/scoped_win.h"

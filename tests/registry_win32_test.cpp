@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "export/draft_folders.h"
 #include "export/platform.h"
 #include "win/registry.h"
+#include "win/wide_text.h"
 #include "win/scoped_win.h"
 
 namespace tekora {
@@ -128,17 +130,16 @@ TEST(RegistryText, TheCommandLineTakesTheEditorsValueOnlyWhenItIsText) {
   };
   const ScratchKey scratch;
   HKEY created = nullptr;
-  ASSERT_EQ(
-      ::RegCreateKeyExW(scratch.Get(), L"SOFTWARE\\Bytedance\\JianyingPro\\GlobalSettings\\History",
-                        0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr),
-      ERROR_SUCCESS);
+  ASSERT_EQ(::RegCreateKeyExW(scratch.Get(), WideFromUtf8(kJianyingHistoryKey).c_str(), 0, nullptr,
+                              0, KEY_ALL_ACCESS, nullptr, &created, nullptr),
+            ERROR_SUCCESS);
   const win::RegistryKey history(created);
   const CurrentUserOverride currentUser(scratch.Get());
-  EXPECT_EQ(platform::CurrentEditorEnvironment().jianyingRegistryPath, "");
+  EXPECT_EQ(CurrentEditorEnvironment().jianyingRegistryPath, "");
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    SetValue(history.get(), L"currentCustomDraftPath", test.type, test.data);
-    EXPECT_EQ(platform::CurrentEditorEnvironment().jianyingRegistryPath, test.folder);
+    SetValue(history.get(), WideFromUtf8(kJianyingDraftFolderValue).c_str(), test.type, test.data);
+    EXPECT_EQ(CurrentEditorEnvironment().jianyingRegistryPath, test.folder);
   }
 }
 

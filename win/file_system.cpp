@@ -1,6 +1,7 @@
 #include "win/file_system.h"
 
 #include "win/scoped_win.h"
+#include "win/wide_text.h"
 
 namespace tekora::win {
 namespace {
@@ -18,6 +19,20 @@ PathKind KindOfLinkTarget(const std::wstring& path) {
 }
 
 }  // namespace
+
+std::wstring LongPath(std::wstring path) {
+  // Folders must leave room for an 8.3 name below them, so their limit is 12 shorter.
+  constexpr std::size_t kLongest = MAX_PATH - 12;
+  if (path.size() < kLongest || path.starts_with(L"\\\\?\\")) return path;
+  const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
 
 UniqueHandle OpenForAttributes(const std::wstring& path, DWORD extraFlags) {
   // FILE_FLAG_BACKUP_SEMANTICS is what lets a folder be opened at all.
@@ -45,3 +60,9 @@ PathKind KindOf(const std::wstring& path) {
 }
 
 }  // namespace tekora::win
+
+namespace tekora {
+
+std::wstring WidePath(std::string_view utf8) { return win::LongPath(WideFromUtf8(utf8)); }
+
+}  // namespace tekora

@@ -1,11 +1,16 @@
-// What a path names on Windows, links followed.
+// Windows' rules for paths, in one place: how a long path is written, and what a path names.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "win/scoped_win.h"
 
 namespace tekora::win {
+
+// A path for the file functions: a path too long for them as it stands (MAX_PATH) is made
+// absolute and given the \\?\ prefix (\\?\UNC\ for a share), which lifts the limit.
+std::wstring LongPath(std::wstring path);
 
 enum class PathKind { Nothing, File, Folder };
 
@@ -21,3 +26,10 @@ UniqueHandle OpenForAttributes(const std::wstring& path, DWORD extraFlags = 0);
 bool IsLink(const std::wstring& path, DWORD attributes);
 
 }  // namespace tekora::win
+
+namespace tekora {
+
+// A UTF-8 path of the portable code, as the file functions take it (LongPath).
+std::wstring WidePath(std::string_view utf8);
+
+}  // namespace tekora

@@ -30,19 +30,4 @@ std::string InCodePage(std::wstring_view wide, unsigned codePage) {
 
 std::string Utf8FromWide(std::wstring_view wide) { return InCodePage(wide, CP_UTF8); }
 
-std::wstring WidePath(std::string_view utf8) {
-  std::wstring path = WideFromUtf8(utf8);
-  // Folders must leave room for an 8.3 name below them, so their limit is 12 shorter.
-  constexpr std::size_t kLongest = MAX_PATH - 12;
-  if (path.size() < kLongest || path.starts_with(L"\\\\?\\")) return path;
-  const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return path;
-  std::wstring full(needed, L'\0');
-  const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return path;
-  full.resize(length);
-  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
-
 }  // namespace tekora

@@ -12,8 +12,4 @@ std::string Utf8FromWide(std::wstring_view wide);
 // In a Windows code page (a console's, say); what it cannot show becomes its default character.
 std::string InCodePage(std::wstring_view wide, unsigned codePage);
 
-// A path for the file functions: a path too long for them as it stands (MAX_PATH) is made
-// absolute and given the \\?\ prefix (\\?\UNC\ for a share), which lifts the limit.
-std::wstring WidePath(std::string_view utf8);
-
 }  // namespace tekora

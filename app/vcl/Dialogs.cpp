@@ -188,12 +188,13 @@ bool SelectDirectory(const UnicodeString& caption, UnicodeString& directory) {
   return true;
 }
 
+// As the export core asks: a path longer than MAX_PATH is looked at in its long form.
 bool FileExists(const UnicodeString& path) {
-  return tekora::win::KindOf(path) == tekora::win::PathKind::File;
+  return tekora::win::KindOf(tekora::win::LongPath(path)) == tekora::win::PathKind::File;
 }
 
 bool DirectoryExists(const UnicodeString& path) {
-  return tekora::win::KindOf(path) == tekora::win::PathKind::Folder;
+  return tekora::win::KindOf(tekora::win::LongPath(path)) == tekora::win::PathKind::Folder;
 }
 
 }  // namespace vcl
