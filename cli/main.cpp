@@ -105,14 +105,8 @@ int ExportOne(const cli::Arguments& args, Language language) {
         }
       });
   WriteNotes(result, options, language);
-  switch (result.outcome) {
-    case tekora::ExportOutcome::Exported: return cli::kExported;
-    case tekora::ExportOutcome::Refused:
-    case tekora::ExportOutcome::NoTexts: return cli::kRefused;
-    case tekora::ExportOutcome::Failed: break;
-  }
-  cli::WriteError(result.errorLine + "\n");
-  return cli::kUnexpected;
+  if (result.outcome == tekora::ExportOutcome::Failed) cli::WriteError(result.errorLine + "\n");
+  return cli::StatusOf(tekora::KindOf(result));
 }
 
 // Started from Explorer, the console closes as soon as the program ends: a short help, and the
@@ -180,7 +174,7 @@ int Main(int argc, char** argv) {
           language);
     }
   }
-  return reporter.Status(cli::ExportProjects(projects, args, outputFolder, reporter));
+  return cli::ExportProjects(projects, args, outputFolder, reporter);
 }
 
 }  // namespace
@@ -189,10 +183,8 @@ int main(int argc, char** argv) {
   // The export reports its own errors; this is for what the listing and the option parser meet.
   try {
     return Main(argc, argv);
-  } catch (const std::bad_alloc&) {
-    cli::WriteError("EOutOfMemory: Out of memory\n");
-  } catch (const std::exception& error) {
-    cli::WriteError(std::string("Exception: ") + error.what() + "\n");
+  } catch (...) {
+    cli::WriteError(tekora::CurrentErrorLine() + "\n");
   }
   return cli::kUnexpected;
 }

@@ -24,89 +24,71 @@ std::string ShownTime(std::int64_t microseconds) {
   return text;
 }
 
-struct Tally {
-  std::size_t exported = 0, exists = 0, encrypted = 0, refused = 0, failed = 0;
+std::string Summary(const BatchTally& tally, const Reporter& reporter) {
+  const std::size_t projects = tally.Projects();
+  std::string line = reporter.Say(projects == 1 ? Message::kProject : Message::kProjects,
+                                  {std::to_string(projects)});
+  line += reporter.Say(Message::kExportedCount, {std::to_string(tally.exported)});
+  auto add = [&](std::size_t number, Message message) {
+    if (number > 0) line += reporter.Say(message, {std::to_string(number)});
+  };
+  add(tally.encrypted, Message::kEncryptedCount);
+  add(tally.skipped, Message::kSkippedCount);
+  add(tally.refused, Message::kRefusedCount);
+  add(tally.failed, Message::kFailedCount);
+  return line + "\n";
+}
 
-  std::string Summary(std::size_t projects, const Reporter& reporter) const {
-    const std::string count = std::to_string(projects);
-    std::string line =
-        reporter.Say(projects == 1 ? Message::kProject : Message::kProjects, {count});
-    line += reporter.Say(Message::kExportedCount, {std::to_string(exported)});
-    auto add = [&](std::size_t number, Message message) {
-      if (number > 0) line += reporter.Say(message, {std::to_string(number)});
-    };
-    add(encrypted, Message::kEncryptedCount);
-    add(exists, Message::kSkippedCount);
-    add(refused, Message::kRefusedCount);
-    add(failed, Message::kFailedCount);
-    return line + "\n";
-  }
+int StatusOf(const BatchTally& tally) {
+  return tally.failed > 0                      ? kUnexpected
+         : tally.refused + tally.encrypted > 0 ? kRefused
+                                               : kExported;
+}
 
-  int Status() const {
-    return failed > 0 ? kUnexpected : refused + encrypted > 0 ? kRefused : kExported;
-  }
-};
-
-std::string Skipped(BatchOutput::Taken taken, const std::string& file, Tally& tally,
-                    const Reporter& reporter) {
-  ++tally.exists;
-  switch (taken) {
-    case BatchOutput::Taken::NotAFile: return reporter.Say(Message::kSkippedNotAFile, {file});
-    case BatchOutput::Taken::IsTheDraft: return reporter.Say(Message::kSkippedIsTheDraft, {file});
-    default: return reporter.Say(Message::kSkippedExists, {file});
+std::string SkippedLine(const ProjectOutcome& outcome, const Reporter& reporter) {
+  switch (outcome.taken) {
+    case BatchOutput::Taken::NotAFile:
+      return reporter.Say(Message::kSkippedNotAFile, {outcome.file});
+    case BatchOutput::Taken::IsTheDraft:
+      return reporter.Say(Message::kSkippedIsTheDraft, {outcome.file});
+    default: return reporter.Say(Message::kSkippedExists, {outcome.file});
   }
 }
 
+std::string RefusedLine(const Project& project, const ProjectOutcome& outcome,
+                        const Reporter& reporter) {
+  switch (outcome.refusal) {
+    case ProjectOutcome::Refusal::NoDraft:
+      return reporter.Say(Message::kRefused,
+                          {reporter.Say(Message::kNoDraftInProject, {project.folder})});
+    case ProjectOutcome::Refusal::NoTexts: return reporter.Say(Message::kRefusedNoTexts);
+    case ProjectOutcome::Refusal::Draft: break;
+  }
+  return reporter.Say(Message::kRefused, {outcome.detail});
+}
+
 // What became of one project, as its progress line tells it.
-std::string ExportOne(const Project& project, const Arguments& args, ExportSession& session,
-                      BatchOutput& output, const std::string& name, Tally& tally,
-                      const Reporter& reporter) {
-  if (project.draft.empty()) {
-    ++tally.refused;
-    return reporter.Say(Message::kRefusedNoDraft, {project.folder});
-  }
-  if (const auto taken = output.TakenBeforeExport(name); taken != BatchOutput::Taken::No) {
-    return Skipped(taken, output.PathOf(name), tally, reporter);
-  }
-  ExportTarget target;
-  target.file = output.TemporaryPath();
-  target.replace = false;
-  std::string lastLine;
-  const ExportResult result = session.Run(project.draft, args.Options(), target,
-                                          [&](std::string_view line) { lastLine = line; });
-  if (result.outcome != ExportOutcome::Exported) output.Discard(target.file);
-  switch (result.outcome) {
-    case ExportOutcome::Exported: break;
-    case ExportOutcome::Refused:
-      if (result.encrypted) {
-        ++tally.encrypted;
-        return reporter.Say(Message::kEncryptedOutcome,
-                            {reporter.Say(Message::kEncryptedAdviceShort)});
+std::string OutcomeLine(const Project& project, const ProjectOutcome& outcome,
+                        const Reporter& reporter) {
+  using Kind = ProjectOutcome::Kind;
+  switch (outcome.kind) {
+    case Kind::Exported: {
+      std::string line =
+          reporter.Say(outcome.captions == 1 ? Message::kCaptionWritten : Message::kCaptionsWritten,
+                       {std::to_string(outcome.captions), outcome.file});
+      if (outcome.segmentsLeftOut > 0) {
+        line += reporter.Say(Message::kLeftOutAside, {std::to_string(outcome.segmentsLeftOut)});
       }
-      ++tally.refused;
-      return reporter.Say(Message::kRefused, {lastLine});
-    case ExportOutcome::NoTexts: ++tally.refused; return reporter.Say(Message::kRefusedNoTexts);
-    case ExportOutcome::Failed: ++tally.failed; return result.errorLine;
+      return line;
+    }
+    case Kind::Skipped: return SkippedLine(outcome, reporter);
+    case Kind::Encrypted:
+      return reporter.Say(Message::kEncryptedOutcome,
+                          {reporter.Say(Message::kEncryptedAdviceShort)});
+    case Kind::Refused: return RefusedLine(project, outcome, reporter);
+    case Kind::Failed: break;
   }
-  BatchOutput::Placement placement;
-  try {
-    placement = output.Publish(target.file, name, platform::IdentityOf(project.draft));
-  } catch (const ExportError& error) {
-    ++tally.failed;
-    return error.ClassName() + ": " + error.what();
-  }
-  if (placement.taken != BatchOutput::Taken::No) {
-    return Skipped(placement.taken, placement.file, tally, reporter);
-  }
-  ++tally.exported;
-  const std::string count = std::to_string(result.captions);
-  std::string line =
-      reporter.Say(result.captions == 1 ? Message::kCaptionWritten : Message::kCaptionsWritten,
-                   {count, placement.name});
-  if (result.segmentsLeftOut > 0) {
-    line += reporter.Say(Message::kLeftOutAside, {std::to_string(result.segmentsLeftOut)});
-  }
-  return line;
+  return outcome.detail;
 }
 
 // The form of a project's captions in --list: the word scripts read, or the user's own on a
@@ -122,18 +104,6 @@ std::string FormShown(std::string_view form, const Reporter& reporter, bool forT
     if (form == name) return reporter.Say(message);
   }
   return std::string(form);
-}
-
-std::vector<Project> AllProjects(const std::vector<std::string>& draftFolders,
-                                 const Reporter& reporter) {
-  const NoteSink note = [&reporter](const tekora::Note& n) { reporter.Note(n); };
-  std::vector<Project> projects;
-  for (const std::string& folder : draftFolders) {
-    for (Project& project : ProjectsIn(folder, note)) projects.push_back(std::move(project));
-  }
-  std::stable_sort(projects.begin(), projects.end(),
-                   [](const Project& a, const Project& b) { return a.modified > b.modified; });
-  return projects;
 }
 
 }  // namespace
@@ -154,29 +124,26 @@ void Reporter::Problem(Message message, std::initializer_list<std::string_view> 
   err(ProblemLine(Say(message, args)));
 }
 
+int StatusOf(ProjectOutcome::Kind kind) {
+  using Kind = ProjectOutcome::Kind;
+  switch (kind) {
+    case Kind::Exported:
+    case Kind::Skipped: return kExported;
+    case Kind::Encrypted:
+    case Kind::Refused: return kRefused;
+    case Kind::Failed: break;
+  }
+  return kUnexpected;
+}
+
 std::vector<std::string> DraftFolders(const Arguments& args, const Reporter& reporter) {
-  std::vector<std::string> folders;
-  std::set<platform::FileIdentity> seen;
-  // D and D/, or C:/x and c:\X where case does not count, are one folder, read once.
-  const auto take = [&](std::string folder, bool named) {
-    const platform::PathFacts facts = platform::FactsOf(folder);
-    if (facts.kind == platform::PathFacts::Kind::Unreadable) {
-      reporter.Note({Message::kCannotRead, {folder, facts.failure}, Note::Kind::Unreadable});
-    } else if (facts.kind != platform::PathFacts::Kind::Folder) {
-      if (named) reporter.Problem(Message::kNotAFolder, {folder});
-    } else if (!facts.identity || seen.insert(*facts.identity).second) {
-      folders.push_back(std::move(folder));
-    }
-  };
-  if (!args.draftsDirs.empty()) {
-    for (const std::string& folder : args.draftsDirs) take(folder, true);
-    return folders;
+  const tekora::DraftFolders found = FindDraftFolders(args.draftsDirs, reporter.Notes());
+  for (const std::string& folder : found.notFolders)
+    reporter.Problem(Message::kNotAFolder, {folder});
+  if (found.folders.empty() && args.draftsDirs.empty()) {
+    reporter.Problem(Message::kNoDraftFolderFound);
   }
-  for (std::string& folder : CandidateDraftFolders(CurrentEditorEnvironment())) {
-    take(std::move(folder), false);
-  }
-  if (folders.empty()) reporter.Problem(Message::kNoDraftFolderFound);
-  return folders;
+  return found.folders;
 }
 
 int ListProjects(const std::vector<std::string>& draftFolders, const Reporter& reporter,
@@ -193,7 +160,7 @@ int ListProjects(const std::vector<std::string>& draftFolders, const Reporter& r
     }
     rows.push_back(std::move(heading));
   }
-  for (const Project& project : AllProjects(draftFolders, reporter)) {
+  for (const Project& project : ProjectsOf(draftFolders, reporter.Notes())) {
     const DraftSurvey survey = project.draft.empty() ? DraftSurvey{} : SurveyDraft(project.draft);
     rows.push_back({Shown(project.name), ShownTime(project.modified),
                     survey.captions ? std::to_string(*survey.captions) : "-",
@@ -214,39 +181,33 @@ int ListProjects(const std::vector<std::string>& draftFolders, const Reporter& r
 std::vector<Project> ProjectsToExport(const Arguments& args,
                                       const std::vector<std::string>& draftFolders,
                                       std::optional<std::int64_t> since, const Reporter& reporter) {
+  if (args.all) return ProjectsOf(draftFolders, reporter.Notes(), since);
   std::vector<Project> projects;
-  if (!args.all) {
-    const NoteSink note = [&reporter](const tekora::Note& n) { reporter.Note(n); };
-    for (const std::string& draft : args.drafts) projects.push_back(ProjectAt(draft, note));
-    return projects;
-  }
-  for (Project& project : AllProjects(draftFolders, reporter)) {
-    if (!since || project.modified >= *since) projects.push_back(std::move(project));
+  for (const std::string& draft : args.drafts) {
+    projects.push_back(ProjectAt(draft, reporter.Notes()));
   }
   return projects;
 }
 
 int ExportProjects(const std::vector<Project>& projects, const Arguments& args,
                    const std::string& outputFolder, const Reporter& reporter) {
-  OutputNames names;
-  BatchOutput output(outputFolder, args.force);
-  ExportSession session;
-  Tally tally;
-  const std::string extension(FormatExtension(args.format));
-  for (std::size_t i = 0; i < projects.size(); ++i) {
-    const Project& project = projects[i];
-    const std::string name = names.For(project.name, extension);
-    const std::string outcome = ExportOne(project, args, session, output, name, tally, reporter);
-    std::string line = "[";
-    line.append(std::to_string(i + 1)).append("/").append(std::to_string(projects.size()));
-    reporter.err(line.append("] ")
-                     .append(Shown(project.name))
-                     .append(": ")
-                     .append(Shown(outcome, 2000))
-                     .append("\n"));
-  }
-  reporter.err(tally.Summary(projects.size(), reporter));
-  return tally.Status();
+  BatchSettings settings;
+  settings.options = args.Options();
+  settings.outputFolder = outputFolder;
+  settings.replaceOlder = args.force;
+  const BatchTally tally = ExportBatch(
+      projects, settings,
+      [&](std::size_t index, const Project& project, const ProjectOutcome& outcome) {
+        std::string line = "[";
+        line.append(std::to_string(index + 1)).append("/").append(std::to_string(projects.size()));
+        reporter.err(line.append("] ")
+                         .append(Shown(project.name))
+                         .append(": ")
+                         .append(Shown(OutcomeLine(project, outcome, reporter), 2000))
+                         .append("\n"));
+      });
+  reporter.err(Summary(tally, reporter));
+  return reporter.Status(StatusOf(tally));
 }
 
 }  // namespace tekora::cli

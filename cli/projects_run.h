@@ -1,5 +1,4 @@
-// tekora-export over the editor's projects: listing the draft folders, and exporting several
-// drafts in one run.
+// tekora-export over the editor's projects: what the core's listing and batch report, printed.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +9,8 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "export/batch.h"
 #include "export/messages.h"
-#include "export/projects.h"
 
 namespace tekora::cli {
 
@@ -22,22 +21,24 @@ struct Reporter {
   Language language;
   TextSink out;
   TextSink err;
+  mutable bool toldOfUnreadable = false;
 
   std::string Say(Message message, std::initializer_list<std::string_view> args = {}) const {
     return tekora::Say(language, message, args);
   }
   void Note(const tekora::Note& note) const;
+  NoteSink Notes() const {
+    return [this](const tekora::Note& note) { Note(note); };
+  }
   void Problem(Message message, std::initializer_list<std::string_view> args = {}) const;
-  // The run's exit status: `status`, but at least kRefused once a note has told of something
-  // that could not be read, since what was listed or exported is then not all there is.
+  // `status`, made at least 1 when something could not be read.
   int Status(int status) const;
-
-  mutable bool toldOfUnreadable = false;
 };
 
-// The draft folders of --list and --all: those named by --drafts-dir that are folders, else the
-// editors' own that exist on this system, each folder once however it is written. Says on `err`
-// what it cannot use.
+// The exit status of one export, by what became of it.
+int StatusOf(ProjectOutcome::Kind kind);
+
+// The draft folders of --list and --all (FindDraftFolders), saying on `err` what it cannot use.
 std::vector<std::string> DraftFolders(const Arguments& args, const Reporter& reporter);
 
 // --list: one line per project on `out`, newest first over all the folders together; tab-separated
@@ -51,8 +52,8 @@ std::vector<Project> ProjectsToExport(const Arguments& args,
                                       const std::vector<std::string>& draftFolders,
                                       std::optional<std::int64_t> since, const Reporter& reporter);
 
-// Exports each project into `outputFolder`, in a file named after it, with a line of progress
-// for each and a summary on `err`. One project's failure never stops the others.
+// Exports the projects into `outputFolder` (ExportBatch), with a line of progress for each and a
+// summary on `err`. Returns the exit status.
 int ExportProjects(const std::vector<Project>& projects, const Arguments& args,
                    const std::string& outputFolder, const Reporter& reporter);
 

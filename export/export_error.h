@@ -30,4 +30,9 @@ inline ExportError CreateError(const std::string& file, const std::string& reaso
 // The output file stored fewer bytes than it was given (a full disk, a quota).
 inline ExportError WriteError(const std::string& message) { return {"EWriteError", message}; }
 
+// The error line of the exception being handled, "<class name>: <message>": an ExportError's
+// own class, EOutOfMemory for memory that ran out, Exception for anything else. Only inside a
+// catch block.
+std::string CurrentErrorLine();
+
 }  // namespace tekora

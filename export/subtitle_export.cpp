@@ -219,15 +219,9 @@ ExportResult ExportSession::Run(std::string_view draftPath, const ExportOptions&
       const DraftSurvey survey = SurveyDraft(std::string(draftPath));
       if (survey.captions.value_or(0) > 0) result.captionsInOtherForm = survey.captions;
     }
-  } catch (const ExportError& error) {
+  } catch (...) {
     result.outcome = ExportOutcome::Failed;
-    result.errorLine = error.ClassName() + ": " + error.what();
-  } catch (const std::bad_alloc&) {
-    result.outcome = ExportOutcome::Failed;
-    result.errorLine = "EOutOfMemory: Out of memory";
-  } catch (const std::exception& error) {
-    result.outcome = ExportOutcome::Failed;
-    result.errorLine = std::string("Exception: ") + error.what();
+    result.errorLine = CurrentErrorLine();
   }
   return result;
 }

@@ -1,5 +1,7 @@
 #include "export/batch_output.h"
 
+#include "export/batch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +103,46 @@ TEST(EditorFolderHolding, TheFolderItselfOrOneInsideIt) {
   // Another spelling of the same folder is the same folder.
   EXPECT_EQ(EditorFolderHolding(testing::Utf8(drafts / "project" / ".."), folders, false),
             folders[0]);
+}
+
+TEST(ExportBatch, ReportsEachProjectInOrderAndStopsBetweenProjectsWhenAsked) {
+  testing::TempFolder drafts;
+  testing::TempFolder out;
+  std::vector<Project> projects;
+  for (const char* name : {"one", "two", "three"}) {
+    const fs::path draft = drafts / (std::string(name) + ".json");
+    testing::WriteBytes(draft, R"({"materials":{"texts":[{"id":"t","content":"words"}]},)"
+                               R"("tracks":[{"type":"text","segments":[{"material_id":"t",)"
+                               R"("target_timerange":{"start":0,"duration":1000000}}]}]})");
+    projects.push_back({name, "", testing::Utf8(draft), 0});
+  }
+  projects.push_back({"no draft", testing::Utf8(drafts.Path()), "", 0});
+  BatchSettings settings;
+  settings.options = {CaptionRule::Auto, OutputFormat::Srt};
+  settings.outputFolder = testing::Utf8(out.Path());
+
+  std::vector<std::string> reported;
+  const BatchTally all =
+      ExportBatch(projects, settings,
+                  [&](std::size_t index, const Project& project, const ProjectOutcome& outcome) {
+                    reported.push_back(std::to_string(index) + project.name + ":" + outcome.file);
+                  });
+  EXPECT_EQ(reported, (std::vector<std::string>{"0one:one.srt", "1two:two.srt", "2three:three.srt",
+                                                "3no draft:"}));
+  EXPECT_EQ(all.exported, 3u);
+  EXPECT_EQ(all.refused, 1u);
+
+  std::stop_source stop;
+  std::size_t reports = 0;
+  const BatchTally stopped = ExportBatch(
+      projects, settings,
+      [&](std::size_t, const Project&, const ProjectOutcome&) {
+        if (++reports == 1) stop.request_stop();
+      },
+      stop.get_token());
+  EXPECT_EQ(reports, 1u);
+  EXPECT_EQ(stopped.Projects(), 1u);
+  EXPECT_EQ(stopped.skipped, 1u);  // one.srt is there from the first run
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+// Many projects at once, for every front end: the draft folders to read, the projects they hold,
+// and exporting a list of projects into one folder, each into a file named after it. A front end
+// only says what it is told here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "export/batch_output.h"
+#include "export/projects.h"
+#include "export/subtitle_export.h"
+
+namespace tekora {
+
+struct DraftFolders {
+  std::vector<std::string> folders;     // to read, each once
+  std::vector<std::string> notFolders;  // named, but not folders
+};
+
+// The draft folders of a run: those `named` (by the user) when there are any, else the editors'
+// own that exist on this system; a folder written two ways (D and D/, C:/x and c:\X) once.
+// A folder that cannot be read is noted as Unreadable.
+DraftFolders FindDraftFolders(const std::vector<std::string>& named, const NoteSink& note);
+
+// The projects of the draft folders, newest first over all of them together; with `since`
+// (microseconds since 1970), only those changed since then.
+std::vector<Project> ProjectsOf(const std::vector<std::string>& draftFolders, const NoteSink& note,
+                                std::optional<std::int64_t> since = std::nullopt);
+
+// What became of one project of a batch.
+struct ProjectOutcome {
+  enum class Kind { Exported, Skipped, Encrypted, Refused, Failed };
+  enum class Refusal { NoDraft, Draft, NoTexts };
+
+  Kind kind = Kind::Refused;
+  std::string file;  // Exported: its name in the output folder; Skipped: the path that is taken
+  BatchOutput::Taken taken = BatchOutput::Taken::No;  // Skipped: what has the name
+  std::size_t captions = 0;                           // Exported
+  std::size_t segmentsLeftOut = 0;                    // Exported
+  Refusal refusal = Refusal::NoDraft;                 // Refused
+  std::string detail;  // Refused for the draft: the export's log line; Failed: the error line
+};
+
+// An export's result as a batch counts it.
+ProjectOutcome::Kind KindOf(const ExportResult& result);
+
+struct BatchTally {
+  std::size_t exported = 0, skipped = 0, encrypted = 0, refused = 0, failed = 0;
+
+  std::size_t Projects() const { return exported + skipped + encrypted + refused + failed; }
+  void Count(ProjectOutcome::Kind kind);
+};
+
+struct BatchSettings {
+  ExportOptions options;
+  std::string outputFolder;
+  bool replaceOlder = false;  // a file that was at a project's name before the run is replaced
+};
+
+// Told after each project: its place in the list, the project, what became of it.
+using ProjectReport =
+    std::function<void(std::size_t index, const Project& project, const ProjectOutcome& outcome)>;
+
+// Exports the projects in their order, through BatchOutput: each into a file named after it
+// (OutputNames), read by one ExportSession. One project's failure never stops the others; a
+// stop requested through `stop` ends the run between two projects.
+BatchTally ExportBatch(const std::vector<Project>& projects, const BatchSettings& settings,
+                       const ProjectReport& report, std::stop_token stop = {});
+
+}  // namespace tekora
