@@ -1,7 +1,11 @@
 #include "export/batch.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <utility>
 
 #include "export/draft_folders.h"
 #include "export/export_error.h"
@@ -10,71 +14,168 @@
 namespace tekora {
 namespace {
 
-// One project: exported through a temporary file and named, or why not.
-class ProjectExport {
- public:
-  ProjectExport(const BatchSettings& settings, ExportSession& session, BatchOutput& output)
-      : settings_(settings), session_(session), output_(output) {}
+ProjectOutcome Refused(ProjectOutcome::Refusal refusal, std::string detail) {
+  ProjectOutcome outcome;
+  outcome.refusal = refusal;
+  outcome.detail = std::move(detail);
+  return outcome;
+}
 
-  ProjectOutcome Run(const Project& project, const std::string& name) {
+ProjectOutcome Skipped(BatchOutput::Taken taken, std::string path) {
+  ProjectOutcome outcome;
+  outcome.kind = ProjectOutcome::Kind::Skipped;
+  outcome.taken = taken;
+  outcome.file = std::move(path);
+  return outcome;
+}
+
+ProjectOutcome Unexported(const ExportResult& result, const std::string& lastLine) {
+  if (result.outcome == ExportOutcome::NoTexts) {
+    return Refused(ProjectOutcome::Refusal::NoTexts, {});
+  }
+  ProjectOutcome outcome = Refused(ProjectOutcome::Refusal::Draft, lastLine);
+  outcome.kind = KindOf(result);
+  if (outcome.kind == ProjectOutcome::Kind::Failed) outcome.detail = result.errorLine;
+  return outcome;
+}
+
+// A project exported into a temporary file, not yet named; or what became of it instead.
+struct Prepared {
+  std::optional<ProjectOutcome> outcome;  // when there is nothing to name
+  std::string temporary;
+  std::size_t captions = 0;
+  std::size_t segmentsLeftOut = 0;
+};
+
+Prepared Prepare(const Project& project, const std::string& name, const BatchSettings& settings,
+                 ExportSession& session, BatchOutput& output) {
+  Prepared prepared;
+  if (project.draft.empty()) {
+    prepared.outcome = Refused(ProjectOutcome::Refusal::NoDraft, {});
+    return prepared;
+  }
+  if (const auto taken = output.TakenBeforeExport(name); taken != BatchOutput::Taken::No) {
+    prepared.outcome = Skipped(taken, output.PathOf(name));
+    return prepared;
+  }
+  ExportTarget target;
+  target.file = output.TemporaryPath();
+  target.replace = false;
+  std::string lastLine;
+  const ExportResult result = session.Run(project.draft, settings.options, target,
+                                          [&](std::string_view line) { lastLine = line; });
+  if (result.outcome != ExportOutcome::Exported) {
+    output.Discard(target.file);
+    prepared.outcome = Unexported(result, lastLine);
+    return prepared;
+  }
+  prepared.temporary = target.file;
+  prepared.captions = result.captions;
+  prepared.segmentsLeftOut = result.segmentsLeftOut;
+  return prepared;
+}
+
+// Gives a prepared project's file its name.
+ProjectOutcome Named(Prepared& prepared, const Project& project, const std::string& name,
+                     BatchOutput& output) {
+  if (prepared.outcome) return std::move(*prepared.outcome);
+  BatchOutput::Placement placement;
+  try {
+    placement = output.Publish(prepared.temporary, name, platform::IdentityOf(project.draft));
+  } catch (...) {
     ProjectOutcome outcome;
-    if (project.draft.empty()) return Refused(ProjectOutcome::Refusal::NoDraft, {});
-    if (const auto taken = output_.TakenBeforeExport(name); taken != BatchOutput::Taken::No) {
-      return Skipped(taken, output_.PathOf(name));
-    }
-    ExportTarget target;
-    target.file = output_.TemporaryPath();
-    target.replace = false;
-    std::string lastLine;
-    const ExportResult result = session_.Run(project.draft, settings_.options, target,
-                                             [&](std::string_view line) { lastLine = line; });
-    if (result.outcome != ExportOutcome::Exported) {
-      output_.Discard(target.file);
-      return Unexported(result, lastLine);
-    }
-    BatchOutput::Placement placement;
-    try {
-      placement = output_.Publish(target.file, name, platform::IdentityOf(project.draft));
-    } catch (...) {
-      outcome.kind = ProjectOutcome::Kind::Failed;
-      outcome.detail = CurrentErrorLine();
-      return outcome;
-    }
-    if (placement.taken != BatchOutput::Taken::No) return Skipped(placement.taken, placement.file);
-    outcome.kind = ProjectOutcome::Kind::Exported;
-    outcome.file = placement.name;
-    outcome.captions = result.captions;
-    outcome.segmentsLeftOut = result.segmentsLeftOut;
+    outcome.kind = ProjectOutcome::Kind::Failed;
+    outcome.detail = CurrentErrorLine();
     return outcome;
+  }
+  if (placement.taken != BatchOutput::Taken::No) return Skipped(placement.taken, placement.file);
+  ProjectOutcome outcome;
+  outcome.kind = ProjectOutcome::Kind::Exported;
+  outcome.file = placement.name;
+  outcome.captions = prepared.captions;
+  outcome.segmentsLeftOut = prepared.segmentsLeftOut;
+  return outcome;
+}
+
+// The drafts are read and exported by a few workers at once, each with its own session; their
+// files are named one by one in the projects' order, so that names and reports come out as a
+// run of one worker would give them.
+class Workers {
+ public:
+  Workers(const std::vector<Project>& projects, const std::vector<std::string>& names,
+          const BatchSettings& settings, BatchOutput& output, std::stop_token stop)
+      : projects_(projects),
+        names_(names),
+        settings_(settings),
+        output_(output),
+        stop_(stop),
+        prepared_(projects.size()) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t count = std::min<std::size_t>({cores, kMostWorkers, projects.size()});
+    for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  ~Workers() {
+    {
+      const std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    for (std::thread& thread : threads_) thread.join();
+    for (std::optional<Prepared>& prepared : prepared_) {  // ready, but never named
+      if (prepared && !prepared->temporary.empty()) output_.Discard(prepared->temporary);
+    }
+  }
+
+  // Waits for the project at `index`; nothing when the run was stopped before it.
+  std::optional<Prepared> Take(std::size_t index) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return prepared_[index].has_value() || (next_ <= index && stopped_); });
+    return std::exchange(prepared_[index], std::nullopt);
   }
 
  private:
-  static ProjectOutcome Refused(ProjectOutcome::Refusal refusal, std::string detail) {
-    ProjectOutcome outcome;
-    outcome.refusal = refusal;
-    outcome.detail = std::move(detail);
-    return outcome;
-  }
-  static ProjectOutcome Skipped(BatchOutput::Taken taken, std::string path) {
-    ProjectOutcome outcome;
-    outcome.kind = ProjectOutcome::Kind::Skipped;
-    outcome.taken = taken;
-    outcome.file = std::move(path);
-    return outcome;
-  }
-  static ProjectOutcome Unexported(const ExportResult& result, const std::string& lastLine) {
-    if (result.outcome == ExportOutcome::NoTexts) {
-      return Refused(ProjectOutcome::Refusal::NoTexts, {});
+  static constexpr std::size_t kMostWorkers = 4;
+
+  void Work() {
+    ExportSession session;
+    for (;;) {
+      std::size_t index;
+      {
+        const std::lock_guard lock(mutex_);
+        if (finished_ || next_ == projects_.size()) return;
+        if (stop_.stop_requested()) {
+          stopped_ = true;
+          ready_.notify_all();
+          return;
+        }
+        index = next_++;
+      }
+      Prepared prepared;
+      try {
+        prepared = Prepare(projects_[index], names_[index], settings_, session, output_);
+      } catch (...) {  // memory, say: that project's failure, not the run's end
+        ProjectOutcome failed;
+        failed.kind = ProjectOutcome::Kind::Failed;
+        failed.detail = CurrentErrorLine();
+        prepared.outcome = std::move(failed);
+      }
+      const std::lock_guard lock(mutex_);
+      prepared_[index] = std::move(prepared);
+      ready_.notify_all();
     }
-    ProjectOutcome outcome = Refused(ProjectOutcome::Refusal::Draft, lastLine);
-    outcome.kind = KindOf(result);
-    if (outcome.kind == ProjectOutcome::Kind::Failed) outcome.detail = result.errorLine;
-    return outcome;
   }
 
+  const std::vector<Project>& projects_;
+  const std::vector<std::string>& names_;
   const BatchSettings& settings_;
-  ExportSession& session_;
   BatchOutput& output_;
+  std::stop_token stop_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<std::optional<Prepared>> prepared_;
+  std::size_t next_ = 0;  // the next project to take up
+  bool stopped_ = false;
+  bool finished_ = false;
+  std::vector<std::thread> threads_;  // last: started once everything above is ready
 };
 
 }  // namespace
@@ -140,14 +241,16 @@ void BatchTally::Count(ProjectOutcome::Kind kind) {
 BatchTally ExportBatch(const std::vector<Project>& projects, const BatchSettings& settings,
                        const ProjectReport& report, std::stop_token stop) {
   OutputNames names;
-  BatchOutput output(settings.outputFolder, settings.replaceOlder);
-  ExportSession session;
-  ProjectExport exporter(settings, session, output);
   const std::string extension(FormatExtension(settings.options.format));
+  std::vector<std::string> fileNames;
+  for (const Project& project : projects) fileNames.push_back(names.For(project.name, extension));
+  BatchOutput output(settings.outputFolder, settings.replaceOlder);
   BatchTally tally;
+  Workers workers(projects, fileNames, settings, output, stop);
   for (std::size_t i = 0; i < projects.size() && !stop.stop_requested(); ++i) {
-    const ProjectOutcome outcome =
-        exporter.Run(projects[i], names.For(projects[i].name, extension));
+    std::optional<Prepared> prepared = workers.Take(i);
+    if (!prepared) break;
+    const ProjectOutcome outcome = Named(*prepared, projects[i], fileNames[i], output);
     tally.Count(outcome.kind);
     if (report) report(i, projects[i], outcome);
   }

@@ -41,14 +41,24 @@ BatchOutput::Taken BatchOutput::Why(const platform::Entry& entry,
 }
 
 BatchOutput::Taken BatchOutput::TakenBeforeExport(const std::string& name) const {
-  return Why(platform::EntryAt(PathOf(name)), {});
+  const platform::Entry entry = platform::EntryAt(PathOf(name));
+  const std::lock_guard lock(mutex_);
+  return Why(entry, {});
 }
 
-std::string BatchOutput::TemporaryPath() { return PathOf(TemporaryName(++temporaries_)); }
+std::string BatchOutput::TemporaryPath() {
+  unsigned number;
+  {
+    const std::lock_guard lock(mutex_);
+    number = ++temporaries_;
+  }
+  return PathOf(TemporaryName(number));
+}
 
 BatchOutput::Placement BatchOutput::Publish(const std::string& temporary, const std::string& name,
                                             const std::optional<platform::FileIdentity>& keep) {
   const std::optional<platform::FileIdentity> identity = platform::IdentityOf(temporary);
+  const std::lock_guard lock(mutex_);
   try {
     for (int copy = 1; copy <= kMostCopies; ++copy) {
       const std::string numbered = copy == 1 ? name : NumberedName(name, copy);

@@ -2,9 +2,11 @@
 // in the output folder and only then given its name, in one step: no name ever holds a file cut
 // short (a full disk, a size limit, a killed run leave at most a temporary file), a replaced name
 // never changes the data of another link to the old file, and two names the file system takes
-// for one never share a file. Used by every front end that exports a batch.
+// for one never share a file. Used by every front end that exports a batch; its functions may be
+// called from several threads.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -54,6 +56,7 @@ class BatchOutput {
 
   std::string folder_;
   bool replaceOlder_;
+  mutable std::mutex mutex_;                  // for what follows
   std::set<platform::FileIdentity> written_;  // the files this run has named
   unsigned temporaries_ = 0;
 };
