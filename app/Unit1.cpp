@@ -9,7 +9,7 @@
 #include "app/vcl/Registry.h"
 #include "export/draft_folders.h"
 #include "export/advice.h"
-#include "export/subtitle_export.h"
+#include "export/export_run.h"
 #include "win/console.h"
 #include "win/scoped_win.h"
 #include "win/wide_text.h"

@@ -9,7 +9,7 @@
 
 #include "export/messages.h"
 #include "export/platform.h"
-#include "export/subtitle_export.h"
+#include "export/export_run.h"
 
 namespace tekora::cli {
 

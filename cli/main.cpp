@@ -13,7 +13,7 @@
 #include "cli/projects_run.h"
 #include "export/batch_output.h"
 #include "export/export_error.h"
-#include "export/subtitle_export.h"
+#include "export/export_run.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "export/batch_output.h"
 #include "export/projects.h"
-#include "export/subtitle_export.h"
+#include "export/export_run.h"
 
 namespace tekora {
 

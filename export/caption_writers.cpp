@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "export/caption_writer.h"
+#include "export/caption_writers.h"
 
 namespace tekora {
 namespace {

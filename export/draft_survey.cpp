@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "export/caption_rules.h"
-#include "export/draft_file.h"
+#include "export/draft_document.h"
 #include "export/timeline.h"
 
 namespace tekora {

@@ -1,4 +1,4 @@
-#include "export/caption_writer.h"
+#include "export/caption_writers.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 
 #include "export/caption_rules.h"
 #include "export/draft_json.h"
-#include "export/subtitle_export.h"
+#include "export/export_run.h"
 #include "tests/test_files.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "export/platform.h"
-#include "export/subtitle_export.h"
+#include "export/export_run.h"
 #include "tests/test_files.h"
 
 namespace tekora {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "export/platform.h"
-#include "export/subtitle_export.h"
+#include "export/export_run.h"
 #include "win/file_system.h"
 #include "win/wide_text.h"
 #include "tests/test_files.h"

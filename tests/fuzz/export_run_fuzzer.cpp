@@ -29,7 +29,7 @@
 #include "export/caption_rules.h"
 #include "export/draft_encoding.h"
 #include "export/draft_json.h"
-#include "export/subtitle_export.h"
+#include "export/export_run.h"
 #include "tests/fuzz/utf8.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "export/draft_file.h"
+#include "export/draft_document.h"
 
 #include <cstring>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "export/subtitle_export.h"
+#include "export/export_run.h"
 
 #include <gtest/gtest.h>
 

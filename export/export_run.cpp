@@ -1,4 +1,4 @@
-#include "export/subtitle_export.h"
+#include "export/export_run.h"
 
 #include <cstdio>
 #include <memory>
@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "export/chunked_list.h"
-#include "export/draft_file.h"
+#include "export/draft_document.h"
 #include "export/draft_survey.h"
 #include "export/export_error.h"
 #include "export/log_messages.h"

@@ -10,7 +10,7 @@
 
 #include "export/caption_output.h"
 #include "export/caption_rules.h"
-#include "export/caption_writer.h"
+#include "export/caption_writers.h"
 #include "export/platform.h"
 
 namespace tekora {
