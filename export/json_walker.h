@@ -4,8 +4,8 @@
 // check the structure around it. The caller takes what it wants through callbacks, each given a
 // JsonValue and bound to return the JsonConsumed that only reading that value whole gives back.
 //
-// Everything here is a template or inline so that the caller's callbacks are compiled into the
-// walk: a draft holds millions of values, and an indirect call for each would show.
+// The steps taken for each value are templates or inline, so that the caller's callbacks are
+// compiled into the walk: a draft holds millions of values, and an indirect call for each shows.
 #pragma once
 
 #include <simdjson.h>
@@ -152,7 +152,8 @@ class JsonValue {
     if (depth_ + 1 > kMaxJsonDepth) return JsonConsumed(simdjson::DEPTH_ERROR);
     simdjson::ondemand::object object;
     if (const auto error = value_.get_object().get(object)) return JsonConsumed(error);
-    return JsonConsumed(json_walk::Members(object, textEnd_, Inside(onMember)));
+    return JsonConsumed(
+        json_walk::Members(object, textEnd_, MembersAt(depth_, textEnd_, onMember)));
   }
 
   // Each element of an array, in order, to `onElement(JsonValue) -> JsonConsumed`; `isArray`
@@ -189,11 +190,6 @@ class JsonValue {
     return [&onMember, depth, textEnd](std::string_view key, simdjson::ondemand::value& value) {
       return onMember(key, JsonValue(value, depth + 1, textEnd)).error();
     };
-  }
-
-  template <typename OnMember>
-  auto Inside(OnMember& onMember) const {
-    return MembersAt(depth_, textEnd_, onMember);
   }
 
   simdjson::ondemand::value& value_;
