@@ -24,6 +24,15 @@ int Descriptor(std::intptr_t native) { return static_cast<int>(native); }
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
+// POSIX.1-2008 names the modification time st_mtim; macOS keeps its older name.
+const timespec& ModificationTime(const struct stat& info) {
+#ifdef __APPLE__
+  return info.st_mtimespec;
+#else
+  return info.st_mtim;
+#endif
+}
+
 }  // namespace
 
 std::string LastSystemError() { return SystemReason(errno); }
@@ -120,7 +129,8 @@ std::optional<std::string> ResolvedPath(const std::string& path) {
 std::optional<std::int64_t> ModifiedTime(const std::string& path) {
   struct stat info {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000 + info.st_mtim.tv_nsec / 1000;
+  const timespec& modified = ModificationTime(info);
+  return static_cast<std::int64_t>(modified.tv_sec) * 1'000'000 + modified.tv_nsec / 1000;
 }
 
 char PathSeparator() { return '/'; }

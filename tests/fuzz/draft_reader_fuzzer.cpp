@@ -30,7 +30,7 @@ using tekora::DraftShape;
 using tekora::kLatestTime;
 namespace dom = simdjson::dom;
 
-// The reader refuses containers nested deeper than this (kMaxDepth in draft_json.cpp).
+// The reader refuses containers nested deeper than this (kMaxJsonDepth in json_walker.h).
 constexpr int kReaderDepth = 1024;
 
 // One thing the reader tells; the harness's expectation is a list of the same.
