@@ -1,6 +1,9 @@
 #include "cli/terminal_text.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "export/utf8.h"
 
 namespace tekora::cli {
 namespace {
@@ -10,55 +13,9 @@ constexpr char32_t kReplacement = 0xFFFD;
 // The next code point of `text` from `at`, moving `at` past it; U+FFFD for a byte that does not
 // start a valid sequence (one byte is then taken).
 char32_t NextCodePoint(std::string_view text, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length = lead < 0x80           ? 1
-                       : (lead >> 5) == 0x6  ? 2
-                       : (lead >> 4) == 0xE  ? 3
-                       : (lead >> 3) == 0x1E ? 4
-                                             : 0;
-  if (length == 0 || at + length > text.size()) {
-    ++at;
-    return kReplacement;
-  }
-  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) {
-      ++at;
-      return kReplacement;
-    }
-    code = (code << 6) | (byte(at + i) & 0x3F);
-  }
-  const char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  at += length;
-  const bool valid =
-      code >= shortest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-  return valid ? code : kReplacement;
-}
-
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-bool IsControl(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
-
-bool IsBidirectionalControl(char32_t code) {
-  return code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
-         (code >= 0x2066 && code <= 0x2069) || code == 0x061C;
+  const std::optional<utf8::Decoded> decoded = utf8::Decode(text, at);
+  at += decoded ? decoded->length : 1;
+  return decoded ? decoded->code : kReplacement;
 }
 
 bool IsWide(char32_t c) {
@@ -88,10 +45,10 @@ std::string Shown(std::string_view text, std::size_t longest) {
     char32_t code = NextCodePoint(text, at);
     if (code == '\t' || code == '\n' || code == '\r') {
       code = ' ';
-    } else if (IsControl(code) || IsBidirectionalControl(code)) {
+    } else if (utf8::IsControl(code) || utf8::IsBidirectionalControl(code)) {
       code = kReplacement;
     }
-    AppendUtf8(shown, code);
+    utf8::Append(shown, code);
     ++count;
   }
   return shown;

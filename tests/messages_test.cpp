@@ -64,8 +64,8 @@ TEST(TerminalText, ShownKeepsTextOnOneLineAndHarmless) {
       {"a\tb\nc\rd", "a b c d"},
       {"\x1b]0;title\x07", "\xEF\xBF\xBD]0;title\xEF\xBF\xBD"},  // no escape sequence survives
       {"rtl\u202Egnp.exe", "rtl\xEF\xBF\xBDgnp.exe"},
-      {"\xC2\x85next", "\xEF\xBF\xBDnext"},        // C1
-      {"bad\xC0\xAFutf8", "bad\xEF\xBF\xBDutf8"},  // an overlong form
+      {"\xC2\x85next", "\xEF\xBF\xBDnext"},                    // C1
+      {"bad\xC0\xAFutf8", "bad\xEF\xBF\xBD\xEF\xBF\xBDutf8"},  // an overlong form, byte by byte
       {"[9/9] forged\x7F", "[9/9] forged\xEF\xBF\xBD"},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(cli::Shown(text), shown) << text;

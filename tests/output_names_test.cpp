@@ -65,6 +65,9 @@ TEST(CaseFoldedKey, NamesOneFileOnWindowsOrMacOsShareAKey) {
   for (const auto& [a, b] : same) EXPECT_EQ(CaseFoldedKey(a), CaseFoldedKey(b)) << a << " " << b;
   EXPECT_NE(CaseFoldedKey("第一集"), CaseFoldedKey("第二集"));
   EXPECT_NE(CaseFoldedKey("a"), CaseFoldedKey("b"));
+  // The key is the folded name itself, in UTF-8: names that differ stay apart.
+  EXPECT_EQ(CaseFoldedKey("VIDÉO ΩMEGA ＡＢ"), "vidéo ωmega ａｂ");
+  EXPECT_NE(CaseFoldedKey("é中"), CaseFoldedKey("中é"));
 }
 
 TEST(OutputNames, NumbersRepeatedNamesWithoutRegardToCase) {
