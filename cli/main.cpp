@@ -153,26 +153,14 @@ int Main(int argc, char** argv) {
   const std::vector<std::string> folders =
       args.all ? cli::DraftFolders(args, reporter) : std::vector<std::string>{};
   if (args.all && folders.empty()) return cli::kRefused;
-  if (const auto editorFolder = tekora::EditorFolderHolding(outputFolder, folders, true)) {
-    return UsageError(
-        tekora::Say(language, Message::kOutputInDraftFolder, {outputFolder, *editorFolder}),
-        language);
-  }
   const std::vector<tekora::Project> projects =
       cli::ProjectsToExport(args, folders, since, reporter);
-  if (!args.all) {
-    std::vector<std::string> projectFolders;
-    for (const tekora::Project& project : projects) {
-      projectFolders.push_back(project.folder.empty()
-                                   ? std::string(tekora::platform::ParentOf(project.draft))
-                                   : project.folder);
-    }
-    if (const auto editorFolder =
-            tekora::EditorFolderHolding(outputFolder, projectFolders, false)) {
-      return UsageError(
-          tekora::Say(language, Message::kOutputIsProjectFolder, {outputFolder, *editorFolder}),
-          language);
-    }
+  const auto forbidden = tekora::ForbiddenOutputFolder(
+      outputFolder, folders, args.all ? std::vector<tekora::Project>{} : projects);
+  if (forbidden) {
+    const Message message =
+        forbidden->draftFolder ? Message::kOutputInDraftFolder : Message::kOutputIsProjectFolder;
+    return UsageError(tekora::Say(language, message, {outputFolder, forbidden->folder}), language);
   }
   return cli::ExportProjects(projects, args, outputFolder, reporter);
 }

@@ -216,6 +216,23 @@ std::vector<Project> ProjectsOf(const std::vector<std::string>& draftFolders, co
   return projects;
 }
 
+std::optional<ForbiddenOutput> ForbiddenOutputFolder(const std::string& outputFolder,
+                                                     const std::vector<std::string>& draftFolders,
+                                                     const std::vector<Project>& namedProjects) {
+  if (auto folder = EditorFolderHolding(outputFolder, draftFolders, true)) {
+    return ForbiddenOutput{std::move(*folder), true};
+  }
+  std::vector<std::string> projectFolders;
+  for (const Project& project : namedProjects) {
+    projectFolders.push_back(project.folder.empty() ? std::string(platform::ParentOf(project.draft))
+                                                    : project.folder);
+  }
+  if (auto folder = EditorFolderHolding(outputFolder, projectFolders, false)) {
+    return ForbiddenOutput{std::move(*folder), false};
+  }
+  return std::nullopt;
+}
+
 ProjectOutcome::Kind KindOf(const ExportResult& result) {
   switch (result.outcome) {
     case ExportOutcome::Exported: return ProjectOutcome::Kind::Exported;

@@ -62,6 +62,17 @@ struct BatchSettings {
   bool replaceOlder = false;  // a file that was at a project's name before the run is replaced
 };
 
+// Where a batch must not write: the output folder is a draft folder it reads, or lies inside
+// one, or it is the folder of one of the projects the user named, where a project's name could be
+// the name of one of the editor's files (draft_content, root_meta_info).
+struct ForbiddenOutput {
+  std::string folder;  // the editor's folder it is, or lies inside
+  bool draftFolder = false;
+};
+std::optional<ForbiddenOutput> ForbiddenOutputFolder(const std::string& outputFolder,
+                                                     const std::vector<std::string>& draftFolders,
+                                                     const std::vector<Project>& namedProjects);
+
 // Told after each project: its place in the list, the project, what became of it.
 using ProjectReport =
     std::function<void(std::size_t index, const Project& project, const ProjectOutcome& outcome)>;
