@@ -6,7 +6,8 @@ Run: man_page.py --help2man HELP2MAN --program TEKORA_EXPORT --name SUMMARY --ou
 help2man fills every paragraph, which runs the help's examples into one block, and it copies
 CLI11's constraint notes ("Excludes: ...", "Needs: ...") into the option headings. So help2man is
 given the help text with those notes dropped and without its example block, and the examples
-come back through an include file as a section of their own, one per line.
+come back through an include file as a section of their own, one per line; the rows of the
+formats' small table keep a line each.
 """
 import argparse
 import os
@@ -61,6 +62,15 @@ def include_file(examples):
     return "[EXAMPLES]\n.nf\n.RS\n%s\n.RE\n.fi\n" % body
 
 
+# A row of a small table in an option's help ("srt   SubRip subtitles ..."): a name, then two or
+# more spaces. roff would fill it into the line before; a break keeps it a row.
+TABLE_ROW = re.compile(r"^[a-z0-9]+ {2,}\S", re.MULTILINE)
+
+
+def with_table_rows_kept(page):
+    return TABLE_ROW.sub(lambda match: ".br\n" + match.group(0), page)
+
+
 def stand_in_program(folder, name, help_text, version_text):
     """An executable that answers --help and --version with the given texts, for help2man."""
     (folder / "help.txt").write_text(help_text, encoding="utf-8")
@@ -94,6 +104,8 @@ def main():
         subprocess.run([args.help2man, "--no-info", "--include", str(include),
                         "--name", args.name, "--output", args.output, str(program)],
                        check=True, env=dict(os.environ, **ENGLISH))
+    page = Path(args.output)
+    page.write_text(with_table_rows_kept(page.read_text(encoding="utf-8")), encoding="utf-8")
 
 
 if __name__ == "__main__":

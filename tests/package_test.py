@@ -195,6 +195,9 @@ class LinuxArchiveTest(unittest.TestCase):
         self.assertGreater(len(lines), 1)
         for line in lines:
             self.assertRegex(line, r"^tekora\\-export( |$)")
+        # The formats' small table under --format keeps a row a line.
+        for name in ("txt", "srt", "vtt", "lrc", "json"):
+            self.assertRegex(manual, r"\n\.br\n%s {2,}\S" % name)
 
     def test_program_needs_only_glibc_and_exports_as_the_build_does(self):
         with unpacked_archive() as top, tempfile.TemporaryDirectory() as output:
