@@ -179,6 +179,40 @@ class ExportTest(ProjectWindowTestCase):
         self.assertIn("2 projects", status)
 
 
+class PathsTest(ProjectWindowTestCase):
+    """Folders chosen in Explorer: on the command line of the first start, and handed by a
+    second start to the window already open."""
+
+    def project_copy(self, name):
+        folder = self.scratch / name
+        shutil.copytree(FIXTURE / "8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B", folder)
+        return self.wine.host_path(folder)
+
+    def checked_folders(self):
+        return [r["cells"][FOLDER] for r in self.surveyed_rows() if r["checked"]]
+
+    def test_paths_are_added_checked_and_a_second_start_hands_its_own_over(self):
+        first, second = self.project_copy("外部 一"), self.project_copy("外部 二")
+        self.open_projects(args=[first])
+        self.assertEqual(self.checked_folders(), [first])
+        listed = len(self.rows())
+        second_start = App(self.wine, self.probe, APP, self.session.logs, args=[second],
+                           title=self.title)
+        try:
+            self.assertEqual(second_start.process.wait(30), 0, "the second start ends")
+        finally:
+            if second_start.process.poll() is None:
+                second_start.process.kill()
+            second_start.out.close()
+            second_start.err.close()
+        rows = poll(self.rows, lambda rows: len(rows) == listed + 1)
+        self.assertEqual(len(rows), listed + 1)
+        self.assertEqual(self.checked_folders(), [first, second])
+        self.assertEqual(gui_test.run_logged(
+            ["xwininfo", "-display", self.session.xvfb.display, "-root", "-children"],
+            self.wine.env, 60)[1].count('"%s"' % self.title), 1, "one window")
+
+
 class ScaleTest(ProjectWindowTestCase):
     def test_nothing_clipped_at_100_and_150_percent(self):
         for dpi in (96, 144):
