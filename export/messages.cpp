@@ -237,6 +237,13 @@ const std::vector<MessageText> kCatalogue = {
      "草稿文件或项目文件夹，例：draft_content.json"},
 };
 
+std::string_view Pattern(Language language, Message message) {
+  const MessageText& row = kCatalogue.at(static_cast<std::size_t>(message));
+  return language == Language::Chinese ? row.chinese : row.english;
+}
+
+}  // namespace
+
 std::string Filled(std::string_view pattern, std::span<const std::string_view> arguments) {
   std::string text;
   std::size_t next = 0;
@@ -249,13 +256,6 @@ std::string Filled(std::string_view pattern, std::span<const std::string_view> a
   }
   return text;
 }
-
-std::string_view Pattern(Language language, Message message) {
-  const MessageText& row = kCatalogue.at(static_cast<std::size_t>(message));
-  return language == Language::Chinese ? row.chinese : row.english;
-}
-
-}  // namespace
 
 Language LanguageOfLocale(std::string_view locale) {
   const bool chinese = locale.size() >= 2 && (locale[0] == 'z' || locale[0] == 'Z') &&

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,6 +121,9 @@ struct MessageText {
 
 // The whole catalogue, one row per message in the order of the enumeration.
 const std::vector<MessageText>& MessageCatalogue();
+
+// `pattern` with each %s replaced by the next of `arguments` (missing ones by nothing).
+std::string Filled(std::string_view pattern, std::span<const std::string_view> arguments);
 
 // The message in `language`, each %s replaced by the next of `arguments` (missing ones by
 // nothing).

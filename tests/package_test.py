@@ -24,10 +24,18 @@ from captured_run import run_captured
 
 ARGS = None
 
-WINDOWS_FILES = {"Tekora.exe", "tekora-export.exe", "README.txt", "LICENSE.txt",
+WINDOWS_FILES = {"Tekora.exe", "TekoraProjects.exe", "tekora-export.exe", "README.txt", "LICENSE.txt",
                  "licenses/PCRE2.txt", "licenses/simdjson.txt", "licenses/CLI11.txt",
                  "licenses/MinGW-w64.txt"}
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tekora"
+JSON_VERBS = r"HKCU\Software\Classes\SystemFileAssociations\.json\shell"
+# The project window's right-click verbs: the key, and the file names it applies to (none: every
+# folder).
+PROJECT_VERBS = [
+    (r"HKCU\Software\Classes\Directory\shell\TekoraProjects", None),
+    (JSON_VERBS + r"\TekoraProjects.draft_content", "draft_content.json"),
+    (JSON_VERBS + r"\TekoraProjects.draft_info", "draft_info.json"),
+]
 
 
 def version_line():
@@ -101,8 +109,13 @@ class WindowsInstallerTest(unittest.TestCase):
         wine = WineSession(ARGS.emulator)
         profile = wine.unix_path(wine.expand("USERPROFILE"))
         install_dir = wine.expand("LOCALAPPDATA") / "Programs" / "Tekora"
-        shortcut = wine.unix_path(wine.expand("APPDATA") / "Microsoft" / "Windows" /
-                                  "Start Menu" / "Programs" / "Tekora.lnk")
+        start_menu = wine.expand("APPDATA") / "Microsoft" / "Windows" / "Start Menu" / "Programs"
+        shortcut = wine.unix_path(start_menu / "Tekora.lnk")
+        # The installer speaks English in the suite's Wine.
+        project_shortcuts = [wine.unix_path(start_menu / "Tekora Projects.lnk"),
+                             wine.unix_path(wine.expand("APPDATA") / "Microsoft" / "Windows" /
+                                            "SendTo" / "Tekora Projects.lnk")]
+        json_default = wine.registry_key(r"HKCU\Software\Classes\.json")
         if wine.registry_key(UNINSTALL_KEY) is not None:
             self.fail("Tekora is installed in %s already" % wine.env.get("WINEPREFIX", "Wine"))
         before = files_below(profile)
@@ -114,6 +127,21 @@ class WindowsInstallerTest(unittest.TestCase):
         self.assertTrue(shortcut.is_file(), "no Start-menu shortcut at %s" % shortcut)
         self.assertIn("Tekora.exe".encode("utf-16-le"), shortcut.read_bytes(),
                       "the shortcut does not start Tekora.exe")
+        for project_shortcut in project_shortcuts:
+            self.assertTrue(project_shortcut.is_file(), "no shortcut at %s" % project_shortcut)
+            self.assertIn("TekoraProjects.exe".encode("utf-16-le"), project_shortcut.read_bytes())
+        command = '"%s" "%%1"' % (install_dir / "TekoraProjects.exe")
+        for key, applies_to in PROJECT_VERBS:
+            with self.subTest(verb=key):
+                verb = wine.registry_key(key)
+                self.assertIsNotNone(verb, "no verb at %s" % key)
+                self.assertIn("REG_SZ    Export captions with Tekora", verb)
+                if applies_to:
+                    self.assertIn('AppliesTo    REG_SZ    System.FileName:"%s"' % applies_to,
+                                  verb)
+                self.assertIn("REG_SZ    " + command, wine.registry_key(key + r"\command"))
+        self.assertEqual(wine.registry_key(r"HKCU\Software\Classes\.json"), json_default,
+                         ".json's own key is left alone")
         entry = wine.registry_key(UNINSTALL_KEY)
         self.assertIsNotNone(entry, "no entry in Apps & features")
         for value in ("DisplayName    REG_SZ    Tekora",
@@ -128,6 +156,10 @@ class WindowsInstallerTest(unittest.TestCase):
         wait_until_gone(installed)
         self.assertFalse(installed.exists(), "the uninstaller left %s" % installed)
         self.assertFalse(shortcut.exists(), "the uninstaller left the shortcut")
+        for project_shortcut in project_shortcuts:
+            self.assertFalse(project_shortcut.exists(), "the uninstaller left %s" % project_shortcut)
+        for key, _ in PROJECT_VERBS:
+            self.assertIsNone(wine.registry_key(key), "the uninstaller left %s" % key)
         self.assertIsNone(wine.registry_key(UNINSTALL_KEY), "the uninstaller left its entry")
         # Only NSIS's own copy of the uninstaller stays in the temporary folder: it runs from
         # there and asks the system to delete it at the next start.

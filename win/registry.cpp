@@ -36,4 +36,19 @@ RegistryText ReadRegistryText(HKEY key, const wchar_t* name) {
   return {RegistryTextStatus::Text, std::move(text)};
 }
 
+RegistryKey CreateRegistryKey(HKEY root, const wchar_t* subkey) {
+  HKEY created = nullptr;
+  if (::RegCreateKeyExW(root, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                        nullptr, &created, nullptr) != ERROR_SUCCESS) {
+    return {};
+  }
+  return RegistryKey(created);
+}
+
+bool WriteRegistryText(HKEY key, const wchar_t* name, const std::wstring& text) {
+  const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+  return ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          bytes) == ERROR_SUCCESS;
+}
+
 }  // namespace tekora::win

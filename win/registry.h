@@ -1,6 +1,6 @@
-// Reading text values of the registry: the one Win32 path behind the window's and the command
-// line's reads of the editor's draft folder. Each caller decides what a missing value, a value of
-// another type or one that changed under it means to its user.
+// Reading and writing text values of the registry: the one Win32 path behind the window's and the
+// command line's reads of the editor's draft folder. Each caller decides what a missing value, a
+// value of another type or one that changed under it means to its user.
 #pragma once
 
 #include <windows.h>
@@ -30,5 +30,12 @@ struct RegistryText {
 };
 
 RegistryText ReadRegistryText(HKEY key, const wchar_t* name);
+
+// Opens `subkey` under `root` for writing, making it when it is missing; an empty key when that
+// is refused.
+RegistryKey CreateRegistryKey(HKEY root, const wchar_t* subkey);
+
+// Stores `text` as a REG_SZ value; false when the registry refuses it.
+bool WriteRegistryText(HKEY key, const wchar_t* name, const std::wstring& text);
 
 }  // namespace tekora::win

@@ -280,28 +280,30 @@ class Probe:
 class App:
     """The program under test, started in the prefix; stopped whatever happens."""
 
-    def __init__(self, wine, probe, path, log_dir):
-        self.wine, self.probe = wine, probe
+    def __init__(self, wine, probe, path, log_dir, args=(), env=None, title=None):
+        self.wine, self.probe, self.name = wine, probe, Path(path).name
+        self.title = title or TITLE
         self.out = open(Path(log_dir) / "app.stdout", "wb")
         self.err = open(Path(log_dir) / "app.stderr", "wb")
         # Started in the prefix's C: drive: a file the program writes relative to the current
         # drive stays inside the prefix.
-        self.process = subprocess.Popen(["wine", str(path)], env=wine.env, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen(["wine", str(path), *map(str, args)],
+                                        env=env or wine.env, stdin=subprocess.DEVNULL,
                                         stdout=self.out, stderr=self.err,
                                         cwd=wine.prefix / "drive_c")
 
     def state(self):
         """Whether it still runs, else its exit status and the end of what it wrote."""
         if self.process.poll() is None:
-            return "Tekora.exe is running"
+            return "%s is running" % self.name
         self.err.flush()
         tail = Path(self.err.name).read_bytes()[-2000:].decode("utf-8", "replace")
-        return "Tekora.exe exited with status %s; stderr: %s" % (self.process.returncode, tail)
+        return "%s exited with status %s; stderr: %s" % (self.name, self.process.returncode, tail)
 
     def stop(self):
         if self.process.poll() is None:
             try:
-                self.probe("close", "--no-msgbox", "--timeout", "0", TITLE)
+                self.probe("close", "--no-msgbox", "--timeout", "0", self.title)
                 self.process.wait(5)
             except (ProbeError, subprocess.TimeoutExpired):
                 pass
@@ -311,7 +313,7 @@ class App:
         self.out.close()
         self.err.close()
         # Its windows go with it; make sure before the next case looks for one.
-        self.probe("gone", "--timeout", "10000", TITLE)
+        self.probe("gone", "--timeout", "10000", self.title)
 
 
 # ---------------------------------------------------------------------------------------------

@@ -33,6 +33,9 @@
 //   tree TITLE [ITEM...]       a tree view's selected item as the texts from the top down to it;
 //                              with ITEMs, first opens each in turn from the top and selects the
 //                              last, as a user clicking through the tree does
+//   rows TITLE                 a report list view's rows: cells, check box, selection
+//   row TITLE INDEX STATE      checks, unchecks or selects a list view's row (check, uncheck,
+//                              select), as a click would
 //   close TITLE                post WM_CLOSE
 //   setreg KEY NAME TYPE HEX   write a registry value from raw bytes in hex (so that REG_SZ data
 //                              may hold a NUL); KEY starts with HKCU\ or HKLM\; TYPE is REG_SZ,
@@ -808,7 +811,8 @@ HWND DescendantOfClass(HWND window, const wchar_t* cls) {
   return nullptr;
 }
 
-std::vector<std::wstring> ListViewTexts(HWND list, std::string& error) {
+// The texts of one column (`subItem`) of a list view, row by row.
+std::vector<std::wstring> ListViewTexts(HWND list, std::string& error, int subItem = 0) {
   std::vector<std::wstring> texts;
   RemoteBuffer buffer(list, kItemBufferSize);
   if (!buffer) {
@@ -818,7 +822,7 @@ std::vector<std::wstring> ListViewTexts(HWND list, std::string& error) {
   const auto count = SendBounded(list, LVM_GETITEMCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
     LVITEMW item = {};
-    item.iSubItem = 0;
+    item.iSubItem = subItem;
     item.pszText = reinterpret_cast<LPWSTR>(buffer.At(kItemTextOffset));
     item.cchTextMax = static_cast<int>(kItemTextChars);
     const wchar_t nothing = 0;
@@ -1358,6 +1362,61 @@ int ShowTreeItem(const Request& request) {
   return 0;
 }
 
+// A report list view's rows: each row's cells, whether it is checked and whether selected.
+int ListRows(const Request& request) {
+  HWND list = DescendantOfClass(request.window, WC_LISTVIEWW);
+  if (!list) return Fail("no list view in " + Describe(request.selector));
+  HWND header = reinterpret_cast<HWND>(SendBounded(list, LVM_GETHEADER, 0, 0));
+  const auto columns = header ? SendBounded(header, HDM_GETITEMCOUNT, 0, 0) : 1;
+  std::string error;
+  std::vector<std::vector<std::wstring>> cells;
+  for (int column = 0; column < columns; ++column) {
+    cells.push_back(ListViewTexts(list, error, column));
+    if (!error.empty()) return Fail(error);
+  }
+  std::string rows = "[";
+  const auto count = SendBounded(list, LVM_GETITEMCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    std::vector<std::wstring> row;
+    for (const auto& column : cells)
+      row.push_back(i < static_cast<LRESULT>(column.size()) ? column[i] : L"");
+    const auto state = SendBounded(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i),
+                                   LVIS_STATEIMAGEMASK | LVIS_SELECTED);
+    rows += (i > 0 ? "," : "") + Object()
+                                     .Raw("cells", TextArray(row))
+                                     .Add("checked", ((state & LVIS_STATEIMAGEMASK) >> 12) == 2)
+                                     .Add("selected", (state & LVIS_SELECTED) != 0)
+                                     .Text();
+  }
+  Print(Object().Raw("rows", rows + "]").Text());
+  return 0;
+}
+
+// Sets a list view row's state as a user's click would: `check`, `uncheck` or `select`.
+int SetListRow(const Request& request) {
+  HWND list = DescendantOfClass(request.window, WC_LISTVIEWW);
+  if (!list) return Fail("no list view in " + Describe(request.selector));
+  const int index = static_cast<int>(std::wcstol(request.args[1].c_str(), nullptr, 10));
+  LVITEMW item = {};
+  const std::wstring& what = request.args[2];
+  if (what == L"check" || what == L"uncheck") {
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(what == L"check" ? 2 : 1);
+  } else if (what == L"select") {
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  } else {
+    return Fail("not check, uncheck or select: " + Utf8(what));
+  }
+  RemoteBuffer buffer(list, sizeof item);
+  if (!buffer || !buffer.Write(0, &item, sizeof item))
+    return Fail("cannot reach the list view's memory");
+  SendBounded(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
+              reinterpret_cast<LPARAM>(buffer.At(0)));
+  Print(Object().Add("row", index).Text());
+  return 0;
+}
+
 int Close(const Request& request) {
   const HWND window = request.window;
   PostMessageW(window, WM_CLOSE, 0, 0);
@@ -1399,6 +1458,8 @@ constexpr Command kCommands[] = {
     {L"settext", 3, 3, Target::Window, &SetText},
     {L"filedialog", 1, 1, Target::Window, &FileDialog},
     {L"tree", 1, kAnyNumber, Target::Window, &ShowTreeItem},
+    {L"rows", 1, 1, Target::Window, &ListRows},
+    {L"row", 3, 3, Target::Window, &SetListRow},
     {L"close", 1, 1, Target::Window, &Close},
 };
 

@@ -1,0 +1,59 @@
+#include "projects/window_texts.h"
+
+#include <array>
+
+namespace tekora::projects {
+namespace {
+
+using T = Text;
+
+constexpr std::array kTexts = {
+    TextRow{T::kTitle, {"Tekora Projects", "Tekora 项目"}},
+    TextRow{T::kColumnName, {"Name", "名称"}},
+    TextRow{T::kColumnChanged, {"Last change", "最后修改"}},
+    TextRow{T::kColumnCaptions, {"Captions", "字幕数"}},
+    TextRow{T::kColumnForm, {"Form", "格式"}},
+    TextRow{T::kColumnFolder, {"Folder", "文件夹"}},
+    TextRow{T::kColumnResult, {"Result", "结果"}},
+    TextRow{T::kSearch, {"&Search:", "搜索(&S)："}},
+    TextRow{T::kAdd, {"&Add…", "添加(&A)…"}},
+    TextRow{T::kFormat, {"&Format:", "格式(&F)："}},
+    TextRow{T::kOutputFolder, {"&Output folder:", "输出文件夹(&O)："}},
+    TextRow{T::kChoose, {"C&hoose…", "选择(&H)…"}},
+    TextRow{T::kExport, {"&Export", "导出(&E)"}},
+    TextRow{T::kCancel, {"Cancel", "取消"}},
+    TextRow{T::kOpenOutputFolder, {"Open output fo&lder", "打开输出文件夹(&L)"}},
+    TextRow{T::kChooseOutputTitle, {"Choose the output folder", "选择输出文件夹"}},
+    TextRow{T::kAddTitle, {"Add a project folder", "添加项目文件夹"}},
+    TextRow{T::kListed, {"%s projects", "%s 个项目"}},
+    TextRow{T::kNoDraftFolder,
+            {"No draft folder of JianYing or CapCut was found: add project folders with Add… or "
+             "by dropping them here.",
+             "没有找到剪映或 CapCut 的草稿文件夹：请用“添加…”或拖放来加入项目文件夹。"}},
+    TextRow{T::kExporting, {"Exporting %s of %s…", "正在导出 %s / %s…"}},
+    TextRow{T::kCancelled, {" (cancelled)", "（已取消）"}},
+    TextRow{T::kNothingToExport,
+            {"Check the projects to export, or select one.", "请勾选要导出的项目，或选中一个。"}},
+    TextRow{
+        T::kUnreadableExplained,
+        {"This project's draft could not be read: it is damaged, not a JianYing or CapCut "
+         "draft, or not open to you. Open the project in the editor and save it again, or "
+         "add its draft file yourself.",
+         "无法读取这个项目的草稿：它已损坏、不是剪映或 CapCut 的草稿，或没有读取权限。请在剪映中"
+         "打开并重新保存这个项目，或自己添加它的草稿文件。"}},
+    TextRow{T::kNoDraftExplained,
+            {"This project folder holds no draft (draft_content.json or draft_info.json).",
+             "这个项目文件夹里没有草稿（draft_content.json 或 draft_info.json）。"}},
+    TextRow{T::kWaitingForCount, {"…", "…"}},
+};
+
+}  // namespace
+
+std::span<const TextRow> WindowTexts() { return kTexts; }
+
+std::string Say(Language language, Text text, std::initializer_list<std::string_view> arguments) {
+  return Filled(kTexts[static_cast<std::size_t>(text)].words.In(language),
+                {arguments.begin(), arguments.size()});
+}
+
+}  // namespace tekora::projects

@@ -1,0 +1,54 @@
+// The project window's own words, English and Chinese side by side in one table
+// (window_texts.cpp); what the core says comes from its message catalogue.
+#pragma once
+
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "export/messages.h"
+
+namespace tekora::projects {
+
+enum class Text {
+  kTitle,
+  kColumnName,
+  kColumnChanged,
+  kColumnCaptions,
+  kColumnForm,
+  kColumnFolder,
+  kColumnResult,
+  kSearch,
+  kAdd,
+  kFormat,
+  kOutputFolder,
+  kChoose,
+  kExport,
+  kCancel,
+  kOpenOutputFolder,
+  kChooseOutputTitle,
+  kAddTitle,
+  kListed,
+  kNoDraftFolder,
+  kExporting,
+  kCancelled,
+  kNothingToExport,
+  kUnreadableExplained,
+  kNoDraftExplained,
+  kWaitingForCount,
+};
+
+struct TextRow {
+  Text text;
+  Bilingual words;
+};
+
+// One row per text, in the order of Text.
+std::span<const TextRow> WindowTexts();
+
+// The text in `language`, each %s replaced by the next of `arguments`.
+std::string Say(Language language, Text text,
+                std::initializer_list<std::string_view> arguments = {});
+
+}  // namespace tekora::projects
