@@ -132,6 +132,8 @@ TEST(ExportBatch, ReportsEachProjectInOrderAndStopsBetweenProjectsWhenAsked) {
   EXPECT_EQ(all.exported, 3u);
   EXPECT_EQ(all.refused, 1u);
 
+  testing::TempFolder second;
+  settings.outputFolder = testing::Utf8(second.Path());
   std::stop_source stop;
   std::size_t reports = 0;
   const BatchTally stopped = ExportBatch(
@@ -142,7 +144,12 @@ TEST(ExportBatch, ReportsEachProjectInOrderAndStopsBetweenProjectsWhenAsked) {
       stop.get_token());
   EXPECT_EQ(reports, 1u);
   EXPECT_EQ(stopped.Projects(), 1u);
-  EXPECT_EQ(stopped.skipped, 1u);  // one.srt is there from the first run
+  // Exports the workers had begun are not named, and leave nothing behind.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(second.Path())) {
+    left.push_back(testing::Utf8(entry.path().filename()));
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"one.srt"});
 }
 
 }  // namespace
