@@ -45,6 +45,15 @@ void WriteNotes(const tekora::ExportResult& result, const tekora::ExportOptions&
     note(Message::kClassicFoundOnlyEmptyLines, {std::to_string(*result.captionsInOtherForm)});
   }
   if (!options.FollowsTimeline()) return;
+  if (result.refusal) cli::WriteError(cli::ProblemLine(result.refusal->In(language)));
+  // Only for the runs that choose among tracks or shape cues: a default run's standard error
+  // stays as it was, empty for a draft exported whole.
+  if (options.shaping.Any() && result.textTracks.size() > 1) {
+    for (const tekora::TextTrack& track : result.textTracks) {
+      note(Message::kTextTrackCount,
+           {std::to_string(track.number), std::to_string(track.captions)});
+    }
+  }
   if (result.segmentsLeftOut > 0) {
     note(Message::kSegmentsLeftOut, {std::to_string(result.segmentsLeftOut)});
   }

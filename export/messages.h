@@ -44,6 +44,10 @@ enum class Message {
   kNotAFolder,
   kNoDraftFolderFound,
   kNoteLine,
+  kNoSuchTextTrack,
+  kOffsetBeforeZero,
+  kTextTrackCount,
+  kUnusableFps,
   // Usage errors.
   kTryHelp,
   kNoCurrentFolder,
@@ -61,6 +65,13 @@ enum class Message {
   kSinceNotConvertible,
   kMissingValue,
   kTakesOneValue,
+  kNeedsOption,
+  kNotWithClassic,
+  kNotATimeOffset,
+  kNotATrackList,
+  kBomNotForFormat,
+  kTakesOneDraft,
+  kNotACount,
   // A batch's progress and summary.
   kCaptionWritten,
   kCaptionsWritten,
@@ -110,6 +121,15 @@ enum class Message {
   kHelpSince,
   kHelpForce,
   kHelpDraft,
+  kHelpPairTracks,
+  kHelpTracks,
+  kHelpSplitTracks,
+  kHelpMaxChars,
+  kHelpMaxLines,
+  kHelpMinGap,
+  kHelpOffset,
+  kHelpSnap,
+  kHelpBom,
 };
 
 struct MessageText {

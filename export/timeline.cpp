@@ -96,6 +96,7 @@ void TimelineCollector::Restart() {
   materials_.clear();
   segments_.clear();
   leftOut_ = 0;
+  textTracks_.clear();
 }
 
 TimelineCollector::Piece TimelineCollector::Keep(std::string_view text) {
@@ -117,6 +118,10 @@ void TimelineCollector::Text(const TextMaterial& text) {
 }
 
 void TimelineCollector::Segment(const TextSegment& segment) {
+  // Segments come in track order.
+  if (textTracks_.empty() || textTracks_.back() != segment.track) {
+    textTracks_.push_back(segment.track);
+  }
   segments_.push_back({std::hash<std::string_view>()(segment.materialId), Keep(segment.materialId),
                        segment.start, segment.duration, segment.track});
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "export/caption_rules.h"
 #include "export/chunked_list.h"
@@ -53,6 +54,9 @@ class TimelineCollector : public DraftVisitor {
   // are equal once cut to it is left out too.
   TimelineCount ForEachCaption(const TimedCaptionSink& onCaption, std::uint64_t timeUnit = 0) const;
 
+  // The indices in `tracks` of the text tracks that place a segment, in the draft's order.
+  const std::vector<std::uint32_t>& TextTracks() const { return textTracks_; }
+
  private:
   // Texts are kept in arenas_ (ids and captions, copied while they are fresh in the cache), so
   // that matching segments to materials afterwards never goes back to the draft.
@@ -88,6 +92,7 @@ class TimelineCollector : public DraftVisitor {
   ChunkedList<Material> materials_;
   ChunkedList<Placed> segments_;
   std::size_t leftOut_ = 0;
+  std::vector<std::uint32_t> textTracks_;
 };
 
 // The caption's lines (split at CR LF, CR or LF) without the blank ones, joined by "\n"; empty
