@@ -45,6 +45,7 @@ void WriteNotes(const tekora::ExportResult& result, const tekora::ExportOptions&
     note(Message::kClassicFoundOnlyEmptyLines, {std::to_string(*result.captionsInOtherForm)});
   }
   if (!options.FollowsTimeline()) return;
+  if (result.unusableFps) note(Message::kUnusableFps, {*result.unusableFps});
   if (result.refusal) cli::WriteError(cli::ProblemLine(result.refusal->In(language)));
   // Only for the runs that choose among tracks or shape cues: a default run's standard error
   // stays as it was, empty for a draft exported whole.

@@ -313,8 +313,9 @@ class DraftWalker {
   }
 
   error_code Top(od::object& top, int depth) {
-    bool materialsSeen = false, tracksSeen = false;
+    bool materialsSeen = false, tracksSeen = false, fpsSeen = false;
     return Members(top, [&](std::string_view key, od::value& value) {
+      if (key == "fps" && FirstTime(fpsSeen)) return FrameRate(value, depth);
       if (key == "materials" && FirstTime(materialsSeen)) {
         return IfObject(value, depth, [&](od::object& materials, int inner) {
           return Materials(materials, inner);
@@ -420,6 +421,19 @@ class DraftWalker {
       segment.start = *start;
       segment.duration = *duration;
     }
+    return SUCCESS;
+  }
+
+  error_code FrameRate(od::value& value, int depth) {
+    od::json_type type;
+    SIMDJSON_TRY(value.type().get(type));
+    if (type != od::json_type::number) {
+      visitor_.FrameRate({});
+      return Value(value, depth);
+    }
+    std::string_view token;
+    SIMDJSON_TRY(Number(value, token));
+    visitor_.FrameRate(token);
     return SUCCESS;
   }
 

@@ -260,8 +260,9 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
   // Shaped before any file is made: a draft the steps refuse leaves none.
   std::optional<ShapedCues> shaped;
   if (options.FollowsTimeline() && options.shaping.Any() && !noTexts) {
-    shaped =
-        ShapeCues(CollectCues(*timeline, result), options.shaping, result.textTracks, kDefaultFps);
+    shaped = ShapeCues(CollectCues(*timeline, result), options.shaping, result.textTracks,
+                       timeline->Fps().value_or(kDefaultFps));
+    result.unusableFps = timeline->UnusableFps();
     if (shaped->refusal) {
       result.refusal = std::move(shaped->refusal);
       return ExportOutcome::Refused;

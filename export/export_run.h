@@ -73,6 +73,9 @@ struct ExportResult {
   std::optional<Note> refusal;
   // A file per text track (CueShaping::splitTracks): each file written, by track number.
   std::vector<std::string> outputFiles;
+  // A run that counts frames, of a draft whose `fps` is there but not usable: the value as
+  // written (30 is used instead).
+  std::optional<std::string> unusableFps;
 };
 
 // Runs one export of the draft `draftPath`, reporting every step through `appendLine`. Never

@@ -1,6 +1,7 @@
 #include "export/timeline.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,8 @@ void TimelineCollector::Restart() {
   segments_.clear();
   leftOut_ = 0;
   textTracks_.clear();
+  fps_.reset();
+  unusableFps_.reset();
 }
 
 TimelineCollector::Piece TimelineCollector::Keep(std::string_view text) {
@@ -115,6 +118,18 @@ void TimelineCollector::Text(const TextMaterial& text) {
   const auto order = static_cast<std::uint32_t>(materials_.size());
   materials_.push_back(
       {std::hash<std::string_view>()(text.id), id, Keep(lines), order, caption.form});
+}
+
+void TimelineCollector::FrameRate(std::string_view number) {
+  constexpr double kMostFps = 1000;  // beyond any camera's or editor's rate: a broken draft
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (!number.empty() && error == std::errc() && end == number.data() + number.size() &&
+      value > 0 && value <= kMostFps) {
+    fps_ = value;
+  } else {
+    unusableFps_ = number.empty() ? std::string("not a number") : std::string(number);
+  }
 }
 
 void TimelineCollector::Segment(const TextSegment& segment) {
