@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 
 namespace tekora {
 namespace {
@@ -347,19 +348,15 @@ std::vector<Cue> SplitByLines(const Cue& cue, std::size_t maxLines) {
 void TrimGaps(std::vector<Cue>& cues, std::uint32_t gapFrames, double fps) {
   const std::uint64_t gap = FrameLength(fps, gapFrames);
   const std::uint64_t frame = FrameLength(fps, 1);
-  // The next cue of each track, found from the end.
-  std::vector<std::pair<std::uint32_t, std::uint64_t>> nextStart;  // track, start
+  // The start of the next cue of each track, found from the end.
+  std::unordered_map<std::uint32_t, std::uint64_t> nextStart;
   for (std::size_t i = cues.size(); i-- > 0;) {
     Cue& cue = cues[i];
-    auto next = std::find_if(nextStart.begin(), nextStart.end(),
-                             [&](const auto& entry) { return entry.first == cue.track; });
-    if (next != nextStart.end()) {
-      const std::uint64_t latest = next->second > gap ? next->second - gap : 0;
-      if (cue.end > latest) cue.end = std::max(latest, std::min(cue.end, cue.start + frame));
-      next->second = cue.start;
-    } else {
-      nextStart.emplace_back(cue.track, cue.start);
-    }
+    const auto [next, first] = nextStart.try_emplace(cue.track, cue.start);
+    if (first) continue;
+    const std::uint64_t latest = next->second > gap ? next->second - gap : 0;
+    if (cue.end > latest) cue.end = std::max(latest, std::min(cue.end, cue.start + frame));
+    next->second = cue.start;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -100,13 +101,13 @@ std::vector<TextTrack> NumberedTextTracks(const TimelineCollector& timeline) {
   return tracks;
 }
 
+// Old drafts put each caption on a text track of its own: tens of thousands of tracks, in the
+// order of their indices.
 void CountCaption(std::vector<TextTrack>& tracks, std::uint32_t index) {
-  for (TextTrack& track : tracks) {
-    if (track.index == index) {
-      ++track.captions;
-      return;
-    }
-  }
+  const auto track = std::lower_bound(
+      tracks.begin(), tracks.end(), index,
+      [](const TextTrack& entry, std::uint32_t wanted) { return entry.index < wanted; });
+  if (track != tracks.end() && track->index == index) ++track->captions;
 }
 
 // Every other export follows the timeline, whose captions are read once the whole draft is.
@@ -141,26 +142,32 @@ std::vector<Cue> CollectCues(const TimelineCollector& timeline, ExportResult& re
   return cues;
 }
 
-// Writes the cues of `track` (every cue when nullopt); a cue that the format would show for no
-// time is left out and counted, as the timeline does without shaping.
-void WriteCues(const std::vector<Cue>& cues, std::optional<std::uint32_t> track,
-               const ExportOptions& options, ByteSink& sink, ExportResult& result) {
+// Writes `cues`; a cue that the format would show for no time is left out and counted, as the
+// timeline does without shaping.
+void WriteCues(const std::vector<const Cue*>& cues, const ExportOptions& options, ByteSink& sink,
+               ExportResult& result) {
   BufferedOutput out(sink);
   if (WritesByteOrderMark(options)) out << kByteOrderMark;
   const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
   const std::uint64_t unit = writer->TimeUnit();
   writer->Begin();
-  for (const Cue& cue : cues) {
-    if (track && cue.track != *track) continue;
-    if (unit != 0 && cue.end / unit == cue.start / unit) {
+  for (const Cue* cue : cues) {
+    if (unit != 0 && cue->end / unit == cue->start / unit) {
       ++result.segmentsLeftOut;
       continue;
     }
-    writer->Write({cue.start, cue.end, cue.text, cue.form, cue.track, cue.materialId});
+    writer->Write({cue->start, cue->end, cue->text, cue->form, cue->track, cue->materialId});
     ++result.captions;
   }
   writer->End();
   out.Flush();
+}
+
+std::vector<const Cue*> AllOf(const std::vector<Cue>& cues) {
+  std::vector<const Cue*> all;
+  all.reserve(cues.size());
+  for (const Cue& cue : cues) all.push_back(&cue);
+  return all;
 }
 
 // A new file at the target's name, or at the first free " (n)" form of it.
@@ -194,15 +201,17 @@ std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const DraftDocu
 // A file per text track: the tracks chosen, or every one.
 void WriteTrackFiles(const std::vector<Cue>& cues, const ExportOptions& options,
                      const ExportTarget& target, const DraftDocument& draft, ExportResult& result) {
+  std::map<std::uint32_t, std::vector<const Cue*>> byTrack;
+  for (const Cue& cue : cues) byTrack[cue.track].push_back(&cue);
+  const std::vector<std::uint32_t>& chosen = options.shaping.tracks;
   for (const TextTrack& track : result.textTracks) {
-    const std::vector<std::uint32_t>& chosen = options.shaping.tracks;
     if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), track.number) == chosen.end()) {
       continue;
     }
     const std::unique_ptr<FileSink> file =
         OpenTarget(target, draft, TrackFileName(target.file, track.number));
     result.outputFiles.push_back(file->Path());
-    WriteCues(cues, track.index, options, *file, result);
+    WriteCues(byTrack[track.index], options, *file, result);
   }
   if (!result.outputFiles.empty()) result.outputFile = result.outputFiles.front();
 }
@@ -279,7 +288,7 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
   ByteSink& sink = file ? static_cast<ByteSink&>(*file) : *target.stream;
   if (noTexts) return ExportOutcome::NoTexts;
   if (shaped) {
-    WriteCues(shaped->cues, std::nullopt, options, sink, result);
+    WriteCues(AllOf(shaped->cues), options, sink, result);
   } else if (options.FollowsTimeline()) {
     WriteTimeline(*timeline, options, sink, result);
   } else {

@@ -57,6 +57,7 @@ const std::vector<MessageText> kCatalogue = {
      "--offset moves the caption at %s to before the start of the video; no file was written",
      "--offset 会把 %s 处的字幕移到视频开始之前；没有写出文件"},
     {M::kTextTrackCount, "text track %s: %s caption(s)", "文字轨道 %s：%s 条字幕"},
+    {M::kMoreTextTracks, "and %s more text track(s)", "另有 %s 条文字轨道"},
     {M::kUnusableFps, "the draft's frame rate (fps %s) is not usable; frames are counted at 30 fps",
      "草稿的帧率（fps %s）不可用；按每秒 30 帧计算"},
 

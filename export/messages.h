@@ -47,6 +47,7 @@ enum class Message {
   kNoSuchTextTrack,
   kOffsetBeforeZero,
   kTextTrackCount,
+  kMoreTextTracks,
   kUnusableFps,
   // Usage errors.
   kTryHelp,
