@@ -158,6 +158,19 @@ std::vector<std::string_view> LinesOf(std::string_view text) {
   }
 }
 
+// Whether every line has at most `maxChars` characters and there are at most `maxLines` (0: any
+// number): most captions, which then need no copy.
+bool FitsLines(std::string_view text, std::size_t maxChars, std::size_t maxLines) {
+  std::size_t lines = 0;
+  for (std::size_t at = 0;; ++lines) {
+    const std::size_t end = text.find('\n', at);
+    if (VisibleLength(text.substr(at, end - at)) > maxChars) return false;
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  return maxLines == 0 || lines + 1 <= maxLines;
+}
+
 std::uint64_t FrameLength(double fps, std::uint64_t frames) {
   return static_cast<std::uint64_t>(std::llround(static_cast<double>(frames) * 1e6 / fps));
 }
@@ -406,8 +419,14 @@ ShapedCues ShapeCues(std::vector<Cue> cues, const CueShaping& shaping,
     std::vector<Cue> split;
     split.reserve(cues.size());
     for (Cue& cue : cues) {
-      cue.text = WrapLines(cue.text, shaping.maxChars);
-      for (Cue& part : SplitByLines(cue, shaping.maxLines)) split.push_back(std::move(part));
+      if (!FitsLines(cue.text, shaping.maxChars, shaping.maxLines)) {
+        cue.text = WrapLines(cue.text, shaping.maxChars);
+        if (LinesOf(cue.text).size() > shaping.maxLines && shaping.maxLines != 0) {
+          for (Cue& part : SplitByLines(cue, shaping.maxLines)) split.push_back(std::move(part));
+          continue;
+        }
+      }
+      split.push_back(std::move(cue));
     }
     cues = std::move(split);
   }

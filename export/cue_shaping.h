@@ -22,8 +22,8 @@ struct Cue {
   std::uint64_t end = 0;
   std::string text;  // lines joined by "\n"
   CaptionForm form = CaptionForm::None;
-  std::uint32_t track = 0;  // index in the draft's `tracks`
-  std::string materialId;
+  std::uint32_t track = 0;      // index in the draft's `tracks`
+  std::string_view materialId;  // the timeline's, valid while it is
 };
 
 // A shift of every time: microseconds, plus frames counted at the draft's rate.

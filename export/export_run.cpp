@@ -135,7 +135,7 @@ std::vector<Cue> CollectCues(const TimelineCollector& timeline, ExportResult& re
   std::vector<Cue> cues;
   const TimelineCount count = timeline.ForEachCaption([&](const TimedCaption& caption) {
     cues.push_back({caption.start, caption.end, std::string(caption.text), caption.form,
-                    caption.track, std::string(caption.materialId)});
+                    caption.track, caption.materialId});
     CountCaption(result.textTracks, caption.track);
   });
   result.segmentsLeftOut = count.leftOut;
