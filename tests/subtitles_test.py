@@ -167,6 +167,20 @@ class PairsAndTracksTest(SubtitlesCase):
         self.assertIn("--tracks names text track 4, but the draft has 3 text track(s)", err)
 
 
+    def test_a_batch_refuses_only_the_drafts_without_the_track(self):
+        for name, tracks in (("one", [[("a", 0, 1_000_000)]]),
+                             ("two", [[("a", 0, 1_000_000)], [("a", 0, 1_000_000)]])):
+            (self.root / "drafts" / name).mkdir(parents=True)
+            (self.root / "drafts" / name / "draft_content.json").write_text(
+                draft(tracks, {"a": "hello"}), encoding="utf-8")
+        status, out, err = run("--all", "--drafts-dir", host(self.root / "drafts"), "--tracks",
+                               "2", "--format", "srt", "--output-dir", host(self.root / "out"))
+        self.assertEqual(status, 1, out + err)
+        self.assertEqual(sorted(p.name for p in (self.root / "out").iterdir()), ["two.srt"])
+        self.assertIn("one: refused: --tracks names text track 2, but the draft has 1 text track(s)",
+                      out + err)
+
+
 class ShapingTest(SubtitlesCase):
     def test_each_option_alone_and_together(self):
         texts = {"a": "the quick brown fox jumps over the lazy dog", "b": "庆历四年春滕子京谪守巴陵郡",
