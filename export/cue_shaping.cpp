@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "export/draft_json.h"
+
 namespace tekora {
 namespace {
 
@@ -205,6 +207,11 @@ std::string ClockText(std::uint64_t microseconds) {
   return text;
 }
 
+// An offset no larger than the latest time a draft places (285 years), and at most ten million
+// frames, keeps every shifted time far from the limits of 64 bits.
+constexpr std::uint64_t kLatestOffset = kLatestTime;
+constexpr std::uint64_t kMostFrames = 10'000'000;
+
 // The digits of `text` from `at` as a number, advancing `at`; nullopt when there are none or
 // too many.
 std::optional<std::uint64_t> Digits(std::string_view text, std::size_t& at) {
@@ -229,6 +236,7 @@ std::optional<TimeOffset> TimecodeOffset(std::string_view text, TimeOffset offse
     parts[i] = *part;
   }
   if (at != text.size() || parts[1] >= 60 || parts[2] >= 60) return std::nullopt;
+  if (parts[0] > kLatestOffset / 3'600'000'000 || parts[3] > kMostFrames) return std::nullopt;
   offset.microseconds = ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 1'000'000;
   offset.frames = parts[3];
   return offset;
@@ -260,6 +268,7 @@ std::optional<TimeOffset> UnitOffset(std::string_view text, TimeOffset offset) {
   }
   if (at != text.size()) return std::nullopt;
   offset.microseconds = *whole * scale + fraction * scale / fractionScale;
+  if (offset.microseconds > kLatestOffset) return std::nullopt;
   return offset;
 }
 

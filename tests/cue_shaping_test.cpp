@@ -181,6 +181,9 @@ TEST(ParseTimeOffset, ReadsTimecodeSecondsAndMilliseconds) {
       {"1.s", std::nullopt},
       {"ms", std::nullopt},
       {"--5s", std::nullopt},
+      {"3000000:00:00:00", std::nullopt},  // beyond any time a draft places
+      {"999999999999s", std::nullopt},
+      {"00:00:00:10000001", std::nullopt},
   };
   for (const OffsetCase& test : cases) {
     EXPECT_EQ(ParseTimeOffset(test.text), test.expected) << test.text;
