@@ -48,16 +48,18 @@ def main():
         ("peak RSS / draft size", rss / big_size, "<=", 2.5),
         ("--format srt / classic", mean(big_t, "tekora-export --format srt")
          / mean(big_t, "tekora-export --captions classic"), "<=", 1.2),
+        ("all subtitle options / classic", mean(big_t, "tekora-export all subtitle options")
+         / mean(big_t, "tekora-export --captions classic"), "<=", 1.3),
         ("export 1 MiB / --version", mean(small_t, "tekora-export --captions classic 1 MiB")
          / mean(small_t, "tekora-export --version"), "<=", 2),
     ]
     print()
-    print("%-28s %9s %9s  %s" % ("ratio", "measured", "target", "met"))
+    print("%-31s %9s %9s  %s" % ("ratio", "measured", "target", "met"))
     missed = 0
     for name, value, op, limit in checks:
         met = value >= limit if op == ">=" else value <= limit
         missed += not met
-        print("%-28s %8.2fx %4s %3gx  %s" % (name, value, op, limit, "yes" if met else "NO"))
+        print("%-31s %8.2fx %4s %3gx  %s" % (name, value, op, limit, "yes" if met else "NO"))
     print()
     print("all targets met" if not missed else "%d of %d targets missed" % (missed, len(checks)))
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Benchmarks tekora-export against reading the draft (cat) and against the plain
 # Python exporter, on a 40 000-caption draft and a 1 MiB one, after checking that
-# both exporters write byte-identical files; and the timed export (--format srt)
-# against the classic one on the large draft.
+# both exporters write byte-identical files; and the timed export (--format srt), alone and
+# with every subtitle option (pairs, tracks, line length, gaps, offset, frames, BOM), against
+# the classic one on the large draft.
 #
 #   bench/run.sh [TEKORA_EXPORT]
 #
@@ -98,6 +99,9 @@ clear_out="bash -c $(q "rm -f $(q "$out")/*")"
 ref_cmd="$(q "$py") $(q "$bench/reference_export.py") --output-dir $(q "$out") $(q "$big")"
 big_cmd="$(q "$exe") --captions classic --output-dir $(q "$out") $(q "$big")"
 srt_cmd="$(q "$exe") --format srt --output-dir $(q "$out") $(q "$big")"
+# Every subtitle option at once but --tracks (the draft's text tracks hold one caption each, so
+# choosing some would leave little to write): the cost of the shaping steps.
+shaped_cmd="$(q "$exe") --format srt --pair-tracks --max-chars 42 --max-lines 2 --min-gap 2 --offset 01:00:00:00 --snap --bom --output-dir $(q "$out") $(q "$big")"
 small_cmd="$(q "$exe") --captions classic --output-dir $(q "$out") $(q "$small")"
 ver_cmd="$(q "$exe") --version"
 compare=()
@@ -126,6 +130,7 @@ time_cmds "$work/big.json" 2 \
     -n "cat draft" "cat $(q "$big")" \
     -n "tekora-export --captions classic" "$big_cmd" \
     -n "tekora-export --format srt" "$srt_cmd" \
+    -n "tekora-export all subtitle options" "$shaped_cmd" \
     "${compare[@]}" \
     -n "reference_export.py" "$ref_cmd"
 time_cmds "$work/small.json" 20 \

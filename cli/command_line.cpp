@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 #include "tekora_version.h"
@@ -61,6 +63,11 @@ struct Names {
   std::string format = "txt";
   std::string captions;
   std::string since;
+  std::string tracks;
+  std::string maxChars;
+  std::string maxLines;
+  std::string minGap;
+  std::string offset;
 };
 
 void Describe(CLI::App& app, Arguments& parsed, Names& names, Language language) {
@@ -92,6 +99,25 @@ void Describe(CLI::App& app, Arguments& parsed, Names& names, Language language)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--since", names.since, say(Message::kHelpSince))->type_name("DATE");
   app.add_flag("--force", parsed.force, say(Message::kHelpForce));
+  app.add_flag("--pair-tracks", parsed.shaping.pairTracks, say(Message::kHelpPairTracks));
+  app.add_option("--tracks", names.tracks, say(Message::kHelpTracks))
+      ->type_name("LIST")
+      ->multi_option_policy(last);
+  app.add_flag("--split-tracks", parsed.shaping.splitTracks, say(Message::kHelpSplitTracks));
+  app.add_option("--max-chars", names.maxChars, say(Message::kHelpMaxChars))
+      ->type_name("N")
+      ->multi_option_policy(last);
+  app.add_option("--max-lines", names.maxLines, say(Message::kHelpMaxLines))
+      ->type_name("M")
+      ->multi_option_policy(last);
+  app.add_option("--min-gap", names.minGap, say(Message::kHelpMinGap))
+      ->type_name("F")
+      ->multi_option_policy(last);
+  app.add_option("--offset", names.offset, say(Message::kHelpOffset))
+      ->type_name("TIME")
+      ->multi_option_policy(last);
+  app.add_flag("--snap", parsed.shaping.snap, say(Message::kHelpSnap));
+  app.add_flag("--bom", parsed.byteOrderMark, say(Message::kHelpBom));
   app.add_option("DRAFT", parsed.drafts, say(Message::kHelpDraft))->type_name("");
 }
 
@@ -112,6 +138,8 @@ constexpr Exclusion kExclusions[] = {
     {"--stdout", "--all", [](const Arguments& a) { return a.toStandardOutput && a.all; }},
     {"--list", "--output-dir",
      [](const Arguments& a) { return a.list && a.outputDir.has_value(); }},
+    {"--split-tracks", "--stdout",
+     [](const Arguments& a) { return a.shaping.splitTracks && a.toStandardOutput; }},
 };
 
 // What the option parser cannot tell by itself.
@@ -153,6 +181,81 @@ std::string ParseProblem(const CLI::ParseError& error, Language language) {
   return what;
 }
 
+// A whole number of at most nine digits, at least `least`.
+std::optional<std::uint32_t> Count(std::string_view digits, std::uint32_t least) {
+  if (digits.empty() || digits.size() > 9) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (value < least) return std::nullopt;
+  return value;
+}
+
+// "2" or "1,3": text-track numbers from 1.
+std::optional<std::vector<std::uint32_t>> TrackList(std::string_view text) {
+  std::vector<std::uint32_t> numbers;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    const std::optional<std::uint32_t> number = Count(text.substr(at, comma - at), 1);
+    if (!number) return std::nullopt;
+    numbers.push_back(*number);
+    at = comma + 1;
+  }
+  return numbers;
+}
+
+// The shaping options' values, checked; what is wrong with them, or nothing.
+std::string ReadShaping(const CLI::App& app, const Names& names, Arguments& parsed,
+                        Language language) {
+  CueShaping& shaping = parsed.shaping;
+  if (app.count("--tracks") > 0) {
+    const auto numbers = TrackList(names.tracks);
+    if (!numbers) return Say(language, Message::kNotATrackList, {names.tracks});
+    shaping.tracks = *numbers;
+  }
+  const struct {
+    const char* option;
+    const std::string& given;
+    std::uint32_t least;
+    std::function<void(std::uint32_t)> keep;
+  } counts[] = {
+      {"--max-chars", names.maxChars, 1, [&](std::uint32_t n) { shaping.maxChars = n; }},
+      {"--max-lines", names.maxLines, 1, [&](std::uint32_t n) { shaping.maxLines = n; }},
+      {"--min-gap", names.minGap, 0, [&](std::uint32_t n) { shaping.minGapFrames = n; }},
+  };
+  for (const auto& count : counts) {
+    if (app.count(count.option) == 0) continue;
+    const std::optional<std::uint32_t> value = Count(count.given, count.least);
+    if (!value) {
+      return Say(language, Message::kNotACount,
+                 {count.option, count.given, std::to_string(count.least)});
+    }
+    count.keep(*value);
+  }
+  if (app.count("--offset") > 0) {
+    shaping.offset = ParseTimeOffset(names.offset);
+    if (!shaping.offset) return Say(language, Message::kNotATimeOffset, {names.offset});
+  }
+  if (app.count("--max-lines") > 0 && app.count("--max-chars") == 0) {
+    return Say(language, Message::kNeedsOption, {"--max-lines", "--max-chars"});
+  }
+  if (shaping.splitTracks && !parsed.IsSingleRun()) {
+    return Say(language, Message::kTakesOneDraft, {"--split-tracks"});
+  }
+  if (parsed.byteOrderMark && FormatOf(parsed.format).byteOrderMark == ByteOrderMark::Never) {
+    return Say(language, Message::kBomNotForFormat, {FormatName(parsed.format)});
+  }
+  if (!parsed.Options().FollowsTimeline()) {
+    for (const char* option : {"--pair-tracks", "--tracks", "--split-tracks", "--max-chars",
+                               "--max-lines", "--min-gap", "--offset", "--snap"}) {
+      if (app.count(option) > 0) return Say(language, Message::kNotWithClassic, {option});
+    }
+  }
+  return {};
+}
+
 int Number(std::string_view digits) {
   int value = 0;
   for (const char c : digits) {
@@ -187,6 +290,8 @@ ExportOptions Arguments::Options() const {
   ExportOptions options;
   options.format = format;
   options.captions = captions.value_or(CaptionRule::Auto);
+  options.shaping = shaping;
+  options.byteOrderMark = byteOrderMark;
   return options;
 }
 
@@ -228,6 +333,10 @@ Arguments ParseArguments(const std::vector<std::string>& args, Language language
   }
   parsed.format = FormatsByName().at(names.format);
   if (!names.captions.empty()) parsed.captions = kRules.at(names.captions);
+  if (const std::string problem = ReadShaping(app, names, parsed, language); !problem.empty()) {
+    outcome.problem = problem;
+    return outcome;
+  }
   parsed.action = parsed.list ? Arguments::Action::List : Arguments::Action::Export;
   return parsed;
 }

@@ -1,4 +1,5 @@
 // tekora-export: the caption export without the window.
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <cstdint>
@@ -45,6 +46,23 @@ void WriteNotes(const tekora::ExportResult& result, const tekora::ExportOptions&
     note(Message::kClassicFoundOnlyEmptyLines, {std::to_string(*result.captionsInOtherForm)});
   }
   if (!options.FollowsTimeline()) return;
+  if (result.unusableFps) note(Message::kUnusableFps, {*result.unusableFps});
+  if (result.refusal) cli::WriteError(cli::ProblemLine(result.refusal->In(language)));
+  // Only for the runs that choose among tracks or shape cues: a default run's standard error
+  // stays as it was, empty for a draft exported whole.
+  if (options.shaping.Any() && result.textTracks.size() > 1) {
+    // Old drafts hold a text track per caption: the first few tell enough.
+    constexpr std::size_t kMostListed = 20;
+    const std::size_t listed = std::min(result.textTracks.size(), kMostListed);
+    for (std::size_t i = 0; i < listed; ++i) {
+      const tekora::TextTrack& track = result.textTracks[i];
+      note(Message::kTextTrackCount,
+           {std::to_string(track.number), std::to_string(track.captions)});
+    }
+    if (result.textTracks.size() > listed) {
+      note(Message::kMoreTextTracks, {std::to_string(result.textTracks.size() - listed)});
+    }
+  }
   if (result.segmentsLeftOut > 0) {
     note(Message::kSegmentsLeftOut, {std::to_string(result.segmentsLeftOut)});
   }

@@ -64,6 +64,9 @@ std::string RefusedLine(const Project& project, const ProjectOutcome& outcome,
     case ProjectOutcome::Refusal::NoTexts: return reporter.Say(Message::kRefusedNoTexts);
     case ProjectOutcome::Refusal::Draft: break;
   }
+  if (outcome.reason) {
+    return reporter.Say(Message::kRefused, {outcome.reason->In(reporter.language)});
+  }
   return reporter.Say(Message::kRefused, {outcome.detail});
 }
 

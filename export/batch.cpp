@@ -34,6 +34,7 @@ ProjectOutcome Unexported(const ExportResult& result, const std::string& lastLin
     return Refused(ProjectOutcome::Refusal::NoTexts, {});
   }
   ProjectOutcome outcome = Refused(ProjectOutcome::Refusal::Draft, lastLine);
+  outcome.reason = result.refusal;
   outcome.kind = KindOf(result);
   if (outcome.kind == ProjectOutcome::Kind::Failed) outcome.detail = result.errorLine;
   return outcome;

@@ -245,6 +245,58 @@ class JsonWriter : public CaptionWriter {
   bool first_ = true;
 };
 
+// RFC 4180: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
+void WriteCsvField(BufferedOutput& out, std::string_view field, std::string& buffer) {
+  if (field.find_first_of(std::string_view(",\"\r\n\0", 5)) == std::string_view::npos) {
+    out << field;
+    return;
+  }
+  buffer.assign(1, '"');
+  for (const char c : field) {
+    if (c == '"') buffer += '"';
+    if (c == '\0') {
+      buffer += kReplacement;
+    } else {
+      buffer += c;
+    }
+  }
+  buffer += '"';
+  out << buffer;
+}
+
+// Seconds with three decimals, cut to the millisecond as the clock times are.
+std::string_view Seconds(std::uint64_t microseconds, Digits& buffer) {
+  const std::uint64_t ms = microseconds / 1000;
+  char* const end = buffer.data() + buffer.size();
+  char* at = WriteBackwards(end, ms % 1000, 3);
+  *--at = '.';
+  at = WriteBackwards(at, ms / 1000, 1);
+  return {at, static_cast<std::size_t>(end - at)};
+}
+
+// A header row, then a row per cue; a caption's lines stay in one quoted field, joined by LF.
+class CsvWriter : public CaptionWriter {
+ public:
+  explicit CsvWriter(BufferedOutput& out) : out_(out) {}
+  void Begin() override { out_ << "start,end,start_seconds,end_seconds,track,text" << kLineEnd; }
+  void Write(const TimedCaption& caption) override {
+    Digits digits;
+    WriteCsvField(out_, ClockTime(caption.start, ',', digits), field_);
+    out_ << ',';
+    WriteCsvField(out_, ClockTime(caption.end, ',', digits), field_);
+    Digits end, track;
+    out_ << ',' << Seconds(caption.start, digits) << ',' << Seconds(caption.end, end) << ','
+         << Number(caption.track, track) << ',';
+    WriteCsvField(out_, caption.text, field_);
+    out_ << kLineEnd;
+  }
+  std::uint64_t TimeUnit() const override { return 1000; }
+
+ private:
+  BufferedOutput& out_;
+  std::string field_;
+};
+
 template <typename Writer>
 std::unique_ptr<CaptionWriter> Make(BufferedOutput& out) {
   return std::make_unique<Writer>(out);
@@ -255,32 +307,45 @@ constexpr FormatRow kFormats[] = {
      "txt",
      "txt",
      false,
+     ByteOrderMark::OnRequest,
      {"plain text, one line per caption line", "纯文本，字幕的每一行写成一行"},
      Make<TxtWriter>},
     {OutputFormat::Srt,
      "srt",
      "srt",
      true,
+     ByteOrderMark::OnRequest,
      {"SubRip subtitles: numbered cues with start and end", "SubRip 字幕：带编号和起止时间"},
      Make<SrtWriter>},
     {OutputFormat::Vtt,
      "vtt",
      "vtt",
      true,
+     ByteOrderMark::OnRequest,
      {"WebVTT subtitles, for players and the web", "WebVTT 字幕，用于播放器和网页"},
      Make<VttWriter>},
     {OutputFormat::Lrc,
      "lrc",
      "lrc",
      true,
+     ByteOrderMark::OnRequest,
      {"LRC lyrics: each caption with its start", "LRC 歌词：每条字幕带开始时间"},
      Make<LrcWriter>},
     {OutputFormat::Json,
      "json",
      "json",
      true,
+     ByteOrderMark::Never,
      {"JSON: every caption with its times, track and form", "JSON：每条字幕及其时间、轨道和格式"},
      Make<JsonWriter>},
+    {OutputFormat::Csv,
+     "csv",
+     "csv",
+     true,
+     ByteOrderMark::Always,
+     {"CSV for spreadsheets: start, end, seconds, track, text",
+      "CSV 表格：开始、结束、秒数、轨道、文字"},
+     Make<CsvWriter>},
 };
 
 }  // namespace

@@ -13,9 +13,17 @@
 
 namespace tekora {
 
-enum class OutputFormat { Txt, Srt, Vtt, Lrc, Json };
+enum class OutputFormat { Txt, Srt, Vtt, Lrc, Json, Csv };
 
-// Every text format ends its lines with CR LF and is UTF-8 without a byte-order mark.
+// Whether a file of the format starts with a UTF-8 byte-order mark.
+enum class ByteOrderMark {
+  Never,      // its readers take the mark for text (JSON forbids it)
+  OnRequest,  // --bom, for the programs that guess another encoding without it
+  Always,     // spreadsheets read UTF-8 only with it
+};
+
+// Every text format ends its lines with CR LF and is UTF-8, with a byte-order mark only as its
+// row of the formats table says.
 class CaptionWriter {
  public:
   virtual ~CaptionWriter() = default;
@@ -35,7 +43,8 @@ struct FormatRow {
   std::string_view extension;  // of the file, without the dot
   bool timed;                  // shows the captions' times (txt follows the timeline unless
                                // --captions classic, but shows no times)
-  Bilingual help;              // one line saying what the file is
+  ByteOrderMark byteOrderMark;
+  Bilingual help;  // one line saying what the file is
   std::unique_ptr<CaptionWriter> (*makeWriter)(BufferedOutput& out);
 };
 

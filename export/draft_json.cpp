@@ -39,7 +39,7 @@ bool FirstTime(bool& seen) {
   return first;
 }
 
-// The export's members of the draft: materials.texts[].{id,content} and
+// The export's members of the draft: fps, materials.texts[].{id,content} and
 // tracks[].segments[].{material_id,target_timerange}. Nothing is copied but the strings that
 // hold escapes.
 class DraftLayout {
@@ -51,12 +51,13 @@ class DraftLayout {
   void Restart() {
     visitor_.Restart();
     textsFound_ = false;
-    materialsSeen_ = textsSeen_ = tracksSeen_ = false;
+    materialsSeen_ = textsSeen_ = tracksSeen_ = fpsSeen_ = false;
   }
 
   bool TextsFound() const { return textsFound_; }
 
   JsonConsumed TopMember(std::string_view key, JsonValue value) {
+    if (key == "fps" && FirstTime(fpsSeen_)) return FrameRate(value);
     if (key == "materials" && FirstTime(materialsSeen_)) {
       return value.IfObject([&](std::string_view materialKey, JsonValue material) {
         return Material(materialKey, material);
@@ -70,6 +71,17 @@ class DraftLayout {
   }
 
  private:
+  // The number as written; empty when the value is no number.
+  JsonConsumed FrameRate(JsonValue value) {
+    bool number = false;
+    const JsonConsumed done = value.IfNumber([&](std::string_view token) {
+      number = true;
+      visitor_.FrameRate(token);
+    });
+    if (!number) visitor_.FrameRate({});
+    return done;
+  }
+
   JsonConsumed Material(std::string_view key, JsonValue value) {
     if (key != "texts" || !FirstTime(textsSeen_)) return value.Skip();
     bool isArray = false;
@@ -148,7 +160,7 @@ class DraftLayout {
 
   DraftVisitor& visitor_;
   std::vector<TextSegment>& trackSegments_;  // the current track's, reused from track to track
-  bool materialsSeen_ = false, textsSeen_ = false, tracksSeen_ = false;
+  bool materialsSeen_ = false, textsSeen_ = false, tracksSeen_ = false, fpsSeen_ = false;
   bool textsFound_ = false;
 };
 

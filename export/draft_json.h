@@ -55,6 +55,8 @@ class DraftVisitor {
   // How many segments of a text track are left out: no material named, a time range that is
   // missing, negative, not whole or too late, or no object at all.
   virtual void SegmentsLeftOut(std::size_t count) = 0;
+  // The draft's `fps` (frames per second), the number as written; empty when it is no number.
+  virtual void FrameRate(std::string_view /*number*/) {}
 };
 
 class DraftJson {

@@ -1,6 +1,8 @@
 #include "export/export_run.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -49,8 +51,9 @@ class ClassicCaptions : public DraftVisitor {
   void Segment(const TextSegment&) override {}
   void SegmentsLeftOut(std::size_t) override {}
 
-  void WriteTo(ByteSink& sink, ExportResult& result) const {
+  void WriteTo(ByteSink& sink, ExportResult& result, bool byteOrderMark) const {
     BufferedOutput out(sink);
+    if (byteOrderMark) out << "\xEF\xBB\xBF";
     const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(OutputFormat::Txt, out);
     const TimedCaption empty;
     TimedCaption caption;
@@ -81,18 +84,90 @@ class ClassicCaptions : public DraftVisitor {
   std::size_t count_ = 0;
 };
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool WritesByteOrderMark(const ExportOptions& options) {
+  const ByteOrderMark mark = FormatOf(options.format).byteOrderMark;
+  return mark == ByteOrderMark::Always ||
+         (mark == ByteOrderMark::OnRequest && options.byteOrderMark);
+}
+
+// The draft's text tracks, numbered, with their captions on the timeline.
+std::vector<TextTrack> NumberedTextTracks(const TimelineCollector& timeline) {
+  std::vector<TextTrack> tracks;
+  for (const std::uint32_t index : timeline.TextTracks()) {
+    tracks.push_back({index, static_cast<std::uint32_t>(tracks.size() + 1), 0});
+  }
+  return tracks;
+}
+
+// Old drafts put each caption on a text track of its own: tens of thousands of tracks, in the
+// order of their indices.
+void CountCaption(std::vector<TextTrack>& tracks, std::uint32_t index) {
+  const auto track = std::lower_bound(
+      tracks.begin(), tracks.end(), index,
+      [](const TextTrack& entry, std::uint32_t wanted) { return entry.index < wanted; });
+  if (track != tracks.end() && track->index == index) ++track->captions;
+}
+
 // Every other export follows the timeline, whose captions are read once the whole draft is.
 void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& options, ByteSink& sink,
                    ExportResult& result) {
   BufferedOutput out(sink);
+  if (WritesByteOrderMark(options)) out << kByteOrderMark;
   const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
   writer->Begin();
+  std::vector<TextTrack>& tracks = result.textTracks;
   const TimelineCount count = timeline.ForEachCaption(
-      [&](const TimedCaption& caption) { writer->Write(caption); }, writer->TimeUnit());
+      [&](const TimedCaption& caption) {
+        writer->Write(caption);
+        CountCaption(tracks, caption.track);
+      },
+      writer->TimeUnit());
   writer->End();
   out.Flush();
   result.captions = count.captions;
   result.segmentsLeftOut = count.leftOut;
+}
+
+// The timeline's captions, each holding its text, for the shaping steps.
+std::vector<Cue> CollectCues(const TimelineCollector& timeline, ExportResult& result) {
+  std::vector<Cue> cues;
+  const TimelineCount count = timeline.ForEachCaption([&](const TimedCaption& caption) {
+    cues.push_back({caption.start, caption.end, std::string(caption.text), caption.form,
+                    caption.track, caption.materialId});
+    CountCaption(result.textTracks, caption.track);
+  });
+  result.segmentsLeftOut = count.leftOut;
+  return cues;
+}
+
+// Writes `cues`; a cue that the format would show for no time is left out and counted, as the
+// timeline does without shaping.
+void WriteCues(const std::vector<const Cue*>& cues, const ExportOptions& options, ByteSink& sink,
+               ExportResult& result) {
+  BufferedOutput out(sink);
+  if (WritesByteOrderMark(options)) out << kByteOrderMark;
+  const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
+  const std::uint64_t unit = writer->TimeUnit();
+  writer->Begin();
+  for (const Cue* cue : cues) {
+    if (unit != 0 && cue->end / unit == cue->start / unit) {
+      ++result.segmentsLeftOut;
+      continue;
+    }
+    writer->Write({cue->start, cue->end, cue->text, cue->form, cue->track, cue->materialId});
+    ++result.captions;
+  }
+  writer->End();
+  out.Flush();
+}
+
+std::vector<const Cue*> AllOf(const std::vector<Cue>& cues) {
+  std::vector<const Cue*> all;
+  all.reserve(cues.size());
+  for (const Cue& cue : cues) all.push_back(&cue);
+  return all;
 }
 
 // A new file at the target's name, or at the first free " (n)" form of it.
@@ -109,17 +184,36 @@ platform::File CreateNumbered(const std::string& name) {
 
 // The target's file, made only now (a refused draft leaves no file behind), and never the draft
 // itself, whatever path leads to it.
-std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const DraftDocument& draft) {
+std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const DraftDocument& draft,
+                                     const std::string& name) {
   if (target.stream != nullptr) return nullptr;
   if (target.numberIfTaken) {
-    return std::make_unique<FileSink>(CreateNumbered(target.file));
+    return std::make_unique<FileSink>(CreateNumbered(name));
   }
-  platform::File file = platform::File::OpenOutput(target.file, !target.replace);
+  platform::File file = platform::File::OpenOutput(name, !target.replace);
   if (draft.Identity() && file.Identity() == draft.Identity()) {
-    throw CreateError(target.file, "It is the draft itself");
+    throw CreateError(name, "It is the draft itself");
   }
   file.Empty();
   return std::make_unique<FileSink>(std::move(file));
+}
+
+// A file per text track: the tracks chosen, or every one.
+void WriteTrackFiles(const std::vector<Cue>& cues, const ExportOptions& options,
+                     const ExportTarget& target, const DraftDocument& draft, ExportResult& result) {
+  std::map<std::uint32_t, std::vector<const Cue*>> byTrack;
+  for (const Cue& cue : cues) byTrack[cue.track].push_back(&cue);
+  const std::vector<std::uint32_t>& chosen = options.shaping.tracks;
+  for (const TextTrack& track : result.textTracks) {
+    if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), track.number) == chosen.end()) {
+      continue;
+    }
+    const std::unique_ptr<FileSink> file =
+        OpenTarget(target, draft, TrackFileName(target.file, track.number));
+    result.outputFiles.push_back(file->Path());
+    WriteCues(byTrack[track.index], options, *file, result);
+  }
+  if (!result.outputFiles.empty()) result.outputFile = result.outputFiles.front();
 }
 
 }  // namespace
@@ -170,14 +264,35 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
   }
 
   log(msg::kParsing);
-  const std::unique_ptr<FileSink> file = OpenTarget(target, draft);
+  const bool noTexts = draft.Shape() == DraftShape::NoTexts;
+  if (options.FollowsTimeline() && !noTexts) result.textTracks = NumberedTextTracks(*timeline);
+  // Shaped before any file is made: a draft the steps refuse leaves none.
+  std::optional<ShapedCues> shaped;
+  if (options.FollowsTimeline() && options.shaping.Any() && !noTexts) {
+    shaped = ShapeCues(CollectCues(*timeline, result), options.shaping, result.textTracks,
+                       timeline->Fps().value_or(kDefaultFps));
+    result.unusableFps = timeline->UnusableFps();
+    if (shaped->refusal) {
+      result.refusal = std::move(shaped->refusal);
+      return ExportOutcome::Refused;
+    }
+  }
+  if (shaped && options.shaping.splitTracks && target.stream == nullptr) {
+    WriteTrackFiles(shaped->cues, options, target, draft, result);
+    log(msg::kParsed);
+    for (const std::string& written : result.outputFiles) log(Joined(msg::kOutputIn, written));
+    return ExportOutcome::Exported;
+  }
+  const std::unique_ptr<FileSink> file = OpenTarget(target, draft, target.file);
   if (file) result.outputFile = file->Path();
   ByteSink& sink = file ? static_cast<ByteSink&>(*file) : *target.stream;
-  if (draft.Shape() == DraftShape::NoTexts) return ExportOutcome::NoTexts;
-  if (options.FollowsTimeline()) {
+  if (noTexts) return ExportOutcome::NoTexts;
+  if (shaped) {
+    WriteCues(AllOf(shaped->cues), options, sink, result);
+  } else if (options.FollowsTimeline()) {
     WriteTimeline(*timeline, options, sink, result);
   } else {
-    classic->WriteTo(sink, result);
+    classic->WriteTo(sink, result, WritesByteOrderMark(options));
     onlyEmptyLines = result.captions == 0 && classic->LineCount() > 0;
   }
   log(msg::kParsed);
@@ -195,6 +310,18 @@ std::string OutputFileName(std::string_view outputFolder, const platform::LocalT
   std::string name(outputFolder);
   name += platform::PathSeparator();
   return name.append(stamp).append("jy.").append(FormatExtension(format));
+}
+
+std::string TrackFileName(std::string_view file, std::uint32_t number) {
+  const std::size_t lastSeparator = file.find_last_of("/\\");
+  const std::size_t dot = file.rfind('.');
+  const bool hasExtension = dot != std::string_view::npos &&
+                            (lastSeparator == std::string_view::npos || dot > lastSeparator);
+  const std::size_t cut = hasExtension ? dot : file.size();
+  return std::string(file.substr(0, cut))
+      .append(".")
+      .append(std::to_string(number))
+      .append(file.substr(cut));
 }
 
 ExportSession::ExportSession() : kept_(std::make_unique<Kept>()) {}

@@ -7,10 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export/caption_output.h"
 #include "export/caption_rules.h"
 #include "export/caption_writers.h"
+#include "export/cue_shaping.h"
+#include "export/messages.h"
 #include "export/platform.h"
 
 namespace tekora {
@@ -22,8 +25,14 @@ using LogSink = std::function<void(std::string_view line)>;
 // materials, one line each in the order of materials.texts. Any other combination follows the
 // timeline instead: the captions of the text tracks' segments, by start time.
 struct ExportOptions {
+  ExportOptions(CaptionRule rule = CaptionRule::Classic, OutputFormat file = OutputFormat::Txt)
+      : captions(rule), format(file) {}
+
   CaptionRule captions = CaptionRule::Classic;
   OutputFormat format = OutputFormat::Txt;
+  // What is done to the timeline's captions before they are written (nothing by default).
+  CueShaping shaping;
+  bool byteOrderMark = false;  // for the formats whose row takes one on request
 
   bool FollowsTimeline() const {
     return FormatOf(format).timed || captions != CaptionRule::Classic;
@@ -58,6 +67,15 @@ struct ExportResult {
   // editor's form: how many the auto rule reads.
   std::optional<std::size_t> captionsInOtherForm;
   std::size_t segmentsLeftOut = 0;  // timeline segments without a material or usable time range
+  // The draft's text tracks with their captions, on a run that follows the timeline.
+  std::vector<TextTrack> textTracks;
+  // Refused by a step of the cue shaping (a track the draft does not have, a time below zero).
+  std::optional<Note> refusal;
+  // A file per text track (CueShaping::splitTracks): each file written, by track number.
+  std::vector<std::string> outputFiles;
+  // A run that counts frames, of a draft whose `fps` is there but not usable: the value as
+  // written (30 is used instead).
+  std::optional<std::string> unusableFps;
 };
 
 // Runs one export of the draft `draftPath`, reporting every step through `appendLine`. Never
@@ -92,5 +110,8 @@ ExportResult ReadSubtitlesFromFile(std::string_view fileName, std::string_view o
 // and the format's extension, e.g. 2024-12-140905jy.txt for 14 December 2024 at 09:05.
 std::string OutputFileName(std::string_view outputFolder, const platform::LocalTime& now,
                            OutputFormat format = OutputFormat::Txt);
+
+// The file of text track `number` when each track has its own: "NAME.2.srt" for "NAME.srt".
+std::string TrackFileName(std::string_view file, std::uint32_t number);
 
 }  // namespace tekora

@@ -51,6 +51,15 @@ const std::vector<MessageText> kCatalogue = {
      "found no draft folder of JianYing or CapCut here; name one with --drafts-dir",
      "这台电脑上没有找到剪映或 CapCut 的草稿文件夹；请用 --drafts-dir 指定"},
     {M::kNoteLine, "tekora-export: note: %s", "tekora-export: 提示：%s"},
+    {M::kNoSuchTextTrack, "--tracks names text track %s, but the draft has %s text track(s)",
+     "--tracks 指定了第 %s 条文字轨道，但草稿只有 %s 条文字轨道"},
+    {M::kOffsetBeforeZero,
+     "--offset moves the caption at %s to before the start of the video; no file was written",
+     "--offset 会把 %s 处的字幕移到视频开始之前；没有写出文件"},
+    {M::kTextTrackCount, "text track %s: %s caption(s)", "文字轨道 %s：%s 条字幕"},
+    {M::kMoreTextTracks, "and %s more text track(s)", "另有 %s 条文字轨道"},
+    {M::kUnusableFps, "the draft's frame rate (fps %s) is not usable; frames are counted at 30 fps",
+     "草稿的帧率（fps %s）不可用；按每秒 30 帧计算"},
 
     {M::kTryHelp, "Try 'tekora-export --help' for more information.",
      "运行 'tekora-export --help' 查看用法。"},
@@ -83,6 +92,19 @@ const std::vector<MessageText> kCatalogue = {
     {M::kMissingValue, "%s needs a value", "%s 需要一个值"},
     {M::kTakesOneValue, "%s takes one value; give it again for another",
      "%s 只接受一个值；要多个请重复这个选项"},
+    {M::kNeedsOption, "%s goes with %s", "%s 只能和 %s 一起用"},
+    {M::kNotWithClassic,
+     "%s does not apply to --captions classic, which writes the window's file as it is",
+     "%s 不能用于 --captions classic，它原样写出窗口程序的文件"},
+    {M::kNotATimeOffset,
+     "--offset: '%s' is not a time (HH:MM:SS:FF, a number of seconds such as 3600s, or of "
+     "milliseconds such as -500ms)",
+     "--offset：“%s”不是时间（HH:MM:SS:FF，或秒数如 3600s，或毫秒数如 -500ms）"},
+    {M::kNotATrackList, "--tracks: '%s' is not a list of track numbers from 1 (e.g. 1,3)",
+     "--tracks：“%s”不是从 1 起的轨道编号列表（例：1,3）"},
+    {M::kBomNotForFormat, "--bom does not apply to --format %s", "--bom 不能用于 --format %s"},
+    {M::kTakesOneDraft, "%s takes one draft", "%s 只能用于一个草稿"},
+    {M::kNotACount, "%s: '%s' is not a whole number from %s", "%s：“%s”不是从 %s 起的整数"},
 
     {M::kCaptionWritten, "%s caption → %s", "%s 条字幕 → %s"},
     {M::kCaptionsWritten, "%s captions → %s", "%s 条字幕 → %s"},
@@ -165,6 +187,9 @@ const std::vector<MessageText> kCatalogue = {
      "Not together: --stdout with --output-dir, --list, --all or several DRAFTs; --list with\n"
      "--all, --output-dir or DRAFTs; --all with DRAFTs. --since needs --all; --drafts-dir\n"
      "needs --list or --all.\n"
+     "Subtitle options apply in this order: --pair-tracks, --tracks/--split-tracks, --max-chars\n"
+     "and --max-lines, --min-gap, --offset, --snap; they follow the timeline (not with\n"
+     "--captions classic and txt); --split-tracks takes one DRAFT and no --stdout.\n"
      "The run's log lines go to standard output (to standard error with --stdout); notes and\n"
      "unexpected errors go to standard error.\n"
      "Exit status: 0 exported (or, of several, skipped because the file exists); 1 a draft was\n"
@@ -183,6 +208,9 @@ const std::vector<MessageText> kCatalogue = {
      "不能一起用：--stdout 和 --output-dir、--list、--all 或多个 DRAFT；--list 和 --all、\n"
      "--output-dir 或 DRAFT；--all 和 DRAFT。--since 需要 --all；--drafts-dir 需要 --list\n"
      "或 --all。\n"
+     "字幕选项按此顺序生效：--pair-tracks、--tracks/--split-tracks、--max-chars 和\n"
+     "--max-lines、--min-gap、--offset、--snap；它们按时间轴处理（不能用于 --captions classic\n"
+     "的 txt）；--split-tracks 只能用于一个 DRAFT，不能和 --stdout 一起用。\n"
      "日志行写到标准输出（用 --stdout 时写到标准错误）；提示和意外错误写到标准错误。\n"
      "退出码：0 已导出（多个草稿时，也包括因文件已存在而跳过）；1 草稿被拒绝（不存在、无法读取、\n"
      "已加密、不是 JSON）或没有字幕列表；2 参数错误；3 意外错误（无法读取草稿、无效的 UTF-8、\n"
@@ -235,6 +263,43 @@ const std::vector<MessageText> kCatalogue = {
      "文件已存在的项目会被跳过（--captions classic 总是替换）；\n例：--all --force"},
     {M::kHelpDraft, "draft files or project folders, e.g. draft_content.json",
      "草稿文件或项目文件夹，例：draft_content.json"},
+    {M::kHelpPairTracks,
+     "stack the captions of different text tracks that show together\n"
+     "(bilingual subtitles) into one cue; e.g. --pair-tracks --format srt",
+     "把同时显示的不同文字轨道的字幕（双语字幕）合成一条；\n例：--pair-tracks --format srt"},
+    {M::kHelpTracks,
+     "keep only these text tracks, numbered from 1 in the draft's order;\n"
+     "e.g. --tracks 2 or --tracks 1,3",
+     "只保留这些文字轨道，按草稿中的顺序从 1 编号；\n例：--tracks 2 或 --tracks 1,3"},
+    {M::kHelpSplitTracks,
+     "one file per text track, named NAME.1.srt, NAME.2.srt, ...;\n"
+     "e.g. --split-tracks --format srt",
+     "每条文字轨道一个文件，命名为 名称.1.srt、名称.2.srt……；\n例：--split-tracks --format srt"},
+    {M::kHelpMaxChars,
+     "no caption line longer than N characters: broken at spaces, or\n"
+     "between CJK characters; e.g. --max-chars 42",
+     "字幕每行不超过 N 个字符：在空格处或中日韩文字之间换行；\n例：--max-chars 42"},
+    {M::kHelpMaxLines,
+     "with --max-chars: a cue needing more lines is split into cues,\n"
+     "its time shared by characters; e.g. --max-chars 42 --max-lines 2",
+     "和 --max-chars 一起：需要更多行的字幕拆成几条，时间按字数分配；\n"
+     "例：--max-chars 42 --max-lines 2"},
+    {M::kHelpMinGap,
+     "end each cue at least F frames before the next of its track starts;\n"
+     "e.g. --min-gap 2",
+     "每条字幕至少在同一轨道的下一条开始前 F 帧结束；\n例：--min-gap 2"},
+    {M::kHelpOffset,
+     "shift every time: HH:MM:SS:FF (frames), seconds or milliseconds;\n"
+     "e.g. --offset 01:00:00:00, --offset 3600s, --offset -500ms",
+     "平移所有时间：HH:MM:SS:FF（帧）、秒或毫秒；\n"
+     "例：--offset 01:00:00:00、--offset 3600s、--offset -500ms"},
+    {M::kHelpSnap, "round start and end times to the nearest frame; e.g. --snap",
+     "把开始和结束时间取整到最近的帧；例：--snap"},
+    {M::kHelpBom,
+     "begin the file with a UTF-8 byte-order mark (srt, vtt, lrc, txt;\n"
+     "csv always has one); e.g. --bom --format srt",
+     "文件以 UTF-8 字节顺序标记开头（srt、vtt、lrc、txt；csv 总是有）；\n"
+     "例：--bom --format srt"},
 };
 
 std::string_view Pattern(Language language, Message message) {

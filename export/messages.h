@@ -45,6 +45,11 @@ enum class Message {
   kNotAFolder,
   kNoDraftFolderFound,
   kNoteLine,
+  kNoSuchTextTrack,
+  kOffsetBeforeZero,
+  kTextTrackCount,
+  kMoreTextTracks,
+  kUnusableFps,
   // Usage errors.
   kTryHelp,
   kNoCurrentFolder,
@@ -62,6 +67,13 @@ enum class Message {
   kSinceNotConvertible,
   kMissingValue,
   kTakesOneValue,
+  kNeedsOption,
+  kNotWithClassic,
+  kNotATimeOffset,
+  kNotATrackList,
+  kBomNotForFormat,
+  kTakesOneDraft,
+  kNotACount,
   // A batch's progress and summary.
   kCaptionWritten,
   kCaptionsWritten,
@@ -111,6 +123,15 @@ enum class Message {
   kHelpSince,
   kHelpForce,
   kHelpDraft,
+  kHelpPairTracks,
+  kHelpTracks,
+  kHelpSplitTracks,
+  kHelpMaxChars,
+  kHelpMaxLines,
+  kHelpMinGap,
+  kHelpOffset,
+  kHelpSnap,
+  kHelpBom,
 };
 
 struct MessageText {

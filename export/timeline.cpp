@@ -1,6 +1,7 @@
 #include "export/timeline.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,9 @@ void TimelineCollector::Restart() {
   materials_.clear();
   segments_.clear();
   leftOut_ = 0;
+  textTracks_.clear();
+  fps_.reset();
+  unusableFps_.reset();
 }
 
 TimelineCollector::Piece TimelineCollector::Keep(std::string_view text) {
@@ -116,7 +120,23 @@ void TimelineCollector::Text(const TextMaterial& text) {
       {std::hash<std::string_view>()(text.id), id, Keep(lines), order, caption.form});
 }
 
+void TimelineCollector::FrameRate(std::string_view number) {
+  constexpr double kMostFps = 1000;  // beyond any camera's or editor's rate: a broken draft
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (!number.empty() && error == std::errc() && end == number.data() + number.size() &&
+      value > 0 && value <= kMostFps) {
+    fps_ = value;
+  } else {
+    unusableFps_ = number.empty() ? std::string("not a number") : std::string(number);
+  }
+}
+
 void TimelineCollector::Segment(const TextSegment& segment) {
+  // Segments come in track order.
+  if (textTracks_.empty() || textTracks_.back() != segment.track) {
+    textTracks_.push_back(segment.track);
+  }
   segments_.push_back({std::hash<std::string_view>()(segment.materialId), Keep(segment.materialId),
                        segment.start, segment.duration, segment.track});
 }

@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "export/caption_rules.h"
 #include "export/chunked_list.h"
@@ -45,6 +48,7 @@ class TimelineCollector : public DraftVisitor {
   void Text(const TextMaterial& text) override;
   void Segment(const TextSegment& segment) override;
   void SegmentsLeftOut(std::size_t count) override { leftOut_ += count; }
+  void FrameRate(std::string_view number) override;
 
   // Calls `onCaption` for each segment that shows a caption, by start time; equal starts keep
   // track order, then segment order. A segment whose material is missing is left out, and so is
@@ -52,6 +56,14 @@ class TimelineCollector : public DraftVisitor {
   // with a content counts. With a `timeUnit` (in microseconds), a caption whose start and end
   // are equal once cut to it is left out too.
   TimelineCount ForEachCaption(const TimedCaptionSink& onCaption, std::uint64_t timeUnit = 0) const;
+
+  // The indices in `tracks` of the text tracks that place a segment, in the draft's order.
+  const std::vector<std::uint32_t>& TextTracks() const { return textTracks_; }
+  // The draft's frame rate, when its `fps` is a usable one (above 0, up to 1000).
+  std::optional<double> Fps() const { return fps_; }
+  // The draft's `fps` as written when it is there but not usable ("not a number" for a value
+  // of another kind).
+  const std::optional<std::string>& UnusableFps() const { return unusableFps_; }
 
  private:
   // Texts are kept in arenas_ (ids and captions, copied while they are fresh in the cache), so
@@ -88,6 +100,9 @@ class TimelineCollector : public DraftVisitor {
   ChunkedList<Material> materials_;
   ChunkedList<Placed> segments_;
   std::size_t leftOut_ = 0;
+  std::vector<std::uint32_t> textTracks_;
+  std::optional<double> fps_;
+  std::optional<std::string> unusableFps_;
 };
 
 // The caption's lines (split at CR LF, CR or LF) without the blank ones, joined by "\n"; empty

@@ -63,10 +63,33 @@ TEST(UsageText, NamesEveryOptionEveryFormatAndTheExitStatuses) {
   }
   const std::string usage = UsageText();
   for (const char* word :
-       {"--output-dir", "--help", "--version", "--format", "--captions", "--stdout", "--list",
-        "--all", "--drafts-dir", "--since", "--force", "DRAFT", "Exit status"}) {
+       {"--output-dir",   "--help",      "--version",   "--format",      "--captions",
+        "--stdout",       "--list",      "--all",       "--drafts-dir",  "--since",
+        "--force",        "DRAFT",       "Exit status", "--pair-tracks", "--tracks",
+        "--split-tracks", "--max-chars", "--max-lines", "--min-gap",     "--offset",
+        "--snap",         "--bom"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
+}
+
+TEST(ParseArguments, SubtitleOptionsBecomeTheRunsShaping) {
+  const Arguments parsed =
+      ParseArguments({"--pair-tracks", "--tracks", "3,1", "--split-tracks", "--max-chars", "42",
+                      "--max-lines", "2", "--min-gap", "0", "--offset", "-500ms", "--snap", "--bom",
+                      "--format", "csv", "d.json"});
+  ASSERT_EQ(parsed.action, Arguments::Action::Export) << parsed.problem;
+  const ExportOptions options = parsed.Options();
+  EXPECT_TRUE(options.shaping.pairTracks);
+  EXPECT_EQ(options.shaping.tracks, (std::vector<std::uint32_t>{3, 1}));
+  EXPECT_TRUE(options.shaping.splitTracks);
+  EXPECT_EQ(options.shaping.maxChars, 42u);
+  EXPECT_EQ(options.shaping.maxLines, 2u);
+  EXPECT_EQ(options.shaping.minGapFrames, 0u);
+  EXPECT_EQ(options.shaping.offset, (TimeOffset{true, 500'000, 0}));
+  EXPECT_TRUE(options.shaping.snap);
+  EXPECT_TRUE(options.byteOrderMark);
+  EXPECT_EQ(options.format, OutputFormat::Csv);
+  EXPECT_FALSE(ParseArguments({"d.json"}).Options().shaping.Any());
 }
 
 // Options that go together, and those that do not.

@@ -1,0 +1,94 @@
+// What editors and players ask of subtitles beyond the timeline's own captions: the text tracks
+// of a bilingual draft stacked into one cue, a choice of tracks, lines of a bounded length, gaps
+// between cues, an offset and times on frames. Each step is opt-in; they apply in this order:
+// pair, select, shape, gap, offset, snap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/caption_rules.h"
+#include "export/messages.h"
+
+namespace tekora {
+
+// A caption that the shaping steps may change, holding its own text.
+struct Cue {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::string text;  // lines joined by "\n"
+  CaptionForm form = CaptionForm::None;
+  std::uint32_t track = 0;      // index in the draft's `tracks`
+  std::string_view materialId;  // the timeline's, valid while it is
+};
+
+// A shift of every time: microseconds, plus frames counted at the draft's rate.
+struct TimeOffset {
+  bool negative = false;
+  std::uint64_t microseconds = 0;
+  std::uint64_t frames = 0;
+
+  bool operator==(const TimeOffset&) const = default;
+};
+
+// "01:00:00:00" (hours, minutes, seconds, frames), "3600s", "1.5s", "-500ms"; nothing else.
+std::optional<TimeOffset> ParseTimeOffset(std::string_view text);
+
+// Frames per second of a draft without a usable `fps`.
+inline constexpr double kDefaultFps = 30;
+
+struct CueShaping {
+  bool pairTracks = false;
+  std::vector<std::uint32_t> tracks;  // text-track numbers from 1; empty: every one
+  bool splitTracks = false;           // a file per text track
+  std::size_t maxChars = 0;           // 0: lines as they are
+  std::size_t maxLines = 0;           // 0: as many as the lines need
+  std::uint32_t minGapFrames = 0;
+  std::optional<TimeOffset> offset;
+  bool snap = false;
+
+  // Whether the captions go through the steps at all: without any, the timeline's captions are
+  // written as they come, as before these options.
+  bool Any() const {
+    return pairTracks || !tracks.empty() || splitTracks || maxChars != 0 || minGapFrames != 0 ||
+           offset.has_value() || snap;
+  }
+};
+
+// A text track among the draft's, numbered from 1 in the draft's order of text tracks.
+struct TextTrack {
+  std::uint32_t index = 0;  // in `tracks`
+  std::uint32_t number = 0;
+  std::size_t captions = 0;  // on the timeline, before any step
+};
+
+struct ShapedCues {
+  std::vector<Cue> cues;        // by start time
+  std::optional<Note> refusal;  // a step the draft cannot take: nothing is to be written
+};
+
+// The steps of `shaping` over `cues` (by start time) of the text tracks `textTracks`, with
+// frames at `fps`.
+ShapedCues ShapeCues(std::vector<Cue> cues, const CueShaping& shaping,
+                     const std::vector<TextTrack>& textTracks, double fps);
+
+// Each step alone, for the tests and for whoever needs one.
+std::vector<Cue> PairTracks(std::vector<Cue> cues);
+// `text`'s lines broken so that none has more than `maxChars` characters.
+std::string WrapLines(std::string_view text, std::size_t maxChars);
+// The cue split into consecutive cues of at most `maxLines` lines, its time shared out in
+// proportion to their characters.
+std::vector<Cue> SplitByLines(const Cue& cue, std::size_t maxLines);
+void TrimGaps(std::vector<Cue>& cues, std::uint32_t gapFrames, double fps);
+// false when a time would fall below zero.
+bool ApplyOffset(std::vector<Cue>& cues, const TimeOffset& offset, double fps);
+void SnapToFrames(std::vector<Cue>& cues, double fps);
+
+// Characters as a reader counts them: code points, without combining marks and joiners.
+std::size_t VisibleLength(std::string_view text);
+
+}  // namespace tekora

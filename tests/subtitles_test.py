@@ -1,0 +1,327 @@
+"""End-to-end tests of tekora-export's options for subtitles handed on to editors and players:
+tracks and bilingual pairs, cue shaping, the byte-order mark and CSV.
+
+    subtitles_test.py --binary build/native/cli/tekora-export [--testdata ../shared/testdata]
+"""
+import argparse
+import csv
+import io
+import json
+import shlex
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from captured_run import run_captured  # noqa: E402
+import strict_readers  # noqa: E402
+
+BINARY, EMULATOR, TESTDATA, WINDOWS = "", [], "", False
+BOM = b"\xef\xbb\xbf"
+
+
+def host(path):
+    return "Z:" + str(path).replace("/", "\\") if WINDOWS else str(path)
+
+
+def run(*args, cwd=None):
+    return run_captured(EMULATOR + [BINARY, *args], cwd=cwd)
+
+
+def draft(tracks, texts, fps=None):
+    """A draft of text tracks: `tracks` is a list of tracks, each a list of (material id, start
+    µs, duration µs); `texts` maps material ids to captions."""
+    document = {
+        "materials": {"texts": [{"id": i, "content": json.dumps({"text": t})}
+                                for i, t in texts.items()]},
+        "tracks": [{"type": "text", "segments": [
+            {"material_id": m, "target_timerange": {"start": s, "duration": d}}
+            for m, s, d in track]} for track in tracks],
+    }
+    if fps is not None:
+        document["fps"] = fps
+    return json.dumps(document, ensure_ascii=False)
+
+
+# Three text tracks with a video track between the first two: Chinese, its English translation
+# (partly overlapping), and a third with a caption of its own.
+TEXTS = {"zh1": "庆历四年春", "zh2": "滕子京谪守巴陵郡", "en1": "In the spring of 1044",
+         "en2": "Teng Zijing was sent to Baling", "note": "[Music], \"quoted\"\nsecond line"}
+TRACKS = [[("zh1", 0, 2_000_000), ("zh2", 2_000_000, 3_000_000)],
+          [("en1", 100_000, 2_000_000), ("en2", 4_400_000, 1_400_000)],
+          [("note", 6_000_000, 1_000_000)]]
+
+
+def three_tracks():
+    document = json.loads(draft(TRACKS, TEXTS))
+    document["tracks"].insert(1, {"type": "video", "segments": []})
+    return json.dumps(document, ensure_ascii=False)
+
+
+class SubtitlesCase(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.root = Path(self.folder.name)
+        (self.root / "out").mkdir()
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def write_draft(self, text, name="draft_content.json"):
+        path = self.root / name
+        path.write_text(text, encoding="utf-8")
+        return host(path)
+
+    def export(self, text, *options):
+        """(status, standard error, {file name: bytes}) of one run into an empty folder."""
+        for old in (self.root / "out").iterdir():
+            old.unlink()
+        status, _, err = run(*options, "--output-dir", host(self.root / "out"),
+                             self.write_draft(text))
+        files = {p.name: p.read_bytes() for p in sorted((self.root / "out").iterdir())}
+        return status, err, files
+
+    def only(self, files):
+        self.assertEqual(len(files), 1, list(files))
+        return next(iter(files.values()))
+
+
+def read_csv(data):
+    """(start ms, end ms, track, text) of each row, checking the file as Excel and RFC 4180 take
+    it: a byte-order mark, CR LF rows, the header, clock times and seconds that agree."""
+    if not data.startswith(BOM):
+        raise strict_readers.FileRejected("no byte-order mark")
+    text = data[len(BOM):].decode("utf-8")
+    if text and not text.endswith("\r\n"):
+        raise strict_readers.FileRejected("a last row without CR LF")
+    rows = list(csv.reader(io.StringIO(text, newline=""), strict=True, lineterminator="\r\n"))
+    if rows[0] != ["start", "end", "start_seconds", "end_seconds", "track", "text"]:
+        raise strict_readers.FileRejected(f"header {rows[0]}")
+    cues = []
+    for row in rows[1:]:
+        start, end = (strict_readers._time(strict_readers.SRT_TIMES.fullmatch(
+            f"{row[0]} --> {row[1]}"), i) for i in (1, 5))
+        if f"{start // 1000}.{start % 1000:03}" != row[2] or f"{end // 1000}.{end % 1000:03}" != row[3]:
+            raise strict_readers.FileRejected(f"seconds that disagree with the times: {row}")
+        cues.append((start, end, int(row[4]), row[5]))
+    return cues
+
+
+def json_cues(data):
+    return [(c["start"] // 1000, c["end"] // 1000, c["track"], c["text"])
+            for c in json.loads(data.decode("utf-8"))["captions"]]
+
+
+class PairsAndTracksTest(SubtitlesCase):
+    def test_the_capcut_draft_pairs_into_one_bilingual_cue(self):
+        path = Path(TESTDATA) / "drafts" / "capcut-7.9-windows-json-content.json"
+        if not TESTDATA or not path.exists():
+            self.skipTest("the real drafts are not here")
+        status, err, files = self.export(path.read_text(encoding="utf-8"), "--pair-tracks",
+                                         "--format", "srt")
+        self.assertEqual(status, 0, err)
+        cues = strict_readers.read_srt(self.only(files))
+        self.assertEqual(len(cues), 1)
+        start, end, lines = cues[0]
+        self.assertEqual((start, end), (0, 6100))
+        self.assertEqual(len(lines), 3)
+        self.assertTrue(lines[0].startswith("بِسْمِ"), lines)
+        self.assertEqual([l.strip() for l in lines[1:]],
+                         ["Mehribon va rahmli", "Allohning nomi bilan boshlayman"])
+
+    def test_pairs_tracks_selects_and_splits(self):
+        cases = [
+            ("pairs overlapping cues; the rest stay", ["--pair-tracks"],
+             {"": [(0, 2000, ("庆历四年春", "In the spring of 1044")),
+                   (2000, 5000, ("滕子京谪守巴陵郡",)),
+                   (4400, 5800, ("Teng Zijing was sent to Baling",)),
+                   (6000, 7000, ("[Music], \"quoted\"", "second line"))]}),
+            ("one track, numbered among text tracks only", ["--tracks", "2"],
+             {"": [(100, 2100, ("In the spring of 1044",)),
+                   (4400, 5800, ("Teng Zijing was sent to Baling",))]}),
+            ("two tracks", ["--tracks", "1,3"],
+             {"": [(0, 2000, ("庆历四年春",)), (2000, 5000, ("滕子京谪守巴陵郡",)),
+                   (6000, 7000, ("[Music], \"quoted\"", "second line"))]}),
+            ("a file per track", ["--split-tracks"],
+             {".1": [(0, 2000, ("庆历四年春",)), (2000, 5000, ("滕子京谪守巴陵郡",))],
+              ".2": [(100, 2100, ("In the spring of 1044",)),
+                     (4400, 5800, ("Teng Zijing was sent to Baling",))],
+              ".3": [(6000, 7000, ("[Music], \"quoted\"", "second line"))]}),
+            ("a file per chosen track", ["--split-tracks", "--tracks", "3"],
+             {".3": [(6000, 7000, ("[Music], \"quoted\"", "second line"))]}),
+        ]
+        for name, options, expected in cases:
+            with self.subTest(name):
+                status, err, files = self.export(three_tracks(), "--format", "srt", *options)
+                self.assertEqual(status, 0, err)
+                self.assertEqual(sorted(n[n.index("jy") + 2:-4] for n in files), sorted(expected))
+                for file_name, data in files.items():
+                    part = file_name[file_name.index("jy") + 2:-4]
+                    self.assertEqual(strict_readers.read_srt(data), expected[part])
+                self.assertIn("note: text track 3: 1 caption(s)", err)
+
+    def test_a_track_the_draft_does_not_have_refuses_the_draft(self):
+        status, err, files = self.export(three_tracks(), "--tracks", "2,4")
+        self.assertEqual((status, files), (1, {}))
+        self.assertIn("--tracks names text track 4, but the draft has 3 text track(s)", err)
+
+
+    def test_a_batch_refuses_only_the_drafts_without_the_track(self):
+        for name, tracks in (("one", [[("a", 0, 1_000_000)]]),
+                             ("two", [[("a", 0, 1_000_000)], [("a", 0, 1_000_000)]])):
+            (self.root / "drafts" / name).mkdir(parents=True)
+            (self.root / "drafts" / name / "draft_content.json").write_text(
+                draft(tracks, {"a": "hello"}), encoding="utf-8")
+        status, out, err = run("--all", "--drafts-dir", host(self.root / "drafts"), "--tracks",
+                               "2", "--format", "srt", "--output-dir", host(self.root / "out"))
+        self.assertEqual(status, 1, out + err)
+        self.assertEqual(sorted(p.name for p in (self.root / "out").iterdir()), ["two.srt"])
+        self.assertIn("one: refused: --tracks names text track 2, but the draft has 1 text track(s)",
+                      out + err)
+
+
+class ShapingTest(SubtitlesCase):
+    def test_each_option_alone_and_together(self):
+        texts = {"a": "the quick brown fox jumps over the lazy dog", "b": "庆历四年春滕子京谪守巴陵郡",
+                 "c": "next"}
+        tracks = [[("a", 1_000_000, 2_000_000), ("b", 2_990_000, 1_000_000),
+                   ("c", 4_000_000, 1_000_000)]]
+        cases = [
+            ("wrapping, Latin and CJK", 30, ["--max-chars", "10"],
+             [(1000, 3000, ("the quick", "brown fox", "jumps over", "the lazy", "dog")),
+              (2990, 3990, ("庆历四年春滕子京谪守", "巴陵郡")), (4000, 5000, ("next",))]),
+            ("proportional split", 30, ["--max-chars", "10", "--max-lines", "2"],
+             [(1000, 1923, ("the quick", "brown fox")), (1923, 2846, ("jumps over", "the lazy")),
+              (2846, 3000, ("dog",)), (2990, 3990, ("庆历四年春滕子京谪守", "巴陵郡")),
+              (4000, 5000, ("next",))]),
+            ("gap at 25 fps", 25, ["--min-gap", "2"],
+             [(1000, 2910, ("the quick brown fox jumps over the lazy dog",)),
+              (2990, 3920, ("庆历四年春滕子京谪守巴陵郡",)), (4000, 5000, ("next",))]),
+            ("gap at 60 fps", 60, ["--min-gap", "2"],
+             [(1000, 2956, ("the quick brown fox jumps over the lazy dog",)),
+              (2990, 3966, ("庆历四年春滕子京谪守巴陵郡",)), (4000, 5000, ("next",))]),
+            ("offset as a timecode at 25 fps", 25, ["--offset", "01:00:00:05"],
+             [(3601200, 3603200, ("the quick brown fox jumps over the lazy dog",)),
+              (3603190, 3604190, ("庆历四年春滕子京谪守巴陵郡",)), (3604200, 3605200, ("next",))]),
+            ("offset in seconds", 30, ["--offset", "3600s"],
+             [(3601000, 3603000, ("the quick brown fox jumps over the lazy dog",)),
+              (3602990, 3603990, ("庆历四年春滕子京谪守巴陵郡",)), (3604000, 3605000, ("next",))]),
+            ("offset in milliseconds, backwards", 30, ["--offset=-500ms"],
+             [(500, 2500, ("the quick brown fox jumps over the lazy dog",)),
+              (2490, 3490, ("庆历四年春滕子京谪守巴陵郡",)), (3500, 4500, ("next",))]),
+            ("snap at 25 fps", 25, ["--snap"],
+             [(1000, 3000, ("the quick brown fox jumps over the lazy dog",)),
+              (3000, 4000, ("庆历四年春滕子京谪守巴陵郡",)), (4000, 5000, ("next",))]),
+            ("all together", 25,
+             ["--max-chars", "20", "--max-lines", "1", "--min-gap", "1", "--offset", "1s", "--snap"],
+             [(2000, 2880, ("the quick brown fox",)), (2920, 3800, ("jumps over the lazy",)),
+              (3840, 3960, ("dog",)), (4000, 4960, ("庆历四年春滕子京谪守巴陵郡",)),
+              (5000, 6000, ("next",))]),
+        ]
+        for name, fps, options, expected in cases:
+            with self.subTest(name):
+                status, err, files = self.export(draft(tracks, texts, fps), "--format", "srt",
+                                                 *options)
+                self.assertEqual(status, 0, err)
+                self.assertEqual(strict_readers.read_srt(self.only(files)), expected)
+
+    def test_an_unusable_fps_is_ignored_with_a_note(self):
+        cases = [(None, ""), (25, None), (0, "0"), (-25, "-25"), ("25", "not a number"),
+                 (1001, "1001"), (1e400, "1e400")]
+        for fps, shown in cases:
+            with self.subTest(fps=fps):
+                text = draft([[("a", 0, 1_000_000)]], {"a": "x"})
+                if fps is not None:
+                    text = text.replace('{"materials"', '{"fps": %s, "materials"' % (
+                        json.dumps(fps) if fps != 1e400 else "1e400"), 1)
+                status, err, files = self.export(text, "--format", "srt", "--offset",
+                                                 "00:00:00:01")
+                self.assertEqual(status, 0, err)
+                start = strict_readers.read_srt(self.only(files))[0][0]
+                self.assertEqual(start, 40 if fps == 25 else 33)
+                note = f"note: the draft's frame rate (fps {shown}) is not usable"
+                self.assertEqual(note in err, bool(shown), err)
+
+    def test_an_offset_below_zero_refuses_the_draft(self):
+        status, err, files = self.export(
+            draft([[("a", 400_000, 1_000_000)]], {"a": "x"}), "--offset", "-00:00:00:13")
+        self.assertEqual((status, files), (1, {}))
+        self.assertIn("--offset moves the caption at 00:00:00,400 to before the start", err)
+
+
+class FilesTest(SubtitlesCase):
+    def test_bom_only_on_request_and_always_for_csv(self):
+        text = draft([[("a", 0, 1_000_000)]], {"a": "hello"})
+        for file_format in ["srt", "vtt", "lrc", "txt", "json", "csv"]:
+            with self.subTest(file_format):
+                _, _, plain = self.export(text, "--format", file_format)
+                self.assertEqual(self.only(plain).startswith(BOM), file_format == "csv")
+                if file_format == "json":
+                    continue
+                _, _, marked = self.export(text, "--format", file_format, "--bom")
+                data = self.only(marked)
+                self.assertTrue(data.startswith(BOM))
+                if file_format != "csv":
+                    self.assertEqual(data[len(BOM):], self.only(plain))
+        _, _, classic = self.export(json.dumps({"materials": {"texts": [
+            {"content": "<size=5>[词]</size>"}]}}), "--captions", "classic", "--bom")
+        self.assertEqual(self.only(classic), BOM + "词\r\n".encode())
+
+    def test_csv_reads_back_as_the_json_cues(self):
+        texts = {"plain": "hello", "comma": "one, two", "quote": "say \"hi\"",
+                 "lines": "first\nsecond", "cjk": "字幕，逗号", "lead": "=1+2", "crlf": "a\r\nb"}
+        tracks = [[(m, i * 1_000_000 + 123_456, 900_000) for i, m in enumerate(texts)],
+                  [("plain", 0, 5_000_000)]]
+        for options in [[], ["--pair-tracks", "--max-chars", "6"]]:
+            with self.subTest(options=options):
+                text = draft(tracks, texts)
+                _, _, as_json = self.export(text, "--format", "json", *options)
+                status, err, as_csv = self.export(text, "--format", "csv", *options)
+                self.assertEqual(status, 0, err)
+                data = self.only(as_csv)
+                self.assertEqual(read_csv(data), json_cues(self.only(as_json)))
+
+    def test_usage_errors(self):
+        cases = [
+            (["--split-tracks", "--stdout"], "--split-tracks and --stdout cannot be used together"),
+            (["--max-lines", "2"], "--max-lines goes with --max-chars"),
+            (["--captions", "classic", "--max-chars", "10"],
+             "--max-chars does not apply to --captions classic"),
+            (["--captions", "classic", "--pair-tracks"],
+             "--pair-tracks does not apply to --captions classic"),
+            (["--offset", "1h"], "--offset: '1h' is not a time"),
+            (["--tracks", "0"], "--tracks: '0' is not a list of track numbers"),
+            (["--tracks", "1,,2"], "--tracks: '1,,2' is not a list"),
+            (["--max-chars", "0"], "--max-chars: '0' is not a whole number from 1"),
+            (["--min-gap", "-1"], "--min-gap: '-1' is not a whole number from 0"),
+            (["--bom", "--format", "json"], "--bom does not apply to --format json"),
+        ]
+        text = draft([[("a", 0, 1_000_000)]], {"a": "x"})
+        for options, message in cases:
+            with self.subTest(options=options):
+                status, out, err = run(*options, self.write_draft(text), cwd=self.root / "out")
+                self.assertEqual(status, 2, err)
+                self.assertIn(message, err)
+                self.assertEqual(list((self.root / "out").iterdir()), [])
+        drafts = [self.write_draft(text, "a.json"), self.write_draft(text, "b.json")]
+        status, _, err = run("--split-tracks", "--output-dir", host(self.root / "out"), *drafts)
+        self.assertEqual(status, 2)
+        self.assertIn("--split-tracks takes one draft", err)
+
+
+def main():
+    global BINARY, EMULATOR, TESTDATA, WINDOWS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--testdata", default="")
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--windows", action="store_true")
+    args, rest = parser.parse_known_args()
+    BINARY, TESTDATA, WINDOWS = str(Path(args.binary).resolve()), args.testdata, args.windows
+    EMULATOR = shlex.split(args.emulator)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
