@@ -37,6 +37,7 @@ enum ControlId : int {
   kOpenOutputId,
   kProgressId,
   kStatusId,
+  kPairTracksId,  // last, so that the others keep the numbers the window tests know
 };
 
 // Posted by the threads when they have put events in the window's inbox.
@@ -50,6 +51,7 @@ constexpr int kColumnWidths[kColumns] = {200, 120, 60, 80, 260, 260};  // at 96 
 
 constexpr wchar_t kOptionsKey[] = L"Software\\Tekora";
 constexpr wchar_t kFormatValue[] = L"ProjectsFormat";
+constexpr wchar_t kPairTracksValue[] = L"ProjectsPairTracks";  // "1" or "0"
 constexpr wchar_t kOutputFolderValue[] = L"ProjectsOutputFolder";
 
 std::string ShownTime(std::int64_t microseconds) {
@@ -288,6 +290,7 @@ void ProjectsWindow::CreateControls() {
   formatLabel_ = label(Text::kFormat, kFormatLabelId);
   format_ =
       make(0, WC_COMBOBOXW, Text::kFormat, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kFormatId);
+  pairTracks_ = button(Text::kPairTracks, kPairTracksId, BS_AUTOCHECKBOX);
   outputLabel_ = label(Text::kOutputFolder, kOutputLabelId);
   output_ = make(WS_EX_CLIENTEDGE, WC_EDITW, Text::kWaitingForCount,
                  WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, kOutputId);
@@ -338,11 +341,9 @@ void ProjectsWindow::Layout() {
   ::MoveWindow(list_, margin, top, right - margin, explanationTop - gap - top, TRUE);
   ::MoveWindow(explanation_, margin, explanationTop, right - margin, explanationHeight, TRUE);
 
-  const Cell options[] = {{formatLabel_, fit(formatLabel_)},
-                          {format_, scale_(300)},
-                          {outputLabel_, fit(outputLabel_)},
-                          {output_, 0},
-                          {choose_, fit(choose_)}};
+  const Cell options[] = {
+      {formatLabel_, fit(formatLabel_)}, {format_, scale_(300)}, {pairTracks_, fit(pairTracks_)},
+      {outputLabel_, fit(outputLabel_)}, {output_, 0},           {choose_, fit(choose_)}};
   PlaceRow(options, margin, optionsTop, right, height, gap);
   // A drop-down list's height includes its list.
   ::MoveWindow(format_, options[0].width + margin + gap, optionsTop, scale_(300), height * 8, TRUE);
@@ -702,12 +703,20 @@ void ProjectsWindow::LoadOptions() {
         ::SendMessageW(format_, CB_SETCURSEL, static_cast<WPARAM>(*known), 0);
       }
     }
+    const win::RegistryText pair = win::ReadRegistryText(key.get(), kPairTracksValue);
+    if (pair.status == win::RegistryTextStatus::Text && pair.text == L"1") {
+      ::SendMessageW(pairTracks_, BM_SETCHECK, BST_CHECKED, 0);
+    }
     const win::RegistryText folder = win::ReadRegistryText(key.get(), kOutputFolderValue);
     if (folder.status == win::RegistryTextStatus::Text && !folder.text.empty()) {
       outputFolder_ = Utf8FromWide(folder.text);
     }
   }
   ::SetWindowTextW(output_, WideFromUtf8(outputFolder_).c_str());
+}
+
+bool ProjectsWindow::PairsTracks() const {
+  return ::SendMessageW(pairTracks_, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void ProjectsWindow::SaveOptions() const {
@@ -717,6 +726,7 @@ void ProjectsWindow::SaveOptions() const {
   if (chosen < Formats().size()) {
     win::WriteRegistryText(key.get(), kFormatValue, WideFromUtf8(Formats()[chosen].name));
   }
+  win::WriteRegistryText(key.get(), kPairTracksValue, PairsTracks() ? L"1" : L"0");
   win::WriteRegistryText(key.get(), kOutputFolderValue, WideFromUtf8(outputFolder_));
 }
 
@@ -759,6 +769,7 @@ void ProjectsWindow::StartExport() {
   const auto format = static_cast<std::size_t>(::SendMessageW(format_, CB_GETCURSEL, 0, 0));
   settings.options.format = Formats()[std::min(format, Formats().size() - 1)].format;
   settings.options.captions = CaptionRule::Auto;
+  settings.options.shaping.pairTracks = PairsTracks();
   settings.outputFolder = outputFolder_;
   exportFolder_ = outputFolder_;
   exportTotal_ = projects.size();
@@ -784,6 +795,7 @@ void ProjectsWindow::SetExporting(bool exporting) {
   ::EnableWindow(export_, !exporting);
   ::EnableWindow(cancel_, exporting);
   ::EnableWindow(format_, !exporting);
+  ::EnableWindow(pairTracks_, !exporting);
   ::EnableWindow(choose_, !exporting);
   if (!exporting && ::GetFocus() == nullptr) ::SetFocus(list_);
 }

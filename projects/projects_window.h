@@ -95,6 +95,8 @@ class ProjectsWindow {
   void FillFormats();
   void LoadOptions();
   void SaveOptions() const;
+  // Whether the bilingual tracks' cues are stacked into one (--pair-tracks).
+  bool PairsTracks() const;
   void ChooseOutputFolder();
   void ChooseProjectFolder();
 
@@ -114,7 +116,7 @@ class ProjectsWindow {
   HWND window_ = nullptr;
   HWND searchLabel_ = nullptr, search_ = nullptr, add_ = nullptr;
   HWND list_ = nullptr, explanation_ = nullptr;
-  HWND formatLabel_ = nullptr, format_ = nullptr;
+  HWND formatLabel_ = nullptr, format_ = nullptr, pairTracks_ = nullptr;
   HWND outputLabel_ = nullptr, output_ = nullptr, choose_ = nullptr;
   HWND export_ = nullptr, cancel_ = nullptr, openOutput_ = nullptr, progress_ = nullptr;
   HWND status_ = nullptr;

@@ -18,6 +18,7 @@ constexpr std::array kTexts = {
     TextRow{T::kSearch, {"&Search:", "搜索(&S)："}},
     TextRow{T::kAdd, {"&Add…", "添加(&A)…"}},
     TextRow{T::kFormat, {"&Format:", "格式(&F)："}},
+    TextRow{T::kPairTracks, {"&Pair bilingual tracks", "双语合并(&P)"}},
     TextRow{T::kOutputFolder, {"&Output folder:", "输出文件夹(&O)："}},
     TextRow{T::kChoose, {"C&hoose…", "选择(&H)…"}},
     TextRow{T::kExport, {"&Export", "导出(&E)"}},

@@ -22,6 +22,7 @@ enum class Text {
   kSearch,
   kAdd,
   kFormat,
+  kPairTracks,
   kOutputFolder,
   kChoose,
   kExport,

@@ -36,8 +36,9 @@ WAITING = "…"
 # Where the English and Chinese windows differ: a column heading, a button, the form of the
 # encrypted project.
 LANGUAGE_CASES = [
-    ("en", {"heading": "Result", "export": "&Export", "encrypted": "encrypted"}),
-    ("zh", {"heading": "结果", "export": "导出(&E)", "encrypted": "已加密"}),
+    ("en", {"heading": "Result", "export": "&Export", "encrypted": "encrypted",
+            "pair": "&Pair bilingual tracks"}),
+    ("zh", {"heading": "结果", "export": "导出(&E)", "encrypted": "已加密", "pair": "双语合并(&P)"}),
 ]
 
 
@@ -142,6 +143,7 @@ class ListTest(ProjectWindowTestCase):
                     texts = {c["text"] for c in flatten(self.probe(
                         "dump", "--no-msgbox", self.title)["controls"])}
                     self.assertIn(words["export"], texts)
+                    self.assertIn(words["pair"], texts)
                     forms = {r["cells"][FORM] for r in rows}
                     self.assertIn(words["encrypted"], forms)
                 finally:
