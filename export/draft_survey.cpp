@@ -9,9 +9,13 @@
 namespace tekora {
 
 DraftSurvey SurveyDraft(const std::string& path) {
+  DraftDocument document;
+  return SurveyDraft(path, document);
+}
+
+DraftSurvey SurveyDraft(const std::string& path, DraftDocument& draft) {
   DraftSurvey survey;
   try {
-    DraftDocument draft;
     TimelineCollector timeline(CaptionRule::Auto);
     const DraftStatus status = draft.Load(path, timeline);
     if (status == DraftStatus::NotJson && draft.LooksEncrypted()) survey.form = "encrypted";

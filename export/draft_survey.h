@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "export/draft_document.h"
+
 namespace tekora {
 
 struct DraftSurvey {
@@ -18,5 +20,7 @@ struct DraftSurvey {
 
 // Reads the draft with the auto caption rule; never throws.
 DraftSurvey SurveyDraft(const std::string& path);
+// The same, in the memory of `document`, which may hold the draft of another reading before.
+DraftSurvey SurveyDraft(const std::string& path, DraftDocument& document);
 
 }  // namespace tekora

@@ -342,8 +342,9 @@ ExportResult ExportSession::Run(std::string_view draftPath, const ExportOptions&
                              onlyEmptyLines, *kept_);
     if (onlyEmptyLines) {
       // A classic file of empty lines is most often a later editor's draft: worth a second
-      // reading, once the first has let go of its memory, to tell the user so.
-      const DraftSurvey survey = SurveyDraft(std::string(draftPath));
+      // reading, in the memory of the first, to tell the user so.
+      kept_->classic->Restart();
+      const DraftSurvey survey = SurveyDraft(std::string(draftPath), kept_->draft);
       if (survey.captions.value_or(0) > 0) result.captionsInOtherForm = survey.captions;
     }
   } catch (...) {
