@@ -10,8 +10,10 @@ fixture draft folder and compares what the window lists and writes with what tek
 lists and writes for the same projects.
 """
 import argparse
+import os
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
 import time
@@ -30,7 +32,7 @@ OPTIONS_KEY = r"HKCU\Software\Tekora"
 TITLES = {"en": "Tekora Projects", "zh": "Tekora 项目"}
 LOCALES = {"en": "en_US.UTF-8", "zh": "zh_CN.UTF-8"}
 # Control IDs of the window (projects_window.cpp).
-EXPLANATION_ID, EXPORT_ID, STATUS_ID = 104, 110, 114
+EXPLANATION_ID, EXPORT_ID, CANCEL_ID, STATUS_ID = 104, 110, 111, 114
 NAME, CHANGED, CAPTIONS, FORM, FOLDER, RESULT = range(6)
 WAITING = "…"
 # Where the English and Chinese windows differ: a column heading, a button, the form of the
@@ -179,6 +181,44 @@ class ExportTest(ProjectWindowTestCase):
         status = poll(lambda: self.control(STATUS_ID)["text"], lambda t: "2 exported" in t,
                       timeout=10)
         self.assertIn("2 projects", status)
+
+
+class CancelTest(ProjectWindowTestCase):
+    """Cancel during an export: the run stops between projects, and every file there is whole."""
+
+    def test_cancel_leaves_only_whole_files(self):
+        big = self.scratch / "big.json"
+        subprocess.run([sys.executable, str(ROOT / "bench" / "gen_draft.py"), "--texts", "20000",
+                        "--size-mb", "24", "--seed", "3", "-o", str(big)], check=True,
+                       stdout=subprocess.DEVNULL)
+        shutil.rmtree(self.drafts)
+        for i in range(12):
+            project = self.drafts / ("project-%02d" % i)
+            project.mkdir(parents=True)
+            os.link(big, project / "draft_content.json")
+        self.probe.set_value(OPTIONS_KEY, "ProjectsFormat", "REG_SZ", sz("srt"))
+        self.probe.set_value(OPTIONS_KEY, "ProjectsOutputFolder", "REG_SZ",
+                             sz(self.wine.host_path(self.output)))
+        self.open_projects()
+        rows = self.surveyed_rows()
+        self.assertEqual(len(rows), 12)
+        for index in range(len(rows)):
+            self.probe_app("row", "--no-msgbox", self.title, str(index), "check")
+        self.probe_app("click", "--no-msgbox", self.title, "#%d" % EXPORT_ID)
+        self.probe_app("click", "--no-msgbox", self.title, "#%d" % CANCEL_ID)
+        status = poll(lambda: self.control(STATUS_ID)["text"], lambda t: "cancelled" in t,
+                      timeout=120)
+        written = sorted(self.output.iterdir())
+        self.assertLess(len(written), 12, status)
+        self.assertFalse([p.name for p in written if p.name.startswith(".")], "a temporary file")
+        if written:
+            expected = self.scratch / "cli-output"
+            expected.mkdir()
+            self.cli("--format", "srt", "--output-dir", self.wine.host_path(expected),
+                     self.wine.host_path(big))
+            [whole] = list(expected.iterdir())
+            for path in written:
+                self.assertEqual(path.read_bytes(), whole.read_bytes(), path.name)
 
 
 class PathsTest(ProjectWindowTestCase):
