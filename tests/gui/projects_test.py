@@ -183,6 +183,22 @@ class ExportTest(ProjectWindowTestCase):
         self.assertIn("2 projects", status)
 
 
+class KeyboardTest(ProjectWindowTestCase):
+    # Control IDs in the order Tab visits them; Cancel is disabled while nothing is exported.
+    TAB_ORDER = [101, 102, 103, 106, 115, 108, 109, 110, 112]
+
+    def test_tab_visits_every_control_in_order(self):
+        self.open_projects()
+        self.surveyed_rows()
+        self.probe_app("focus", "--no-msgbox", self.title, "#101")
+        for expected in self.TAB_ORDER[1:] + self.TAB_ORDER[:1]:
+            moved = self.probe("key", self.title, "TAB")
+            self.assertEqual((moved["focus"] or {}).get("id"), expected,
+                             "Tab from %s" % (moved["focus_before"] or {}).get("id"))
+        moved = self.probe("key", self.title, "SHIFT+TAB")
+        self.assertEqual((moved["focus"] or {}).get("id"), self.TAB_ORDER[-1])
+
+
 class CancelTest(ProjectWindowTestCase):
     """Cancel during an export: the run stops between projects, and every file there is whole."""
 
