@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <cstdio>
 #include <string>
@@ -297,6 +299,151 @@ class CsvWriter : public CaptionWriter {
   std::string field_;
 };
 
+// A number with at most two decimals, without trailing zeros: ASS readers take no exponent and
+// no decimal comma, whatever the locale.
+std::string AssNumber(double value) {
+  const auto hundredths = static_cast<std::uint64_t>(std::llround(std::max(value, 0.0) * 100));
+  std::string text = std::to_string(hundredths / 100);
+  if (hundredths % 100 != 0) {
+    text += '.';
+    text += static_cast<char>('0' + hundredths % 100 / 10);
+    if (hundredths % 10 != 0) text += static_cast<char>('0' + hundredths % 10);
+  }
+  return text;
+}
+
+// &HAABBGGRR, where AA is transparency (00 opaque).
+std::string AssColour(Colour colour) {
+  char text[16];
+  const std::uint32_t bgr =
+      (colour.rgb & 0xFF) << 16 | (colour.rgb & 0xFF00) | (colour.rgb >> 16 & 0xFF);
+  std::snprintf(text, sizeof text, "&H%02X%06X", static_cast<unsigned>(255 - colour.alpha),
+                static_cast<unsigned>(bgr));
+  return text;
+}
+
+// H:MM:SS.cc, cut to the hundredth.
+std::string_view AssTime(std::uint64_t microseconds, Digits& buffer) {
+  const std::uint64_t cs = microseconds / 10'000;
+  char* const end = buffer.data() + buffer.size();
+  char* at = WriteBackwards(end, cs % 100, 2);
+  *--at = '.';
+  at = WriteBackwards(at, cs / 100 % 60, 2);
+  *--at = ':';
+  at = WriteBackwards(at, cs / 6000 % 60, 2);
+  *--at = ':';
+  at = WriteBackwards(at, cs / 360'000, 1);
+  return {at, static_cast<std::size_t>(end - at)};
+}
+
+// The middle row of ASS's numeric-keypad alignments: the draft's transform places the centre of
+// the text, which the middle row anchors.
+int AssAlignment(TextAlignment alignment) {
+  switch (alignment) {
+    case TextAlignment::Left: return 4;
+    case TextAlignment::Right: return 6;
+    case TextAlignment::Centre: break;
+  }
+  return 5;
+}
+
+// A style's and a font's names end at a comma in ASS's comma-separated lines.
+std::string WithoutCommas(std::string_view text) {
+  std::string name(text);
+  for (char& c : name) {
+    if (c == ',' || c == '\r' || c == '\n') c = ' ';
+  }
+  return name;
+}
+
+// Advanced SubStation Alpha: the draft's canvas as the script's resolution, a style per look
+// of its text materials, a cue's place when the draft moves it from the style's.
+class AssWriter : public CaptionWriter {
+ public:
+  explicit AssWriter(BufferedOutput& out) : out_(out) { looks_.looks.emplace_back(); }
+  void UseLooks(const DraftLooks& looks) override { looks_ = looks; }
+  void Begin() override {
+    const CanvasSize& canvas = looks_.canvas;
+    out_ << "[Script Info]" << kLineEnd << "ScriptType: v4.00+" << kLineEnd
+         << "PlayResX: " << AssNumber(std::round(canvas.width)) << kLineEnd
+         << "PlayResY: " << AssNumber(std::round(canvas.height)) << kLineEnd << "WrapStyle: 0"
+         << kLineEnd << "ScaledBorderAndShadow: yes" << kLineEnd << kLineEnd << "[V4+ Styles]"
+         << kLineEnd
+         << "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+            "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
+            "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding"
+         << kLineEnd;
+    for (std::size_t i = 0; i < looks_.looks.size(); ++i) WriteStyle(i, looks_.looks[i]);
+    out_ << kLineEnd << "[Events]" << kLineEnd
+         << "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text"
+         << kLineEnd;
+  }
+  void Write(const TimedCaption& caption) override {
+    Digits start, end;
+    const std::size_t look = caption.look < looks_.looks.size() ? caption.look : 0;
+    out_ << "Dialogue: 0," << AssTime(caption.start, start) << ',' << AssTime(caption.end, end)
+         << ',' << StyleName(look) << ",,0,0,0,,";
+    const std::optional<ScreenPoint> place = PlaceOf(caption, looks_.looks[look]);
+    if (place) {
+      const CanvasSize& canvas = looks_.canvas;
+      out_ << "{\\pos(" << AssNumber(std::round((1 + place->x) / 2 * canvas.width)) << ','
+           << AssNumber(std::round((1 - place->y) / 2 * canvas.height)) << ")}";
+    }
+    out_ << AssText(caption.text) << kLineEnd;
+  }
+  std::uint64_t TimeUnit() const override { return 10'000; }
+
+ private:
+  static std::string StyleName(std::size_t look) { return "Look" + std::to_string(look + 1); }
+
+  // A style's own place is the middle of its row: the canvas's centre for centred text, its
+  // edges for text aligned left or right, where the draft's place is always written.
+  static std::optional<ScreenPoint> PlaceOf(const TimedCaption& caption, const CaptionLook& look) {
+    const ScreenPoint place = caption.position.value_or(ScreenPoint{});
+    if (look.alignment == TextAlignment::Centre && place.x == 0 && place.y == 0) {
+      return std::nullopt;
+    }
+    return place;
+  }
+
+  // Sizes in the draft are relative to the canvas: a font size of 1 is a hundredth of its height.
+  void WriteStyle(std::size_t index, const CaptionLook& look) {
+    const double height = looks_.canvas.height;
+    const double fontSize = look.fontSize * height / 100;
+    const Colour black{0x000000, 255};
+    out_ << "Style: " << StyleName(index) << ',' << WithoutCommas(look.fontFamily) << ','
+         << AssNumber(fontSize) << ',' << AssColour(look.fill) << ',' << AssColour(look.fill) << ','
+         << AssColour(look.outline.value_or(black)) << ',' << AssColour(look.shadow.value_or(black))
+         << ',' << (look.bold ? "-1" : "0") << ',' << (look.italic ? "-1" : "0") << ','
+         << (look.underline ? "-1" : "0") << ",0,100,100,0,0,1,"
+         << AssNumber(look.outline ? look.outlineWidth * fontSize : 0) << ','
+         << AssNumber(look.shadow ? look.shadowDistance * height / 1080 : 0) << ','
+         << static_cast<char>('0' + AssAlignment(look.alignment)) << ",10,10,10,1" << kLineEnd;
+  }
+
+  // Line breaks as \N; a backslash is followed by a word joiner so that no \N, \n or \h in the
+  // caption acts as one, and braces, which would open an override block, become their
+  // full-width forms.
+  std::string_view AssText(std::string_view text) {
+    text_.clear();
+    for (const char c : text) {
+      switch (c) {
+        case '\n': text_ += "\\N"; break;
+        case '\\': text_ += "\\\xE2\x81\xA0"; break;
+        case '{': text_ += "\xEF\xBD\x9B"; break;
+        case '}': text_ += "\xEF\xBD\x9D"; break;
+        case '\0': text_ += kReplacement; break;
+        default: text_ += c;
+      }
+    }
+    return text_;
+  }
+
+  BufferedOutput& out_;
+  DraftLooks looks_;
+  std::string text_;
+};
+
 template <typename Writer>
 std::unique_ptr<CaptionWriter> Make(BufferedOutput& out) {
   return std::make_unique<Writer>(out);
@@ -346,6 +493,15 @@ constexpr FormatRow kFormats[] = {
      {"CSV for spreadsheets: start, end, seconds, track, text",
       "CSV 表格：开始、结束、秒数、轨道、文字"},
      Make<CsvWriter>},
+    {OutputFormat::Ass,
+     "ass",
+     "ass",
+     true,
+     ByteOrderMark::OnRequest,
+     {"Advanced SubStation Alpha: the draft's fonts, colours and places",
+      "ASS 字幕：保留草稿的字体、颜色和位置"},
+     Make<AssWriter>,
+     true},
 };
 
 }  // namespace

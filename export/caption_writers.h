@@ -13,7 +13,7 @@
 
 namespace tekora {
 
-enum class OutputFormat { Txt, Srt, Vtt, Lrc, Json, Csv };
+enum class OutputFormat { Txt, Srt, Vtt, Lrc, Json, Csv, Ass };
 
 // Whether a file of the format starts with a UTF-8 byte-order mark.
 enum class ByteOrderMark {
@@ -27,6 +27,8 @@ enum class ByteOrderMark {
 class CaptionWriter {
  public:
   virtual ~CaptionWriter() = default;
+  // The draft's canvas and looks, for a format that shows them; before Begin.
+  virtual void UseLooks(const DraftLooks& /*looks*/) {}
   virtual void Begin() {}
   virtual void Write(const TimedCaption& caption) = 0;
   virtual void End() {}
@@ -46,6 +48,7 @@ struct FormatRow {
   ByteOrderMark byteOrderMark;
   Bilingual help;  // one line saying what the file is
   std::unique_ptr<CaptionWriter> (*makeWriter)(BufferedOutput& out);
+  bool showsLooks = false;  // the draft's looks are read for it (a walk that costs more)
 };
 
 std::span<const FormatRow> Formats();

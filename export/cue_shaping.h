@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/caption_look.h"
 #include "export/caption_rules.h"
 #include "export/messages.h"
 
@@ -24,6 +25,8 @@ struct Cue {
   CaptionForm form = CaptionForm::None;
   std::uint32_t track = 0;      // index in the draft's `tracks`
   std::string_view materialId;  // the timeline's, valid while it is
+  std::uint32_t look = 0;       // as TimedCaption's
+  std::optional<ScreenPoint> position = std::nullopt;
 };
 
 // A shift of every time: microseconds, plus frames counted at the draft's rate.

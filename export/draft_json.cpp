@@ -2,9 +2,11 @@
 // and what they become. Every other value is left to the walk, which checks it.
 #include "export/draft_json.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <variant>
 
 #include "export/json_walker.h"
 
@@ -39,25 +41,100 @@ bool FirstTime(bool& seen) {
   return first;
 }
 
+// A finite number into `number`; any other value leaves it as it was.
+JsonConsumed Number(JsonValue value, std::optional<double>& number) {
+  return value.IfNumber([&](std::string_view token) {
+    double parsed = 0;
+    const auto [stop, error] = std::from_chars(token.data(), token.data() + token.size(), parsed);
+    if (error == std::errc() && stop == token.data() + token.size() && std::isfinite(parsed)) {
+      number = parsed;
+    }
+  });
+}
+
+// The members of a text material that say how it looks; a member met again is only checked.
+class LookMembers {
+ public:
+  explicit LookMembers(TextLookFields& look) : look_(look) {}
+
+  // The reading of `value` when `key` is one of them, met for the first time.
+  std::optional<JsonConsumed> Read(std::string_view key, JsonValue& value) {
+    const auto& members = Members();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (key != members[i].name) continue;
+      if (!FirstTime(seen_[i])) return std::nullopt;
+      return std::visit([&](auto field) { return ReadInto(value, look_.*field); },
+                        members[i].field);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  using StringField = std::string_view TextLookFields::*;
+  using NumberField = std::optional<double> TextLookFields::*;
+  using FlagField = std::optional<bool> TextLookFields::*;
+  struct Member {
+    std::string_view name;
+    std::variant<StringField, NumberField, FlagField> field;
+  };
+  static constexpr std::size_t kCount = 16;
+
+  static const std::array<Member, kCount>& Members() {
+    // JianYing for macOS writes has_underline where the others write underline.
+    static const std::array<Member, kCount> members = {{
+        {"font_name", &TextLookFields::fontName},
+        {"font_path", &TextLookFields::fontPath},
+        {"font_size", &TextLookFields::fontSize},
+        {"text_color", &TextLookFields::textColor},
+        {"border_color", &TextLookFields::borderColor},
+        {"shadow_color", &TextLookFields::shadowColor},
+        {"text_alpha", &TextLookFields::textAlpha},
+        {"border_alpha", &TextLookFields::borderAlpha},
+        {"shadow_alpha", &TextLookFields::shadowAlpha},
+        {"border_width", &TextLookFields::borderWidth},
+        {"shadow_distance", &TextLookFields::shadowDistance},
+        {"bold_width", &TextLookFields::boldWidth},
+        {"italic_degree", &TextLookFields::italicDegree},
+        {"alignment", &TextLookFields::alignment},
+        {"underline", &TextLookFields::underline},
+        {"has_shadow", &TextLookFields::hasShadow},
+    }};
+    return members;
+  }
+  static JsonConsumed ReadInto(JsonValue& value, std::string_view& text) {
+    return value.String(text);
+  }
+  static JsonConsumed ReadInto(JsonValue& value, std::optional<double>& number) {
+    return Number(value, number);
+  }
+  static JsonConsumed ReadInto(JsonValue& value, std::optional<bool>& flag) {
+    return value.IfBool(flag);
+  }
+
+  TextLookFields& look_;
+  std::array<bool, kCount> seen_{};
+};
+
 // The export's members of the draft: fps, materials.texts[].{id,content} and
 // tracks[].segments[].{material_id,target_timerange}. Nothing is copied but the strings that
 // hold escapes.
 class DraftLayout {
  public:
   DraftLayout(DraftVisitor& visitor, std::vector<TextSegment>& trackSegments)
-      : visitor_(visitor), trackSegments_(trackSegments) {}
+      : visitor_(visitor), trackSegments_(trackSegments), wantsLooks_(visitor.WantsLooks()) {}
 
   // The walk starts again from the top.
   void Restart() {
     visitor_.Restart();
     textsFound_ = false;
-    materialsSeen_ = textsSeen_ = tracksSeen_ = fpsSeen_ = false;
+    materialsSeen_ = textsSeen_ = tracksSeen_ = fpsSeen_ = canvasSeen_ = false;
   }
 
   bool TextsFound() const { return textsFound_; }
 
   JsonConsumed TopMember(std::string_view key, JsonValue value) {
     if (key == "fps" && FirstTime(fpsSeen_)) return FrameRate(value);
+    if (key == "canvas_config" && wantsLooks_ && FirstTime(canvasSeen_)) return Canvas(value);
     if (key == "materials" && FirstTime(materialsSeen_)) {
       return value.IfObject([&](std::string_view materialKey, JsonValue material) {
         return Material(materialKey, material);
@@ -82,6 +159,18 @@ class DraftLayout {
     return done;
   }
 
+  JsonConsumed Canvas(JsonValue value) {
+    std::optional<double> width, height;
+    bool widthSeen = false, heightSeen = false;
+    const JsonConsumed done = value.IfObject([&](std::string_view key, JsonValue member) {
+      if (key == "width" && FirstTime(widthSeen)) return Number(member, width);
+      if (key == "height" && FirstTime(heightSeen)) return Number(member, height);
+      return member.Skip();
+    });
+    if (width > 0.0 && height > 0.0) visitor_.Canvas(*width, *height);
+    return done;
+  }
+
   JsonConsumed Material(std::string_view key, JsonValue value) {
     if (key != "texts" || !FirstTime(textsSeen_)) return value.Skip();
     bool isArray = false;
@@ -92,10 +181,17 @@ class DraftLayout {
 
   JsonConsumed Text(JsonValue element) {
     TextMaterial text;
-    bool idSeen = false, contentSeen = false;
+    bool idSeen = false, contentSeen = false, macUnderlineSeen = false;
+    LookMembers look(text.look);
     const JsonConsumed done = element.IfObject([&](std::string_view key, JsonValue value) {
       if (key == "content" && FirstTime(contentSeen)) return value.String(text.content);
       if (key == "id" && FirstTime(idSeen)) return value.String(text.id);
+      if (wantsLooks_) {
+        if (std::optional<JsonConsumed> read = look.Read(key, value)) return *read;
+      }
+      if (wantsLooks_ && key == "has_underline" && FirstTime(macUnderlineSeen)) {
+        return value.IfBool(text.look.underline);
+      }
       return value.Skip();
     });
     if (done.error() == simdjson::SUCCESS) visitor_.Text(text);
@@ -123,9 +219,10 @@ class DraftLayout {
   JsonConsumed Segment(JsonValue element, std::uint32_t track, std::size_t& leftOut) {
     TextSegment segment;
     segment.track = track;
-    bool placed = false, idSeen = false, rangeSeen = false;
+    bool placed = false, idSeen = false, rangeSeen = false, clipSeen = false;
     const JsonConsumed done = element.IfObject([&](std::string_view key, JsonValue value) {
       if (key == "material_id" && FirstTime(idSeen)) return value.String(segment.materialId);
+      if (key == "clip" && wantsLooks_ && FirstTime(clipSeen)) return Clip(value, segment);
       if (key != "target_timerange" || !FirstTime(rangeSeen)) return value.Skip();
       return TimeRange(value, segment, placed);
     });
@@ -136,6 +233,20 @@ class DraftLayout {
       ++leftOut;
     }
     return done;
+  }
+
+  // clip.transform.{x,y}.
+  static JsonConsumed Clip(JsonValue value, TextSegment& segment) {
+    bool transformSeen = false;
+    return value.IfObject([&](std::string_view key, JsonValue member) {
+      if (key != "transform" || !FirstTime(transformSeen)) return member.Skip();
+      bool xSeen = false, ySeen = false;
+      return member.IfObject([&](std::string_view axis, JsonValue coordinate) {
+        if (axis == "x" && FirstTime(xSeen)) return Number(coordinate, segment.x);
+        if (axis == "y" && FirstTime(ySeen)) return Number(coordinate, segment.y);
+        return coordinate.Skip();
+      });
+    });
   }
 
   static JsonConsumed TimeRange(JsonValue value, TextSegment& segment, bool& placed) {
@@ -160,7 +271,9 @@ class DraftLayout {
 
   DraftVisitor& visitor_;
   std::vector<TextSegment>& trackSegments_;  // the current track's, reused from track to track
+  const bool wantsLooks_;
   bool materialsSeen_ = false, textsSeen_ = false, tracksSeen_ = false, fpsSeen_ = false;
+  bool canvasSeen_ = false;
   bool textsFound_ = false;
 };
 

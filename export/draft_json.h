@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -22,11 +23,25 @@ enum class DraftShape {
   Texts,      // an object with materials.texts
 };
 
+// How a text material looks, as the draft writes it (JianYing 3.x and later, CapCut: members of
+// the material). A member that is missing or of another type stays empty.
+struct TextLookFields {
+  std::string_view fontName, fontPath;
+  std::optional<double> fontSize;
+  std::string_view textColor, borderColor, shadowColor;       // "#RRGGBB"
+  std::optional<double> textAlpha, borderAlpha, shadowAlpha;  // 0 (clear) to 1 (opaque)
+  std::optional<double> borderWidth, shadowDistance;
+  std::optional<double> boldWidth, italicDegree;
+  std::optional<double> alignment;  // 0 left, 1 centre, 2 right
+  std::optional<bool> underline, hasShadow;
+};
+
 // One element of materials.texts. An element that is not an object, or whose member is missing
 // or not a string, gives an empty view for that member.
 struct TextMaterial {
   std::string_view id;
   std::string_view content;
+  TextLookFields look = {};  // read only for a visitor that wants looks
 };
 
 // Times beyond 2^53 microseconds (285 years) cannot all be told apart; they are not placed.
@@ -39,6 +54,9 @@ struct TextSegment {
   std::uint64_t start = 0;
   std::uint64_t duration = 0;  // start + duration is at most kLatestTime
   std::uint32_t track = 0;     // the track's index in `tracks`
+  // clip.transform, the centre of the text on the screen from -1 to 1 (y upwards); read only for
+  // a visitor that wants looks.
+  std::optional<double> x = std::nullopt, y = std::nullopt;
 };
 
 // What the reader finds, told as it walks the draft. Views stay valid until the next Parse.
@@ -57,6 +75,11 @@ class DraftVisitor {
   virtual void SegmentsLeftOut(std::size_t count) = 0;
   // The draft's `fps` (frames per second), the number as written; empty when it is no number.
   virtual void FrameRate(std::string_view /*number*/) {}
+  // Whether the walk reads the materials' looks, the segments' places and the canvas: only the
+  // formats that show them pay for reading them.
+  virtual bool WantsLooks() const { return false; }
+  // canvas_config's width and height, when both are numbers above 0.
+  virtual void Canvas(double /*width*/, double /*height*/) {}
 };
 
 class DraftJson {

@@ -116,6 +116,7 @@ void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& optio
   BufferedOutput out(sink);
   if (WritesByteOrderMark(options)) out << kByteOrderMark;
   const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
+  writer->UseLooks(timeline.Looks());
   writer->Begin();
   std::vector<TextTrack>& tracks = result.textTracks;
   const TimelineCount count = timeline.ForEachCaption(
@@ -135,7 +136,7 @@ std::vector<Cue> CollectCues(const TimelineCollector& timeline, ExportResult& re
   std::vector<Cue> cues;
   const TimelineCount count = timeline.ForEachCaption([&](const TimedCaption& caption) {
     cues.push_back({caption.start, caption.end, std::string(caption.text), caption.form,
-                    caption.track, caption.materialId});
+                    caption.track, caption.materialId, caption.look, caption.position});
     CountCaption(result.textTracks, caption.track);
   });
   result.segmentsLeftOut = count.leftOut;
@@ -144,19 +145,21 @@ std::vector<Cue> CollectCues(const TimelineCollector& timeline, ExportResult& re
 
 // Writes `cues`; a cue that the format would show for no time is left out and counted, as the
 // timeline does without shaping.
-void WriteCues(const std::vector<const Cue*>& cues, const ExportOptions& options, ByteSink& sink,
-               ExportResult& result) {
+void WriteCues(const std::vector<const Cue*>& cues, const DraftLooks& looks,
+               const ExportOptions& options, ByteSink& sink, ExportResult& result) {
   BufferedOutput out(sink);
   if (WritesByteOrderMark(options)) out << kByteOrderMark;
   const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
   const std::uint64_t unit = writer->TimeUnit();
+  writer->UseLooks(looks);
   writer->Begin();
   for (const Cue* cue : cues) {
     if (unit != 0 && cue->end / unit == cue->start / unit) {
       ++result.segmentsLeftOut;
       continue;
     }
-    writer->Write({cue->start, cue->end, cue->text, cue->form, cue->track, cue->materialId});
+    writer->Write({cue->start, cue->end, cue->text, cue->form, cue->track, cue->materialId,
+                   cue->look, cue->position});
     ++result.captions;
   }
   writer->End();
@@ -199,8 +202,9 @@ std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const DraftDocu
 }
 
 // A file per text track: the tracks chosen, or every one.
-void WriteTrackFiles(const std::vector<Cue>& cues, const ExportOptions& options,
-                     const ExportTarget& target, const DraftDocument& draft, ExportResult& result) {
+void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
+                     const ExportOptions& options, const ExportTarget& target,
+                     const DraftDocument& draft, ExportResult& result) {
   std::map<std::uint32_t, std::vector<const Cue*>> byTrack;
   for (const Cue& cue : cues) byTrack[cue.track].push_back(&cue);
   const std::vector<std::uint32_t>& chosen = options.shaping.tracks;
@@ -211,7 +215,7 @@ void WriteTrackFiles(const std::vector<Cue>& cues, const ExportOptions& options,
     const std::unique_ptr<FileSink> file =
         OpenTarget(target, draft, TrackFileName(target.file, track.number));
     result.outputFiles.push_back(file->Path());
-    WriteCues(byTrack[track.index], options, *file, result);
+    WriteCues(byTrack[track.index], looks, options, *file, result);
   }
   if (!result.outputFiles.empty()) result.outputFile = result.outputFiles.front();
 }
@@ -234,6 +238,7 @@ struct ExportSession::Kept {
       timeline.emplace(options.captions);
       timelineRule = options.captions;
     }
+    timeline->KeepLooks(FormatOf(options.format).showsLooks);
     return *timeline;
   }
 };
@@ -278,7 +283,7 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
     }
   }
   if (shaped && options.shaping.splitTracks && target.stream == nullptr) {
-    WriteTrackFiles(shaped->cues, options, target, draft, result);
+    WriteTrackFiles(shaped->cues, timeline->Looks(), options, target, draft, result);
     log(msg::kParsed);
     for (const std::string& written : result.outputFiles) log(Joined(msg::kOutputIn, written));
     return ExportOutcome::Exported;
@@ -288,7 +293,7 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
   ByteSink& sink = file ? static_cast<ByteSink&>(*file) : *target.stream;
   if (noTexts) return ExportOutcome::NoTexts;
   if (shaped) {
-    WriteCues(AllOf(shaped->cues), options, sink, result);
+    WriteCues(AllOf(shaped->cues), timeline->Looks(), options, sink, result);
   } else if (options.FollowsTimeline()) {
     WriteTimeline(*timeline, options, sink, result);
   } else {

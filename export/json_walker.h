@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace tekora {
@@ -140,6 +141,17 @@ class JsonValue {
     std::string_view token;
     if (const auto error = json_walk::ReadNumberToken(value_, token)) return JsonConsumed(error);
     onToken(token);
+    return JsonConsumed(simdjson::SUCCESS);
+  }
+
+  // A boolean into `flag`; any other value leaves `flag` as it was.
+  JsonConsumed IfBool(std::optional<bool>& flag) {
+    simdjson::ondemand::json_type type;
+    if (const auto error = value_.type().get(type)) return JsonConsumed(error);
+    if (type != simdjson::ondemand::json_type::boolean) return Skip();
+    bool value = false;
+    if (const auto error = value_.get_bool().get(value)) return JsonConsumed(error);
+    flag = value;
     return JsonConsumed(simdjson::SUCCESS);
   }
 

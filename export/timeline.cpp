@@ -100,6 +100,20 @@ void TimelineCollector::Restart() {
   textTracks_.clear();
   fps_.reset();
   unusableFps_.reset();
+  ForgetLooks();
+}
+
+void TimelineCollector::ForgetLooks() {
+  looks_ = DraftLooks();
+  lookIndex_.clear();
+  LookIndex(LookOf(TextLookFields()));
+}
+
+std::uint32_t TimelineCollector::LookIndex(CaptionLook look) {
+  const auto [entry, added] =
+      lookIndex_.try_emplace(std::move(look), static_cast<std::uint32_t>(looks_.looks.size()));
+  if (added) looks_.looks.push_back(entry->first);
+  return entry->second;
 }
 
 TimelineCollector::Piece TimelineCollector::Keep(std::string_view text) {
@@ -116,8 +130,9 @@ void TimelineCollector::Text(const TextMaterial& text) {
   const std::string_view lines = CaptionLines(caption.text, lines_);
   const Piece id = Keep(text.id);
   const auto order = static_cast<std::uint32_t>(materials_.size());
+  const std::uint32_t look = keepLooks_ ? LookIndex(LookOf(text.look)) : 0;
   materials_.push_back(
-      {std::hash<std::string_view>()(text.id), id, Keep(lines), order, caption.form});
+      {std::hash<std::string_view>()(text.id), id, Keep(lines), order, caption.form, look});
 }
 
 void TimelineCollector::FrameRate(std::string_view number) {
@@ -137,8 +152,10 @@ void TimelineCollector::Segment(const TextSegment& segment) {
   if (textTracks_.empty() || textTracks_.back() != segment.track) {
     textTracks_.push_back(segment.track);
   }
+  std::optional<ScreenPoint> position;
+  if (segment.x || segment.y) position = ScreenPoint{segment.x.value_or(0), segment.y.value_or(0)};
   segments_.push_back({std::hash<std::string_view>()(segment.materialId), Keep(segment.materialId),
-                       segment.start, segment.duration, segment.track});
+                       segment.start, segment.duration, segment.track, position});
 }
 
 TimelineCount TimelineCollector::ForEachCaption(const TimedCaptionSink& onCaption,
@@ -180,7 +197,7 @@ TimelineCount TimelineCollector::ForEachCaption(const TimedCaptionSink& onCaptio
       continue;
     }
     onCaption({segment->start, end, Text(material->caption), material->form, segment->track,
-               Text(segment->id)});
+               Text(segment->id), material->look, segment->position});
     ++count.captions;
   }
   return count;

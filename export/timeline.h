@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "export/caption_look.h"
 #include "export/caption_rules.h"
 #include "export/chunked_list.h"
 #include "export/draft_json.h"
@@ -25,6 +27,10 @@ struct TimedCaption {
   CaptionForm form = CaptionForm::None;
   std::uint32_t track = 0;  // index in the draft's `tracks`
   std::string_view materialId;
+  // Only when the timeline keeps looks: the index of the material's look in DraftLooks, and the
+  // segment's place when the draft gives one.
+  std::uint32_t look = 0;
+  std::optional<ScreenPoint> position = std::nullopt;
 };
 
 struct TimelineCount {
@@ -42,13 +48,20 @@ using TimedCaptionSink = std::function<void(const TimedCaption&)>;
 // in the cache, and the segments of the text tracks.
 class TimelineCollector : public DraftVisitor {
  public:
-  explicit TimelineCollector(CaptionRule rule) : reader_(rule) {}
+  explicit TimelineCollector(CaptionRule rule) : reader_(rule) { ForgetLooks(); }
 
   void Restart() override;
   void Text(const TextMaterial& text) override;
   void Segment(const TextSegment& segment) override;
   void SegmentsLeftOut(std::size_t count) override { leftOut_ += count; }
   void FrameRate(std::string_view number) override;
+  bool WantsLooks() const override { return keepLooks_; }
+  void Canvas(double width, double height) override { looks_.canvas = {width, height}; }
+
+  // Whether the next walks read the materials' looks, the segments' places and the canvas.
+  void KeepLooks(bool keep) { keepLooks_ = keep; }
+  // The canvas and the distinct looks of the materials (with keepLooks).
+  const DraftLooks& Looks() const { return looks_; }
 
   // Calls `onCaption` for each segment that shows a caption, by start time; equal starts keep
   // track order, then segment order. A segment whose material is missing is left out, and so is
@@ -80,6 +93,7 @@ class TimelineCollector : public DraftVisitor {
     Piece caption;
     std::uint32_t order;  // among the materials kept: the first of an id counts
     CaptionForm form;
+    std::uint32_t look;
   };
   struct Placed {
     std::size_t idHash;
@@ -87,6 +101,7 @@ class TimelineCollector : public DraftVisitor {
     std::uint64_t start;
     std::uint64_t duration;
     std::uint32_t track;
+    std::optional<ScreenPoint> position;
   };
 
   Piece Keep(std::string_view text);
@@ -103,6 +118,11 @@ class TimelineCollector : public DraftVisitor {
   std::vector<std::uint32_t> textTracks_;
   std::optional<double> fps_;
   std::optional<std::string> unusableFps_;
+  bool keepLooks_ = false;
+  DraftLooks looks_;
+  std::map<CaptionLook, std::uint32_t> lookIndex_;
+  std::uint32_t LookIndex(CaptionLook look);
+  void ForgetLooks();
 };
 
 // The caption's lines (split at CR LF, CR or LF) without the blank ones, joined by "\n"; empty

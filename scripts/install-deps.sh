@@ -4,7 +4,9 @@
 #        (default: native)
 set -euo pipefail
 
-native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjson-dev libcli11-dev)
+native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjson-dev libcli11-dev
+        # A real ASS reader for the tests of --format ass.
+        ffmpeg)
 # The Windows build: the cross compiler, Debian's sources of the libraries, Wine for the tests.
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 python3
          googletest libcli11-dev
