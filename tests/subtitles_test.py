@@ -8,6 +8,8 @@ import csv
 import io
 import json
 import shlex
+import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -309,6 +311,68 @@ class FilesTest(SubtitlesCase):
         self.assertEqual(status, 2)
         self.assertIn("--split-tracks takes one draft", err)
 
+
+
+def ffmpeg_reading(ass_path, srt_path):
+    """(status, warnings) of ffmpeg converting an ASS file to SRT; None without ffmpeg."""
+    if not shutil.which("ffmpeg"):
+        return None
+    done = subprocess.run(["ffmpeg", "-nostdin", "-v", "warning", "-y", "-i", str(ass_path),
+                           "-f", "srt", str(srt_path)], capture_output=True, text=True)
+    return done.returncode, done.stderr
+
+
+class AssTest(SubtitlesCase):
+    """ASS that keeps the draft's look, read back by a real ASS reader (ffmpeg)."""
+
+    def read_back(self, data):
+        ass, srt = self.root / "read.ass", self.root / "read.srt"
+        ass.write_bytes(data)
+        reading = ffmpeg_reading(ass, srt)
+        if reading is None:
+            self.skipTest("ffmpeg is not installed: ASS files are not read back")
+        self.assertEqual(reading, (0, ""), data[:300])
+        return srt.read_bytes().count(b" --> ")  # the cues ffmpeg found
+
+    def test_real_drafts_are_read_back_with_every_cue(self):
+        drafts = sorted(Path(TESTDATA or "", "drafts").glob("*.json")) if TESTDATA else []
+        if not drafts:
+            self.skipTest("no outside drafts here")
+        expected = Path(__file__).resolve().parent / "data" / "expected"
+        for path in drafts:
+            with self.subTest(draft=path.name):
+                status, _, files = self.export(path.read_text(encoding="utf-8"), "--format", "ass")
+                self.assertEqual(status, 0)
+                data = self.only(files)
+                srt_cues = (expected / (path.stem + ".srt")).read_bytes().count(b" --> ")
+                self.assertEqual(data.count(b"\r\nDialogue: "), srt_cues)
+                self.assertEqual(self.read_back(data), srt_cues)
+
+    def test_capcut_looks_are_the_drafts(self):
+        path = Path(TESTDATA or "", "drafts", "capcut-7.9-windows-json-content.json")
+        if not TESTDATA or not path.exists():
+            self.skipTest("no outside drafts here")
+        status, _, files = self.export(path.read_text(encoding="utf-8"), "--format", "ass")
+        text = self.only(files).decode("utf-8")
+        # Checked by hand against the draft: its canvas, font size 14 of a 1013-pixel canvas,
+        # the fill #ffbf73, the transform's y of -0.656.
+        self.assertIn("PlayResX: 1920\r\nPlayResY: 1013\r\n", text)
+        self.assertIn(",KFGQPC Uthman Taha Naskh,141.82,&H0073BFFF,", text)
+        self.assertIn("{\\pos(960,839)}", text)
+
+    def test_text_cannot_become_ass_markup(self):
+        cases = [("x{\\b1}y", "x｛\\\u2060b1｝y"),
+                 ("a\\Nb", "a\\\u2060Nb"),
+                 ("one\ntwo", "one\\Ntwo"),
+                 ("nul\u0000", "nul\ufffd")]
+        for caption, shown in cases:
+            with self.subTest(caption=caption):
+                status, _, files = self.export(draft([[("a", 1_000_000, 2_000_000)]], {"a": caption}),
+                                               "--format", "ass")
+                self.assertEqual(status, 0)
+                data = self.only(files)
+                self.assertIn(",,0,0,0,,%s\r\n" % shown, data.decode("utf-8"))
+                self.read_back(data)
 
 def main():
     global BINARY, EMULATOR, TESTDATA, WINDOWS
