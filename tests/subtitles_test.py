@@ -347,6 +347,9 @@ class AssTest(SubtitlesCase):
                 srt_cues = (expected / (path.stem + ".srt")).read_bytes().count(b" --> ")
                 self.assertEqual(data.count(b"\r\nDialogue: "), srt_cues)
                 self.assertEqual(self.read_back(data), srt_cues)
+                # Kept once its looks and places were checked against the draft (the test below
+                # checks them again, reading the draft on its own).
+                self.assertEqual(data, (expected / (path.stem + ".ass")).read_bytes())
 
     def test_capcut_looks_are_the_drafts(self):
         path = Path(TESTDATA or "", "drafts", "capcut-7.9-windows-json-content.json")
@@ -359,6 +362,52 @@ class AssTest(SubtitlesCase):
         self.assertIn("PlayResX: 1920\r\nPlayResY: 1013\r\n", text)
         self.assertIn(",KFGQPC Uthman Taha Naskh,141.82,&H0073BFFF,", text)
         self.assertIn("{\\pos(960,839)}", text)
+
+    def test_every_real_drafts_looks_and_places_are_its_own(self):
+        """An independent reading of each real draft: the size, fill and place of every caption
+        on its text tracks, against the styles and positions of the ASS lines."""
+        drafts = sorted(Path(TESTDATA or "", "drafts").glob("*.json")) if TESTDATA else []
+        if not drafts:
+            self.skipTest("no outside drafts here")
+
+        def number(value):  # as the file writes numbers: at most two decimals, none trailing
+            return ("%.2f" % (round(value * 100) / 100)).rstrip("0").rstrip(".")
+
+        for path in drafts:
+            with self.subTest(draft=path.name):
+                document = json.loads(path.read_text(encoding="utf-8"))
+                canvas = document.get("canvas_config") or {}
+                width, height = canvas.get("width", 1920), canvas.get("height", 1080)
+                materials = {m["id"]: m for m in document["materials"]["texts"] if "id" in m}
+                expected = set()
+                for track in document["tracks"]:
+                    if track.get("type") != "text":
+                        continue
+                    for segment in track["segments"]:
+                        material = materials.get(segment.get("material_id"))
+                        if material is None:
+                            continue
+                        colour = material.get("text_color", "#FFFFFF").lstrip("#").upper()
+                        transform = (segment.get("clip") or {}).get("transform") or {}
+                        x, y = transform.get("x", 0), transform.get("y", 0)
+                        place = None if (x, y) == (0, 0) else "\\pos(%d,%d)" % (
+                            round((1 + x) / 2 * width), round((1 - y) / 2 * height))
+                        expected.add((number(material.get("font_size", 5) * height / 100),
+                                      "&H00%s%s%s" % (colour[4:6], colour[2:4], colour[0:2]), place))
+                status, _, files = self.export(path.read_text(encoding="utf-8"), "--format", "ass")
+                text = self.only(files).decode("utf-8")
+                styles = {line.split(",")[0][len("Style: "):]: line.split(",")
+                          for line in text.splitlines() if line.startswith("Style: ")}
+                written = set()
+                for line in text.splitlines():
+                    if not line.startswith("Dialogue: "):
+                        continue
+                    fields = line.split(",", 9)
+                    style = styles[fields[3]]
+                    place = fields[9][1:fields[9].index("}")] if fields[9].startswith("{") else None
+                    written.add((style[2], style[3], place))
+                self.assertEqual(written, expected)
+                self.assertIn("PlayResX: %d\r\nPlayResY: %d\r\n" % (width, height), text)
 
     def test_text_cannot_become_ass_markup(self):
         cases = [("x{\\b1}y", "x｛\\\u2060b1｝y"),
