@@ -9,11 +9,9 @@ project window lists the first way and fills in counts the second.
 import argparse
 import json
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
@@ -36,16 +34,6 @@ def make_projects(folder, count):
     (folder / "root_meta_info.json").write_text(json.dumps({"all_draft_store": index}))
 
 
-def timed(command, runs):
-    times = []
-    for i in range(runs + 1):  # the first warms the cache
-        start = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if i:
-            times.append(time.perf_counter() - start)
-    return statistics.mean(times), statistics.stdev(times)
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("binary", nargs="?", default=str(ROOT / "build/native/cli/tekora-export"))
@@ -55,12 +43,12 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tekora-listing-") as work:
         drafts = Path(work, "drafts")
         make_projects(drafts, args.projects)
-        small = timed([args.binary, "--list", "--drafts-dir", str(drafts)], args.runs)
+        small = batch.timed([args.binary, "--list", "--drafts-dir", str(drafts)], args.runs)
         real = batch.make_projects(Path(os.environ.get("BENCH_CACHE", ROOT / "build" / "bench")))
-        listed = timed([args.binary, "--list", "--drafts-dir", str(real)], args.runs)
+        listed = batch.timed([args.binary, "--list", "--drafts-dir", str(real)], args.runs)
         out = Path(work, "out")
         out.mkdir()
-        exported = timed([args.binary, "--all", "--force", "--format", "srt", "--drafts-dir",
+        exported = batch.timed([args.binary, "--all", "--force", "--format", "srt", "--drafts-dir",
                           str(real), "--output-dir", str(out)], args.runs)
     print("%-52s %8.1f ms ± %5.1f" % ("--list, %d projects of tiny drafts" % args.projects,
                                       small[0] * 1e3, small[1] * 1e3))

@@ -16,14 +16,6 @@
 namespace tekora::cli {
 namespace {
 
-std::string ShownTime(std::int64_t microseconds) {
-  const platform::LocalTime local = platform::LocalTimeAt(microseconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", local.year, local.month, local.day,
-                local.hour, local.minute);
-  return text;
-}
-
 std::string Summary(const BatchTally& tally, const Reporter& reporter) {
   const std::size_t projects = tally.Projects();
   std::string line = reporter.Say(projects == 1 ? Message::kProject : Message::kProjects,
@@ -97,16 +89,7 @@ std::string OutcomeLine(const Project& project, const ProjectOutcome& outcome,
 // The form of a project's captions in --list: the word scripts read, or the user's own on a
 // terminal.
 std::string FormShown(std::string_view form, const Reporter& reporter, bool forTerminal) {
-  if (!forTerminal) return std::string(form);
-  static constexpr std::pair<std::string_view, Message> kForms[] = {
-      {"bracketed", Message::kFormBracketed}, {"markup", Message::kFormMarkup},
-      {"json", Message::kFormJson},           {"plain", Message::kFormPlain},
-      {"mixed", Message::kFormMixed},         {"none", Message::kFormNone},
-      {"encrypted", Message::kFormEncrypted}, {"unreadable", Message::kFormUnreadable}};
-  for (const auto& [name, message] : kForms) {
-    if (form == name) return reporter.Say(message);
-  }
-  return std::string(form);
+  return forTerminal ? FormInWords(form, reporter.language) : std::string(form);
 }
 
 }  // namespace
@@ -165,7 +148,7 @@ int ListProjects(const std::vector<std::string>& draftFolders, const Reporter& r
   }
   for (const Project& project : ProjectsOf(draftFolders, reporter.Notes())) {
     const DraftSurvey survey = project.draft.empty() ? DraftSurvey{} : SurveyDraft(project.draft);
-    rows.push_back({Shown(project.name), ShownTime(project.modified),
+    rows.push_back({Shown(project.name), LastChangeShown(project.modified),
                     survey.captions ? std::to_string(*survey.captions) : "-",
                     FormShown(survey.form, reporter, forTerminal), Shown(project.folder)});
   }

@@ -27,11 +27,6 @@ bool IsWide(char32_t c) {
          (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-bool IsCombining(char32_t c) {
-  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x200B && c <= 0x200D) ||
-         (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x20D0 && c <= 0x20FF);
-}
-
 }  // namespace
 
 std::string Shown(std::string_view text, std::size_t longest) {
@@ -58,7 +53,7 @@ std::size_t DisplayWidth(std::string_view text) {
   std::size_t width = 0;
   for (std::size_t at = 0; at < text.size();) {
     const char32_t code = NextCodePoint(text, at);
-    width += IsCombining(code) ? 0 : IsWide(code) ? 2 : 1;
+    width += utf8::IsCombining(code) ? 0 : IsWide(code) ? 2 : 1;
   }
   return width;
 }

@@ -6,39 +6,14 @@
 #include <unordered_map>
 
 #include "export/draft_json.h"
+#include "export/utf8.h"
 
 namespace tekora {
 namespace {
 
-// The code point starting at `at`, advancing `at`; the text is valid UTF-8.
-char32_t NextCodePoint(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at++]);
-  if (lead < 0x80) return lead;
-  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  char32_t code = lead & (0x3F >> extra);
-  for (int i = 0; i < extra && at < text.size(); ++i) {
-    code = (code << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
-  }
-  return code;
-}
-
 bool IsSpace(char32_t c) {
   return c == ' ' || c == '\t' || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200A) ||
          c == 0x202F || c == 0x205F;
-}
-
-// Marks that sit on the character before (Arabic vowels, accents, variation selectors) and the
-// zero-width joiners: a reader sees no character of their own, and a line never breaks before
-// them.
-bool IsCombining(char32_t c) {
-  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x0483 && c <= 0x0489) ||
-         (c >= 0x0591 && c <= 0x05C7) || (c >= 0x0610 && c <= 0x061A) ||
-         (c >= 0x064B && c <= 0x065F) || c == 0x0670 || (c >= 0x06D6 && c <= 0x06ED) ||
-         (c >= 0x0900 && c <= 0x0903) || (c >= 0x093A && c <= 0x094F) ||
-         (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-         (c >= 0x200B && c <= 0x200D) || (c >= 0x20D0 && c <= 0x20FF) ||
-         (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F) ||
-         (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
 // Scripts written without spaces, where a line may break between any two characters. Hangul is
@@ -79,7 +54,7 @@ std::vector<Piece> PiecesOf(std::string_view line) {
   char32_t before = 0;  // the piece's last character
   for (std::size_t at = 0; at < line.size();) {
     const std::size_t here = at;
-    const char32_t c = NextCodePoint(line, at);
+    const char32_t c = utf8::Next(line, at);
     if (IsSpace(c)) {
       if (inPiece) gapBegin = here;
       inPiece = false;
@@ -87,13 +62,13 @@ std::vector<Piece> PiecesOf(std::string_view line) {
       continue;
     }
     const bool breaksBefore =
-        !IsCombining(c) && !IsClosing(c) && !IsOpening(before) && (IsCjk(c) || IsCjk(before));
+        !utf8::IsCombining(c) && !IsClosing(c) && !IsOpening(before) && (IsCjk(c) || IsCjk(before));
     if (!inPiece || breaksBefore) {
       pieces.push_back({inPiece ? here : gapBegin, here, here, inPiece ? 0 : gapLength, 0});
       gapLength = 0;
     }
     pieces.back().end = at;
-    if (!IsCombining(c)) ++pieces.back().length;
+    if (!utf8::IsCombining(c)) ++pieces.back().length;
     inPiece = true;
     before = c;
   }
@@ -106,8 +81,8 @@ void AppendHardBroken(std::string_view text, std::size_t maxChars, std::vector<s
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t here = at;
-    const char32_t c = NextCodePoint(text, at);
-    if (!IsCombining(c)) {
+    const char32_t c = utf8::Next(text, at);
+    if (!utf8::IsCombining(c)) {
       if (currentLength == maxChars) {
         lines.push_back(std::move(current));
         current.clear();
@@ -283,7 +258,7 @@ std::size_t VisibleLength(std::string_view text) {
       ++length;
       continue;
     }
-    if (!IsCombining(NextCodePoint(text, at))) ++length;
+    if (!utf8::IsCombining(utf8::Next(text, at))) ++length;
   }
   return length;
 }

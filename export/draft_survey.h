@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "export/draft_document.h"
+#include "export/messages.h"
 
 namespace tekora {
 
@@ -17,6 +18,9 @@ struct DraftSurvey {
   // they differ, "none" when there is no caption; "encrypted" or "unreadable" otherwise.
   std::string_view form = "unreadable";
 };
+
+// A survey's form in the user's words ("已加密" for "encrypted"); an unknown one as it is.
+std::string FormInWords(std::string_view form, Language language);
 
 // Reads the draft with the auto caption rule; never throws.
 DraftSurvey SurveyDraft(const std::string& path);

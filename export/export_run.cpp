@@ -318,15 +318,9 @@ std::string OutputFileName(std::string_view outputFolder, const platform::LocalT
 }
 
 std::string TrackFileName(std::string_view file, std::uint32_t number) {
-  const std::size_t lastSeparator = file.find_last_of("/\\");
-  const std::size_t dot = file.rfind('.');
-  const bool hasExtension = dot != std::string_view::npos &&
-                            (lastSeparator == std::string_view::npos || dot > lastSeparator);
-  const std::size_t cut = hasExtension ? dot : file.size();
-  return std::string(file.substr(0, cut))
-      .append(".")
-      .append(std::to_string(number))
-      .append(file.substr(cut));
+  std::string insert = ".";
+  insert.append(std::to_string(number));
+  return BeforeExtension(file, insert);
 }
 
 ExportSession::ExportSession() : kept_(std::make_unique<Kept>()) {}

@@ -183,17 +183,19 @@ std::string CaseFoldedKey(std::string_view name) {
   return key;
 }
 
-std::string NumberedName(std::string_view file, int copy) {
+std::string BeforeExtension(std::string_view file, std::string_view insert) {
   const std::size_t lastSeparator = file.find_last_of("/\\");
   const std::size_t dot = file.rfind('.');
   const bool hasExtension = dot != std::string_view::npos &&
                             (lastSeparator == std::string_view::npos || dot > lastSeparator);
   const std::size_t cut = hasExtension ? dot : file.size();
-  return std::string(file.substr(0, cut))
-      .append(" (")
-      .append(std::to_string(copy))
-      .append(")")
-      .append(file.substr(cut));
+  return std::string(file.substr(0, cut)).append(insert).append(file.substr(cut));
+}
+
+std::string NumberedName(std::string_view file, int copy) {
+  std::string insert = " (";
+  insert.append(std::to_string(copy)).append(")");
+  return BeforeExtension(file, insert);
 }
 
 std::string OutputNames::For(std::string_view projectName, std::string_view extension) {

@@ -23,6 +23,10 @@ std::string SafeFileName(std::string_view name);
 // in case for one file: equal keys, one file.
 std::string CaseFoldedKey(std::string_view name);
 
+// `file` with `insert` put before its extension: "folder/name.ext" and " (2)" give
+// "folder/name (2).ext"; a name without an extension gets it at its end.
+std::string BeforeExtension(std::string_view file, std::string_view insert);
+
 // "folder/name (n).ext" for "folder/name.ext" (and "name (n)" for a name without an extension).
 std::string NumberedName(std::string_view file, int copy);
 

@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -357,6 +358,14 @@ void NewestFirst(std::vector<Project>& projects) {
 }
 
 }  // namespace
+
+std::string LastChangeShown(std::int64_t microseconds) {
+  const platform::LocalTime local = platform::LocalTimeAt(microseconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", local.year, local.month, local.day,
+                local.hour, local.minute);
+  return text;
+}
 
 std::int64_t MicrosecondsFromEditorTime(double time) {
   if (time < 1e11) return static_cast<std::int64_t>(time * 1e6);  // seconds: until year 5138

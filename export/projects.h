@@ -41,6 +41,9 @@ Project ProjectAt(const std::string& path, const NoteSink& note);
 // it does not list. Only folders directly inside the draft folder are ever read.
 std::vector<Project> ProjectsIn(const std::string& draftFolder, const NoteSink& note);
 
+// A project's last change as lists show it: "YYYY-MM-DD HH:MM", local time.
+std::string LastChangeShown(std::int64_t microseconds);
+
 // The index's and meta files' times are microseconds since 1970; some editions write seconds or
 // milliseconds instead, which are told apart by their size.
 std::int64_t MicrosecondsFromEditorTime(double time);

@@ -5,20 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "export/utf8.h"
+
 namespace tekora {
 namespace {
-
-// The code point starting at `at`, advancing `at`; the text is valid UTF-8.
-char32_t NextCodePoint(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at++]);
-  if (lead < 0x80) return lead;
-  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  char32_t code = lead & (0x3F >> extra);
-  for (int i = 0; i < extra && at < text.size(); ++i) {
-    code = (code << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
-  }
-  return code;
-}
 
 // Unicode's White_Space characters.
 bool IsWhiteSpace(char32_t c) {
@@ -31,7 +21,7 @@ bool IsBlank(std::string_view text) {
   // Most captions start with a visible ASCII character: no need to decode them.
   if (!text.empty() && text[0] > ' ' && text[0] < 0x7F) return false;
   for (std::size_t at = 0; at < text.size();) {
-    if (!IsWhiteSpace(NextCodePoint(text, at))) return false;
+    if (!IsWhiteSpace(utf8::Next(text, at))) return false;
   }
   return true;
 }

@@ -34,6 +34,19 @@ inline std::optional<Decoded> Decode(std::string_view text, std::size_t at) {
   return Decoded{code, length};
 }
 
+// The code point starting at `at` of text known to be valid UTF-8 (the draft reader has checked
+// it), moving `at` past it.
+inline char32_t Next(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  if (lead < 0x80) return lead;
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  char32_t code = lead & (0x3F >> extra);
+  for (int i = 0; i < extra && at < text.size(); ++i) {
+    code = (code << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+  }
+  return code;
+}
+
 inline void Append(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -51,6 +64,20 @@ inline bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 inline bool IsBidirectionalControl(char32_t c) {
   return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
          (c >= 0x2066 && c <= 0x2069);
+}
+
+// Marks that sit on the character before (Arabic vowels, accents, variation selectors) and the
+// zero-width joiners: a reader sees no character of their own, and a line never breaks before
+// them.
+inline bool IsCombining(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x0483 && c <= 0x0489) ||
+         (c >= 0x0591 && c <= 0x05C7) || (c >= 0x0610 && c <= 0x061A) ||
+         (c >= 0x064B && c <= 0x065F) || c == 0x0670 || (c >= 0x06D6 && c <= 0x06ED) ||
+         (c >= 0x0900 && c <= 0x0903) || (c >= 0x093A && c <= 0x094F) ||
+         (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+         (c >= 0x200B && c <= 0x200D) || (c >= 0x20D0 && c <= 0x20FF) ||
+         (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F) ||
+         (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
 }  // namespace tekora::utf8
