@@ -47,32 +47,12 @@ enum Column : int { kName, kChanged, kCaptions, kForm, kFolder, kResult, kColumn
 constexpr Text kColumnTexts[kColumns] = {Text::kColumnName,     Text::kColumnChanged,
                                          Text::kColumnCaptions, Text::kColumnForm,
                                          Text::kColumnFolder,   Text::kColumnResult};
-constexpr int kColumnWidths[kColumns] = {200, 120, 60, 80, 260, 260};  // at 96 DPI
+constexpr int kColumnWidths[kColumns] = {200, 120, 76, 80, 260, 260};  // at 96 DPI
 
 constexpr wchar_t kOptionsKey[] = L"Software\\Tekora";
 constexpr wchar_t kFormatValue[] = L"ProjectsFormat";
 constexpr wchar_t kPairTracksValue[] = L"ProjectsPairTracks";  // "1" or "0"
 constexpr wchar_t kOutputFolderValue[] = L"ProjectsOutputFolder";
-
-std::string ShownTime(std::int64_t microseconds) {
-  const platform::LocalTime local = platform::LocalTimeAt(microseconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", local.year, local.month, local.day,
-                local.hour, local.minute);
-  return text;
-}
-
-std::string FormShown(Language language, std::string_view form) {
-  static constexpr std::pair<std::string_view, Message> kForms[] = {
-      {"bracketed", Message::kFormBracketed}, {"markup", Message::kFormMarkup},
-      {"json", Message::kFormJson},           {"plain", Message::kFormPlain},
-      {"mixed", Message::kFormMixed},         {"none", Message::kFormNone},
-      {"encrypted", Message::kFormEncrypted}, {"unreadable", Message::kFormUnreadable}};
-  for (const auto& [name, message] : kForms) {
-    if (form == name) return Say(language, message);
-  }
-  return std::string(form);
-}
 
 // What became of a project, short enough for its cell.
 std::string ResultShown(Language language, const ProjectOutcome& outcome) {
@@ -557,11 +537,11 @@ std::wstring ProjectsWindow::CellText(const Row& row, int column) const {
   switch (column) {
     case kName: return WideFromUtf8(row.project.name);
     case kChanged:
-      return row.project.modified > 0 ? WideFromUtf8(ShownTime(row.project.modified)) : L"";
+      return row.project.modified > 0 ? WideFromUtf8(LastChangeShown(row.project.modified)) : L"";
     case kCaptions:
       if (!row.survey) return WideFromUtf8(Say(language_, Text::kWaitingForCount));
       return row.survey->captions ? std::to_wstring(*row.survey->captions) : L"-";
-    case kForm: return row.survey ? WideFromUtf8(FormShown(language_, row.survey->form)) : L"";
+    case kForm: return row.survey ? WideFromUtf8(FormInWords(row.survey->form, language_)) : L"";
     case kFolder: return WideFromUtf8(row.project.folder);
     case kResult: return WideFromUtf8(row.result);
   }

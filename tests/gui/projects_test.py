@@ -273,14 +273,14 @@ class PathsTest(ProjectWindowTestCase):
 
 class ScaleTest(ProjectWindowTestCase):
     def test_nothing_clipped_at_100_and_150_percent(self):
-        for dpi in (96, 144):
-            with self.subTest(dpi=dpi):
+        for language, dpi in ((language, dpi) for language in LOCALES for dpi in (96, 144)):
+            with self.subTest(language=language, dpi=dpi):
                 if dpi == 96:
                     self.probe.delete(DPI_KEY, "LogPixels")
                 else:
                     self.probe.set_value(DPI_KEY, "LogPixels", "REG_DWORD",
                                          struct.pack("<I", dpi))
-                dump = self.open_projects("zh")
+                dump = self.open_projects(language)
                 try:
                     self.surveyed_rows()
                     self.check_inside_and_apart(dump)
@@ -290,7 +290,7 @@ class ScaleTest(ProjectWindowTestCase):
                         time.sleep(0.5)
                         self.session.screenshot().crop(
                             rect["left"], rect["top"], rect["width"], rect["height"],
-                            Path(SCREENSHOTS) / ("projects-%d.png" % dpi))
+                            Path(SCREENSHOTS) / ("projects-%s-%d.png" % (language, dpi)))
                 finally:
                     self.app.stop()
                     self.app = None
