@@ -15,6 +15,7 @@
 #include "export/batch_output.h"
 #include "export/export_error.h"
 #include "export/export_run.h"
+#include "export/result_notes.h"
 
 namespace {
 
@@ -36,38 +37,9 @@ class StandardOutputSink : public tekora::ByteSink {
 
 void WriteNotes(const tekora::ExportResult& result, const tekora::ExportOptions& options,
                 Language language) {
-  const auto note = [language](Message message, std::initializer_list<std::string_view> args) {
-    cli::WriteError(cli::NoteLine(language, tekora::Say(language, message, args)));
-  };
-  if (result.encrypted) {
-    cli::WriteError(cli::ProblemLine(tekora::Say(language, Message::kEncryptedAdvice)));
-  }
-  if (result.captionsInOtherForm) {
-    note(Message::kClassicFoundOnlyEmptyLines, {std::to_string(*result.captionsInOtherForm)});
-  }
-  if (!options.FollowsTimeline()) return;
-  if (result.unusableFps) note(Message::kUnusableFps, {*result.unusableFps});
-  if (result.refusal) cli::WriteError(cli::ProblemLine(result.refusal->In(language)));
-  // Only for the runs that choose among tracks or shape cues: a default run's standard error
-  // stays as it was, empty for a draft exported whole.
-  if (options.shaping.Any() && result.textTracks.size() > 1) {
-    // Old drafts hold a text track per caption: the first few tell enough.
-    constexpr std::size_t kMostListed = 20;
-    const std::size_t listed = std::min(result.textTracks.size(), kMostListed);
-    for (std::size_t i = 0; i < listed; ++i) {
-      const tekora::TextTrack& track = result.textTracks[i];
-      note(Message::kTextTrackCount,
-           {std::to_string(track.number), std::to_string(track.captions)});
-    }
-    if (result.textTracks.size() > listed) {
-      note(Message::kMoreTextTracks, {std::to_string(result.textTracks.size() - listed)});
-    }
-  }
-  if (result.segmentsLeftOut > 0) {
-    note(Message::kSegmentsLeftOut, {std::to_string(result.segmentsLeftOut)});
-  }
-  if (result.outcome == tekora::ExportOutcome::Exported && result.captions == 0) {
-    note(Message::kEmptyTimeline, {});
+  for (const tekora::ResultNote& note : tekora::NotesOf(result, options, language)) {
+    cli::WriteError(note.problem ? cli::ProblemLine(note.text)
+                                 : cli::NoteLine(language, note.text));
   }
 }
 

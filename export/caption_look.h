@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "export/draft_json.h"
@@ -33,7 +34,17 @@ struct CaptionLook {
   std::optional<Colour> shadow;   // none: the text has no shadow
   double shadowDistance = 0;
   TextAlignment alignment = TextAlignment::Centre;
-  auto operator<=>(const CaptionLook&) const = default;
+
+ private:
+  auto Fields() const {
+    return std::tie(fontFamily, fontSize, fill, bold, italic, underline, outline, outlineWidth,
+                    shadow, shadowDistance, alignment);
+  }
+
+ public:
+  bool operator==(const CaptionLook&) const = default;
+  // By every field in order (the looks of a draft are kept in a map).
+  bool operator<(const CaptionLook& other) const { return Fields() < other.Fields(); }
 };
 
 // What a draft leaves out (see the README's section on ASS).

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "export/std_compat.h"
+
 namespace tekora {
 
 template <typename T>
@@ -41,7 +43,7 @@ class ChunkedList {
   void NextChunk() {
     capacity_ = inUse_ == 0 ? kFirst : std::min(capacity_ * 2, kLargest);
     if (inUse_ == chunks_.size()) {
-      chunks_.push_back(std::make_unique_for_overwrite<T[]>(capacity_));
+      chunks_.push_back(UninitializedArray<T[]>(capacity_));
       sizes_.push_back(0);
     }
     sizes_[inUse_++] = 0;

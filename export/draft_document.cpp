@@ -5,6 +5,7 @@
 
 #include "export/export_error.h"
 #include "export/platform.h"
+#include "export/std_compat.h"
 
 namespace tekora {
 namespace {
@@ -35,7 +36,7 @@ DraftStatus DraftDocument::Load(const std::string& path, DraftVisitor& visitor,
   if (size_ + kJsonPadding > capacity_) {  // else the last draft's room is used again
     bytes_.reset();
     capacity_ = 0;
-    bytes_ = std::make_unique_for_overwrite<char[]>(size_ + kJsonPadding);
+    bytes_ = UninitializedArray<char[]>(size_ + kJsonPadding);
     capacity_ = size_ + kJsonPadding;
   }
   const std::size_t got = draft->ReadAll(bytes_.get(), size_);

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "export/json_walker.h"
+#include "export/std_compat.h"
 
 namespace tekora {
 namespace {
@@ -26,7 +27,7 @@ std::optional<std::uint64_t> WholeMicroseconds(std::string_view token) {
     return value;
   }
   double value = 0;
-  const auto [stop, error] = std::from_chars(token.data(), end, value);
+  const auto [stop, error] = DoubleFromChars(token.data(), end, value);
   if (error != std::errc() || stop != end) return std::nullopt;
   if (!(value >= 0) || value > static_cast<double>(kLatestTime) || value != std::floor(value)) {
     return std::nullopt;
@@ -45,7 +46,7 @@ bool FirstTime(bool& seen) {
 JsonConsumed Number(JsonValue value, std::optional<double>& number) {
   return value.IfNumber([&](std::string_view token) {
     double parsed = 0;
-    const auto [stop, error] = std::from_chars(token.data(), token.data() + token.size(), parsed);
+    const auto [stop, error] = DoubleFromChars(token.data(), token.data() + token.size(), parsed);
     if (error == std::errc() && stop == token.data() + token.size() && std::isfinite(parsed)) {
       number = parsed;
     }

@@ -110,6 +110,13 @@ void CountCaption(std::vector<TextTrack>& tracks, std::uint32_t index) {
   if (track != tracks.end() && track->index == index) ++track->captions;
 }
 
+void KeepForPreview(std::uint64_t start, std::uint64_t end, std::string_view text,
+                    const ExportOptions& options, ExportResult& result) {
+  if (result.preview.size() < options.previewCues) {
+    result.preview.push_back({start, end, std::string(text)});
+  }
+}
+
 // Every other export follows the timeline, whose captions are read once the whole draft is.
 void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& options, ByteSink& sink,
                    ExportResult& result) {
@@ -123,6 +130,7 @@ void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& optio
       [&](const TimedCaption& caption) {
         writer->Write(caption);
         CountCaption(tracks, caption.track);
+        KeepForPreview(caption.start, caption.end, caption.text, options, result);
       },
       writer->TimeUnit());
   writer->End();
@@ -160,6 +168,7 @@ void WriteCues(const std::vector<const Cue*>& cues, const DraftLooks& looks,
     }
     writer->Write({cue->start, cue->end, cue->text, cue->form, cue->track, cue->materialId,
                    cue->look, cue->position});
+    KeepForPreview(cue->start, cue->end, cue->text, options, result);
     ++result.captions;
   }
   writer->End();

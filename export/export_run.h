@@ -33,6 +33,9 @@ struct ExportOptions {
   // What is done to the timeline's captions before they are written (nothing by default).
   CueShaping shaping;
   bool byteOrderMark = false;  // for the formats whose row takes one on request
+  // The first this many captions written are also kept in the result, for a front end to show
+  // before the file is saved (runs that follow the timeline).
+  std::size_t previewCues = 0;
 
   bool FollowsTimeline() const {
     return FormatOf(format).timed || captions != CaptionRule::Classic;
@@ -57,6 +60,13 @@ enum class ExportOutcome {
   Failed,    // an unexpected error ended the run; see ExportResult::errorLine
 };
 
+// A caption as written, for a preview: its times in microseconds and its lines.
+struct PreviewCue {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::string text;
+};
+
 struct ExportResult {
   ExportOutcome outcome = ExportOutcome::Refused;
   std::string errorLine;     // "<class name>: <message>" when Failed, otherwise empty
@@ -76,6 +86,7 @@ struct ExportResult {
   // A run that counts frames, of a draft whose `fps` is there but not usable: the value as
   // written (30 is used instead).
   std::optional<std::string> unusableFps;
+  std::vector<PreviewCue> preview;  // the first ExportOptions::previewCues captions written
 };
 
 // Runs one export of the draft `draftPath`, reporting every step through `appendLine`. Never

@@ -300,6 +300,11 @@ const std::vector<MessageText> kCatalogue = {
      "csv always has one); e.g. --bom --format srt",
      "文件以 UTF-8 字节顺序标记开头（srt、vtt、lrc、txt；csv 总是有）；\n"
      "例：--bom --format srt"},
+    {M::kWebOptionNotHere,
+     "the page exports one draft into one file: --all, --list, --output-dir, --force and "
+     "--split-tracks are for the command line",
+     "网页一次把一个草稿导出为一个文件：--all、--list、--output-dir、--force 和 --split-tracks "
+     "请在命令行中使用"},
 };
 
 std::string_view Pattern(Language language, Message message) {

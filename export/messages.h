@@ -132,6 +132,8 @@ enum class Message {
   kHelpOffset,
   kHelpSnap,
   kHelpBom,
+  // The web page's export, which gives back one file of one draft.
+  kWebOptionNotHere,  // the last: the catalogue test counts to it
 };
 
 struct MessageText {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export/utf8.h"
+#include "export/std_compat.h"
 
 namespace tekora {
 namespace {
@@ -128,7 +129,7 @@ void TimelineCollector::Text(const TextMaterial& text) {
 void TimelineCollector::FrameRate(std::string_view number) {
   constexpr double kMostFps = 1000;  // beyond any camera's or editor's rate: a broken draft
   double value = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  const auto [end, error] = DoubleFromChars(number.data(), number.data() + number.size(), value);
   if (!number.empty() && error == std::errc() && end == number.data() + number.size() &&
       value > 0 && value <= kMostFps) {
     fps_ = value;

@@ -20,7 +20,7 @@ std::size_t Placeholders(std::string_view text) {
 
 TEST(MessageCatalogue, EveryMessageHasBothLanguagesWithTheSameArguments) {
   const auto& catalogue = MessageCatalogue();
-  ASSERT_EQ(catalogue.size(), static_cast<std::size_t>(Message::kHelpBom) + 1);
+  ASSERT_EQ(catalogue.size(), static_cast<std::size_t>(Message::kWebOptionNotHere) + 1);
   for (std::size_t i = 0; i < catalogue.size(); ++i) {
     const MessageText& row = catalogue[i];
     EXPECT_EQ(static_cast<std::size_t>(row.message), i) << "row " << i << " is out of order";

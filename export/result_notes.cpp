@@ -1,0 +1,53 @@
+#include "export/result_notes.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
+
+namespace tekora {
+namespace {
+
+// Only for the runs that choose among tracks or shape cues: a default run says nothing of them.
+// Old drafts hold a text track per caption, so the first few tell enough.
+void AddTrackCounts(const ExportResult& result, Language language, std::vector<ResultNote>& notes) {
+  constexpr std::size_t kMostListed = 20;
+  const std::size_t listed = std::min(result.textTracks.size(), kMostListed);
+  for (std::size_t i = 0; i < listed; ++i) {
+    const TextTrack& track = result.textTracks[i];
+    notes.push_back({false, Say(language, Message::kTextTrackCount,
+                                {std::to_string(track.number), std::to_string(track.captions)})});
+  }
+  if (result.textTracks.size() > listed) {
+    notes.push_back({false, Say(language, Message::kMoreTextTracks,
+                                {std::to_string(result.textTracks.size() - listed)})});
+  }
+}
+
+}  // namespace
+
+std::vector<ResultNote> NotesOf(const ExportResult& result, const ExportOptions& options,
+                                Language language) {
+  std::vector<ResultNote> notes;
+  const auto note = [&](Message message, std::initializer_list<std::string_view> args) {
+    notes.push_back({false, Say(language, message, args)});
+  };
+  if (result.encrypted) notes.push_back({true, Say(language, Message::kEncryptedAdvice)});
+  if (result.captionsInOtherForm) {
+    note(Message::kClassicFoundOnlyEmptyLines, {std::to_string(*result.captionsInOtherForm)});
+  }
+  if (!options.FollowsTimeline()) return notes;
+  if (result.unusableFps) note(Message::kUnusableFps, {*result.unusableFps});
+  if (result.refusal) notes.push_back({true, result.refusal->In(language)});
+  if (options.shaping.Any() && result.textTracks.size() > 1) {
+    AddTrackCounts(result, language, notes);
+  }
+  if (result.segmentsLeftOut > 0) {
+    note(Message::kSegmentsLeftOut, {std::to_string(result.segmentsLeftOut)});
+  }
+  if (result.outcome == ExportOutcome::Exported && result.captions == 0) {
+    note(Message::kEmptyTimeline, {});
+  }
+  return notes;
+}
+
+}  // namespace tekora

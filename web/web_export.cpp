@@ -1,0 +1,253 @@
+// The export as the web page calls it, from its worker: a draft file or a project folder in the
+// module's own file system, the command line's options and the user's language in; the file's
+// bytes and a report of the run out. Everything else is the command line's single run: the same
+// option parser, the same choice of a project's draft, the same run, the same notes.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "export/caption_writers.h"
+#include "export/export_error.h"
+#include "export/export_run.h"
+#include "export/projects.h"
+#include "export/result_notes.h"
+#include "web/json_text.h"
+
+namespace {
+
+using tekora::Language;
+using tekora::Message;
+
+// The most captions a report carries for the page's preview.
+constexpr std::size_t kPreviewCues = 500;
+
+// What tekora_export hands to JavaScript: four 32-bit words at the start (where the report and
+// the file lie, and their sizes), then the storage they point into.
+struct WebResult {
+  std::uint32_t reportData = 0;
+  std::uint32_t reportSize = 0;
+  std::uint32_t fileData = 0;
+  std::uint32_t fileSize = 0;
+  std::string report;
+  std::string file;
+};
+
+class StringSink : public tekora::ByteSink {
+ public:
+  explicit StringSink(std::string& bytes) : bytes_(bytes) {}
+  void Write(std::string_view bytes) override { bytes_.append(bytes); }
+
+ private:
+  std::string& bytes_;
+};
+
+Language LanguageNamed(std::string_view name) {
+  return name.starts_with("zh") ? Language::Chinese : Language::English;
+}
+
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    lines.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// The report the page shows: what became of the run, the notes, the log and the first cues.
+struct Report {
+  std::string status = "exported";  // exported, refused, usage or failed
+  std::string project;
+  std::string extension;
+  std::vector<tekora::ResultNote> notes;
+  std::vector<std::string> log;
+  const tekora::ExportResult* result = nullptr;
+
+  std::string Json() const {
+    web::JsonWriter json;
+    json.BeginObject();
+    json.Key("status").Text(status).Key("project").Text(project);
+    json.Key("extension").Text(extension);
+    json.Key("captions").Number(result ? result->captions : 0);
+    json.Key("notes").BeginArray();
+    for (const tekora::ResultNote& note : notes) {
+      json.BeginObject().Key("problem").Bool(note.problem).Key("text").Text(note.text).EndObject();
+    }
+    json.EndArray().Key("log").BeginArray();
+    for (const std::string& line : log) json.Text(line);
+    json.EndArray().Key("cues").BeginArray();
+    const std::size_t shown = result ? result->preview.size() : 0;
+    for (std::size_t i = 0; i < shown; ++i) {
+      const tekora::PreviewCue& cue = result->preview[i];
+      json.BeginObject().Key("start").Number(cue.start).Key("end").Number(cue.end);
+      json.Key("text").Text(cue.text).EndObject();
+    }
+    json.EndArray().Key("moreCues").Bool(result && result->captions > shown);
+    return json.EndObject().Take();
+  }
+};
+
+// The options a page can give: those of one draft's run whose file comes back to it.
+std::string RefusedForThePage(const tekora::cli::Arguments& args, Language language) {
+  if (args.action == tekora::cli::Arguments::Action::UsageError) return args.problem;
+  if (args.action != tekora::cli::Arguments::Action::Export || !args.IsSingleRun() ||
+      args.outputDir || args.shaping.splitTracks || args.force) {
+    return tekora::Say(language, Message::kWebOptionNotHere);
+  }
+  return {};
+}
+
+std::string StatusOf(tekora::ExportOutcome outcome) {
+  switch (outcome) {
+    case tekora::ExportOutcome::Exported:
+    case tekora::ExportOutcome::NoTexts: return "exported";
+    case tekora::ExportOutcome::Refused: return "refused";
+    case tekora::ExportOutcome::Failed: break;
+  }
+  return "failed";
+}
+
+void Export(const std::string& path, const std::string& options, Language language,
+            WebResult& out) {
+  Report report;
+  std::vector<std::string> arguments = Lines(options);
+  arguments.push_back(path);
+  const tekora::cli::Arguments args = tekora::cli::ParseArguments(arguments, language);
+  if (const std::string refused = RefusedForThePage(args, language); !refused.empty()) {
+    report.status = "usage";
+    report.notes.push_back({true, refused});
+    out.report = report.Json();
+    return;
+  }
+  tekora::ExportOptions exportOptions = args.Options();
+  exportOptions.previewCues = kPreviewCues;
+  report.extension = std::string(tekora::FormatExtension(exportOptions.format));
+  std::string draft = path;
+  const tekora::Project project = tekora::ProjectAt(path, [&](const tekora::Note& note) {
+    report.notes.push_back({false, note.In(language)});
+  });
+  if (!project.folder.empty()) report.project = project.name;
+  if (tekora::platform::IsFolder(path)) {
+    draft = project.draft;
+    if (draft.empty()) {
+      report.status = "refused";
+      report.notes.push_back({true, tekora::Say(language, Message::kNoDraftInProject, {path})});
+      out.report = report.Json();
+      return;
+    }
+  }
+  StringSink sink(out.file);
+  tekora::ExportTarget target;
+  target.file = draft;
+  target.stream = &sink;
+  const tekora::ExportResult result = tekora::RunExport(
+      draft, exportOptions, target, [&](std::string_view line) { report.log.emplace_back(line); });
+  report.result = &result;
+  report.status = StatusOf(result.outcome);
+  report.notes = tekora::NotesOf(result, exportOptions, language);
+  if (result.outcome == tekora::ExportOutcome::Failed) {
+    report.notes.push_back({true, result.errorLine});
+  }
+  if (result.outcome != tekora::ExportOutcome::Exported &&
+      result.outcome != tekora::ExportOutcome::NoTexts) {
+    out.file.clear();
+  }
+  out.report = report.Json();
+}
+
+// A draft of a few thousand captions in both of the editor's forms, with looks and places.
+std::string WarmUpDraft() {
+  constexpr int kCaptions = 10000;
+  std::string texts;
+  std::string segments;
+  for (int i = 0; i < kCaptions; ++i) {
+    const std::string id = "w" + std::to_string(i);
+    const std::string words = "caption " + std::to_string(i) + " \u5b57\u5e55";
+    const std::string content =
+        i % 2 == 0 ? "<font id=\"\" path=\"a.ttf\"><color=(1.0, 1.0, 1.0, 1.0)><size=5.0>[" +
+                         words + "]</size></color></font>"
+                   : "{\"text\":\"" + words + "\",\"styles\":[]}";
+    if (i > 0) texts += ',';
+    texts.append(R"({"id":")").append(id).append(R"(","content":")").append(content);
+    texts.append(
+        R"(","font_size":5.0,"alignment":1,"border_width":0.08,"border_color":"#000000"})");
+    if (i > 0) segments += ',';
+    segments.append(R"({"material_id":")").append(id);
+    segments.append(R"(","target_timerange":{"start":)").append(std::to_string(i * 1000000LL));
+    segments.append(R"(,"duration":900000},"clip":{"transform":{"x":0.0,"y":-0.73}}})");
+  }
+  return R"({"canvas_config":{"width":1920,"height":1080},"fps":30.0,"materials":{"texts":[)" +
+         texts + R"(]},"tracks":[{"type":"text","segments":[)" + segments + "]}]}";
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void tekora_release(WebResult* result) {
+  std::unique_ptr<WebResult> owned(result);
+}
+
+// Never throws: whatever goes wrong is the report's "failed" with its reason (running out of
+// memory most of all, which a browser's tab does long before a computer does).
+EMSCRIPTEN_KEEPALIVE WebResult* tekora_export(const char* path, const char* options,
+                                              const char* language) {
+  auto out = std::make_unique<WebResult>();
+  try {
+    Export(path, options, LanguageNamed(language), *out);
+  } catch (...) {
+    out->file.clear();
+    Report failed;
+    failed.status = "failed";
+    failed.notes.push_back({true, tekora::CurrentErrorLine()});
+    out->report = failed.Json();
+  }
+  out->reportData =
+      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(out->report.data()));
+  out->reportSize = static_cast<std::uint32_t>(out->report.size());
+  out->fileData = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(out->file.data()));
+  out->fileSize = static_cast<std::uint32_t>(out->file.size());
+  return out.release();
+}
+
+// The formats table as JSON, in the table's order, its help in `language`. The text stays valid
+// until the next call.
+EMSCRIPTEN_KEEPALIVE const char* tekora_formats(const char* language) {
+  static std::string formats;
+  const Language chosen = LanguageNamed(language);
+  web::JsonWriter list;
+  list.BeginArray();
+  for (const tekora::FormatRow& row : tekora::Formats()) {
+    list.BeginObject().Key("name").Text(row.name).Key("extension").Text(row.extension);
+    list.Key("timed").Bool(row.timed).Key("help").Text(row.help.In(chosen)).EndObject();
+  }
+  formats = list.EndArray().Take();
+  return formats.c_str();
+}
+
+// Runs the export a few times on a made-up draft. A browser first runs a module's functions
+// through a quick compiler and gives a function its optimised code only on a later call: a large
+// draft's single pass over its bytes would otherwise run in the slow code all the way through.
+// The page calls this while the user is still choosing a file.
+EMSCRIPTEN_KEEPALIVE void tekora_warm_up() {
+  const std::string path = "/tekora-warm-up/draft_content.json";
+  std::filesystem::create_directories("/tekora-warm-up");
+  std::ofstream(path, std::ios::binary) << WarmUpDraft();
+  for (const char* options : {"--format\nsrt", "--format\nass", "--captions\nclassic",
+                              "--format\nsrt\n--pair-tracks\n--max-chars\n20\n--min-gap\n2"}) {
+    tekora_release(tekora_export(path.c_str(), options, "en"));
+  }
+  std::filesystem::remove_all("/tekora-warm-up");
+}
+
+}  // extern "C"
