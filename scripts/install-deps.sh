@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 # Usage: scripts/install-deps.sh [native] [windows] [windows-clang] [package] [sanitize] [lint] [icon]
+#                               [web]
 #        (default: native)
 set -euo pipefail
 
@@ -24,6 +25,10 @@ package=(nsis help2man dpkg-dev libcli11-dev)
 # readable reports.
 sanitize=(cmake ninja-build clang libclang-rt-14-dev llvm python3 googletest libpcre2-dev libcli11-dev
           libsimdjson-dev)
+# The web page: Emscripten (with Debian's acorn for its JavaScript tools), Node.js, whose npm
+# installs the browser tests' driver (puppeteer-core), Debian's Chromium to run them in, and the
+# Chinese fonts for its screenshots.
+web=(emscripten node-acorn nodejs chromium fonts-noto-cjk dpkg-dev cmake ninja-build python3)
 # The code's layout (scripts/check-format.sh).
 lint=(clang-format git python3)
 # Drawing the program's icon (scripts/make-icon.sh).
@@ -38,6 +43,7 @@ for group in "${@:-native}"; do
     lint) packages+=("${lint[@]}") ;;
     icon) packages+=("${icon[@]}") ;;
     sanitize) packages+=("${sanitize[@]}") ;;
+    web) packages+=("${web[@]}") ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

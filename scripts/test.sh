@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds everything for this machine and for 64-bit Windows, makes the
-# packages, and runs every test: natively, the Windows binaries and the installer under Wine, and
-# natively again with AddressSanitizer and UndefinedBehaviorSanitizer, where each fuzzing harness
-# also runs for a minute. The Windows build is compiled a second time with clang, as a check of
+# Sets up a fresh machine, builds everything for this machine, for 64-bit Windows and for the web
+# page, makes the packages, and runs every test: natively, the Windows binaries and the installer
+# under Wine, the page in headless Chromium, and natively again with AddressSanitizer and
+# UndefinedBehaviorSanitizer, where each fuzzing harness also runs for a minute. The Windows build is compiled a second time with clang, as a check of
 # portability. First of all, the code's layout is checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh native windows windows-clang package sanitize lint
+scripts/install-deps.sh native windows windows-clang package sanitize lint web
 scripts/check-format.sh
-scripts/build-windows-deps.sh
+scripts/build-deps.sh windows
+scripts/build-deps.sh wasm
 
 for preset in native windows; do
   echo "== $preset"
@@ -18,6 +19,13 @@ for preset in native windows; do
   cmake --build --preset "$preset" --target package
   ctest --preset "$preset"
 done
+
+# The web page (after native: its tests compare its files with the native tekora-export's).
+echo "== wasm"
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm
+cmake --build --preset wasm --target web-zip
+ctest --preset wasm
 
 echo "== sanitize"
 cmake --preset sanitize >/dev/null
