@@ -25,10 +25,11 @@ package=(nsis help2man dpkg-dev libcli11-dev)
 # readable reports.
 sanitize=(cmake ninja-build clang libclang-rt-14-dev llvm python3 googletest libpcre2-dev libcli11-dev
           libsimdjson-dev)
-# The web page: Emscripten (with Debian's acorn for its JavaScript tools), Node.js, whose npm
-# installs the browser tests' driver (puppeteer-core), Debian's Chromium to run them in, and the
-# Chinese fonts for its screenshots.
-web=(emscripten node-acorn nodejs chromium fonts-noto-cjk dpkg-dev cmake ninja-build python3)
+# The web page: Emscripten (with Debian's acorn for its JavaScript tools), the option parser's
+# headers and the libraries' licence files, Node.js, whose npm installs the browser tests' driver
+# (puppeteer-core), Debian's Chromium to run them in, and the Chinese fonts for its screenshots.
+web=(emscripten node-acorn libcli11-dev libpcre2-dev libsimdjson-dev nodejs chromium
+     fonts-noto-cjk dpkg-dev cmake ninja-build python3)
 # The code's layout (scripts/check-format.sh).
 lint=(clang-format git python3)
 # Drawing the program's icon (scripts/make-icon.sh).
