@@ -1,6 +1,7 @@
 #include "export/cue_shaping.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -25,15 +26,25 @@ bool IsCjk(char32_t c) {
          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
+// A list of characters sorted at compile time, searched in a few steps: wrapping asks about
+// every character of a long caption.
+template <std::size_t N>
+constexpr std::array<char32_t, N - 1> SortedSet(const char32_t (&characters)[N]) {
+  std::array<char32_t, N - 1> sorted{};
+  std::copy(characters, characters + N - 1, sorted.begin());  // without the terminating null
+  std::sort(sorted.begin(), sorted.end());
+  return sorted;
+}
+
 // Punctuation that must not start a line, and the kind that must not end one.
 bool IsClosing(char32_t c) {
-  constexpr std::u32string_view kClosing =
-      U"、。，．：；？！）」』】〉》〕｝〗〙〛”’…‥ー々ゝゞ・,.:;?!)]}%";
-  return kClosing.find(c) != std::u32string_view::npos;
+  static constexpr auto kClosing =
+      SortedSet(U"、。，．：；？！）」』】〉》〕｝〗〙〛”’…‥ー々ゝゞ・,.:;?!)]}%");
+  return std::binary_search(kClosing.begin(), kClosing.end(), c);
 }
 bool IsOpening(char32_t c) {
-  constexpr std::u32string_view kOpening = U"（「『【〈《〔｛〖〘〚“‘([{";
-  return kOpening.find(c) != std::u32string_view::npos;
+  static constexpr auto kOpening = SortedSet(U"（「『【〈《〔｛〖〘〚“‘([{");
+  return std::binary_search(kOpening.begin(), kOpening.end(), c);
 }
 
 // A piece of a line that is never broken unless it alone is too long: a word of a spaced script,
@@ -60,8 +71,9 @@ void PiecesOf(std::string_view line, std::vector<Piece>& pieces) {
       ++gapLength;
       continue;
     }
+    // Only CJK breaks inside a word: the cheap question first, for the scripts without it.
     const bool breaksBefore =
-        !utf8::IsCombining(c) && !IsClosing(c) && !IsOpening(before) && (IsCjk(c) || IsCjk(before));
+        (IsCjk(c) || IsCjk(before)) && !utf8::IsCombining(c) && !IsClosing(c) && !IsOpening(before);
     if (!inPiece || breaksBefore) {
       pieces.push_back({inPiece ? here : gapBegin, here, here, inPiece ? 0 : gapLength, 0});
       gapLength = 0;
@@ -108,66 +120,79 @@ class LineWrapper {
     wrapped_.append(line);
   }
   void FinishCurrent() {
-    Finish(current_);
-    current_.clear();
+    Finish(line_.substr(currentBegin_, currentEnd_ - currentBegin_));
+    currentBegin_ = currentEnd_;
     currentLength_ = 0;
   }
 
+  // A line being filled is a part of the caption's line, as the pieces and the spaces between
+  // them follow each other there: it is copied once, when finished.
   void WrapLine(std::string_view line) {
     if (VisibleLength(line) <= maxChars_) {
       Finish(line);
       return;
     }
-    current_.clear();
+    line_ = line;
+    currentBegin_ = currentEnd_ = 0;
     currentLength_ = 0;
     PiecesOf(line, pieces_);
     for (const Piece& piece : pieces_) {
-      const std::string_view words = line.substr(piece.begin, piece.end - piece.begin);
-      const bool first = current_.empty();
+      const bool first = currentEnd_ == currentBegin_;
       if (!first && currentLength_ + piece.gapLength + piece.length <= maxChars_) {
-        current_.append(line.substr(piece.gapBegin, piece.begin - piece.gapBegin)).append(words);
+        currentEnd_ = piece.end;
         currentLength_ += piece.gapLength + piece.length;
         continue;
       }
       if (!first) FinishCurrent();
+      currentBegin_ = currentEnd_ = piece.begin;
       if (piece.length <= maxChars_) {
-        current_.assign(words);
+        currentEnd_ = piece.end;
         currentLength_ = piece.length;
       } else {
-        AppendHardBroken(words);
+        AppendHardBroken(piece);
       }
     }
-    if (!current_.empty()) FinishCurrent();
+    if (currentEnd_ != currentBegin_) FinishCurrent();
   }
 
   // Cuts a piece too long for any line into parts of `maxChars_`, never before a combining mark.
-  void AppendHardBroken(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-      const std::size_t here = at;
+  void AppendHardBroken(const Piece& piece) {
+    const std::string_view text = line_.substr(0, piece.end);
+    for (std::size_t at = piece.begin; at < piece.end;) {
       const char32_t c = utf8::Next(text, at);
       if (!utf8::IsCombining(c)) {
         if (currentLength_ == maxChars_) FinishCurrent();
         ++currentLength_;
       }
-      current_.append(text.substr(here, at - here));
+      currentEnd_ = at;
     }
   }
 
   std::size_t maxChars_;
   std::string wrapped_;
-  std::string current_;  // the line being filled
+  std::string_view line_;                          // the one being wrapped
+  std::size_t currentBegin_ = 0, currentEnd_ = 0;  // the line being filled, in line_
   std::size_t currentLength_ = 0;
   std::vector<Piece> pieces_;
 };
 
+// The code points of valid UTF-8, counted without decoding them: never fewer than the
+// characters VisibleLength counts.
+std::size_t CodePoints(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // not a continuation byte
+  }));
+}
+
 // Whether every line has at most `maxChars` characters and there are at most `maxLines` (0: any
-// number): most captions, which then need no copy.
+// number): most captions, which then need no copy, and most of them short enough to need no
+// decoding either.
 bool FitsLines(std::string_view text, std::size_t maxChars, std::size_t maxLines) {
   std::size_t lines = 0;
   for (std::size_t at = 0;; ++lines) {
     const std::size_t end = text.find('\n', at);
-    if (VisibleLength(text.substr(at, end - at)) > maxChars) return false;
+    const std::string_view line = text.substr(at, end - at);
+    if (CodePoints(line) > maxChars && VisibleLength(line) > maxChars) return false;
     if (end == std::string_view::npos) break;
     at = end + 1;
   }
@@ -384,11 +409,12 @@ std::vector<Cue> PairTracks(std::vector<Cue> cues, CueTexts& texts) {
       group.push_back(j);
       taken[j] = true;
     }
-    // The earlier-listed track's lines first, and its cue's times.
-    std::stable_sort(group.begin(), group.end(),
-                     [&](std::size_t a, std::size_t b) { return cues[a].track < cues[b].track; });
-    Cue cue = cues[group.front()];
+    Cue cue = cues[i];
     if (group.size() > 1) {
+      // The earlier-listed track's lines first, and its cue's times.
+      std::stable_sort(group.begin(), group.end(),
+                       [&](std::size_t a, std::size_t b) { return cues[a].track < cues[b].track; });
+      cue = cues[group.front()];
       lines.assign(cue.text);
       for (std::size_t k = 1; k < group.size(); ++k) lines.append("\n").append(cues[group[k]].text);
       cue.text = texts.Keep(lines);
