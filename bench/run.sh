@@ -167,8 +167,10 @@ peak_rss_kb() {
 }
 rss_tek=$(peak_rss_kb "$exe" --output-dir "$out" "$big")
 rss_ref=$(peak_rss_kb "$py" "$bench/reference_export.py" --output-dir "$out" "$big")
+# shellcheck disable=SC2086 # the options are words
+rss_shaped=$(peak_rss_kb "$exe" $shaped_opts --output-dir "$out" "$big" 2>/dev/null)
 
 echo
 echo "$("$exe" --version) ($exe); $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 "$py" "$bench/report.py" "$work/big.json" "$work/small.json" "$big" "$small" \
-    "$rss_tek" "$rss_ref"
+    "$rss_tek" "$rss_ref" "$rss_shaped"
