@@ -92,7 +92,7 @@ struct ShapedCues {
 };
 
 // The steps of `shaping` over `cues` (by start time) of the text tracks `textTracks`, with
-// frames at `fps`. The cues' texts are views: of the timeline's, or of the result's `texts`.
+// frames at `fps`. Each cue's text views a given cue's text, or the result's `texts`.
 ShapedCues ShapeCues(std::vector<Cue> cues, const CueShaping& shaping,
                      const std::vector<TextTrack>& textTracks, double fps);
 
