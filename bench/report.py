@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prints run.sh's table from the timing JSON files and peak RSS figures.
 
-    report.py BIG_TIMES.json SMALL_TIMES.json BIG_DRAFT SMALL_DRAFT RSS_KB REF_RSS_KB
+    report.py BIG_TIMES.json SMALL_TIMES.json BIG_DRAFT SMALL_DRAFT RSS_KB REF_RSS_KB [SHAPED_RSS_KB]
 """
 import json
 import os
@@ -22,6 +22,7 @@ def main():
     big_t, small_t = load(sys.argv[1]), load(sys.argv[2])
     big, small = sys.argv[3], sys.argv[4]
     rss, ref_rss = int(sys.argv[5]) * 1024, int(sys.argv[6]) * 1024
+    shaped_rss = int(sys.argv[7]) * 1024 if len(sys.argv) > 7 else None
     big_size, small_size = os.path.getsize(big), os.path.getsize(small)
 
     print()
@@ -38,6 +39,8 @@ def main():
                 r["median"] * 1e3))
     print("%-32s %11.1f MiB" % ("large: tekora-export peak RSS", rss / MIB))
     print("%-32s %11.1f MiB" % ("large: reference peak RSS", ref_rss / MIB))
+    if shaped_rss is not None:
+        print("%-32s %11.1f MiB" % ("large: all subtitle options peak RSS", shaped_rss / MIB))
 
     mean = lambda t, n: t[n]["mean"]
     checks = [

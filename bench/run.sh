@@ -9,9 +9,10 @@
 #
 # The binary defaults to $TEKORA_EXPORT, then build/native/cli/tekora-export.
 # BENCH_COMPARE=path/to/other/tekora-export times a second build on the large draft in the same
-# run (say, before and after a change), after checking that it writes the same file. It runs
-# right after the first: each run after the Python exporter's (which frees 640 MiB) is faster,
-# as huge pages are then easier to find.
+# run (say, before and after a change), classic and with every subtitle option, after checking
+# that it writes the same files. It runs right after the first: each run after the Python
+# exporter's (which frees 640 MiB) is faster, as huge pages are then easier to find.
+# BENCH_RUNS=N times each command at least N times (10 by default).
 # Drafts are cached in build/bench/ (or $BENCH_CACHE), keyed by the generator's hash.
 # Timings are warm-cache: the page cache is left alone and warm-up runs come first.
 set -euo pipefail
@@ -101,7 +102,8 @@ big_cmd="$(q "$exe") --captions classic --output-dir $(q "$out") $(q "$big")"
 srt_cmd="$(q "$exe") --format srt --output-dir $(q "$out") $(q "$big")"
 # Every subtitle option at once but --tracks (the draft's text tracks hold one caption each, so
 # choosing some would leave little to write): the cost of the shaping steps.
-shaped_cmd="$(q "$exe") --format srt --pair-tracks --max-chars 42 --max-lines 2 --min-gap 2 --offset 01:00:00:00 --snap --bom --output-dir $(q "$out") $(q "$big")"
+shaped_opts="--format srt --pair-tracks --max-chars 42 --max-lines 2 --min-gap 2 --offset 01:00:00:00 --snap --bom"
+shaped_cmd="$(q "$exe") $shaped_opts --output-dir $(q "$out") $(q "$big")"
 small_cmd="$(q "$exe") --captions classic --output-dir $(q "$out") $(q "$small")"
 ver_cmd="$(q "$exe") --version"
 compare=()
@@ -111,18 +113,33 @@ if [ -n "${BENCH_COMPARE:-}" ]; then
     "$other" --captions classic --output-dir "$work/other" "$big" >/dev/null || die "$other failed on $big"
     cmp -s "$(only_file "$work/other")" "$(only_file "$work/big-tek")" ||
         die "$other writes a different file"
-    compare=(-n "tekora-export compared" "$(q "$other") --captions classic --output-dir $(q "$out") $(q "$big")")
+    # And with every subtitle option, whose steps change more from one build to the next.
+    mkdir -p "$work/shaped-tek" "$work/shaped-other"
+    # shellcheck disable=SC2086 # the options are words
+    "$exe" $shaped_opts --output-dir "$work/shaped-tek" "$big" >/dev/null 2>&1 ||
+        die "$exe failed on $big with every subtitle option"
+    # shellcheck disable=SC2086
+    "$other" $shaped_opts --output-dir "$work/shaped-other" "$big" >/dev/null 2>&1 ||
+        die "$other failed on $big with every subtitle option"
+    cmp -s "$(only_file "$work/shaped-other")" "$(only_file "$work/shaped-tek")" ||
+        die "$other writes a different file with every subtitle option"
+    compare=(-n "tekora-export compared" "$(q "$other") --captions classic --output-dir $(q "$out") $(q "$big")"
+        -n "compared, all subtitle options" "$(q "$other") $shaped_opts --output-dir $(q "$out") $(q "$big")")
 fi
+
+# More runs give steadier means on a busy machine.
+runs=${BENCH_RUNS:-10}
+[[ $runs =~ ^[1-9][0-9]*$ ]] || die "BENCH_RUNS must be a positive whole number, not '$runs'"
 
 # No shell between the timer and the command (stdout goes to /dev/null either way):
 # a shell's start-up would swamp the millisecond runs.
 time_cmds() {
     local json=$1 warmup=$2; shift 2
     if [ -n "$hyperfine" ]; then
-        hyperfine -N --style basic --warmup "$warmup" --min-runs 10 \
+        hyperfine -N --style basic --warmup "$warmup" --min-runs "$runs" \
             --prepare "$clear_out" --export-json "$json" "$@"
     else
-        "$py" "$bench/timer.py" --warmup "$warmup" --runs 10 \
+        "$py" "$bench/timer.py" --warmup "$warmup" --runs "$runs" \
             --prepare "$clear_out" --export-json "$json" "$@"
     fi
 }
@@ -150,8 +167,10 @@ peak_rss_kb() {
 }
 rss_tek=$(peak_rss_kb "$exe" --output-dir "$out" "$big")
 rss_ref=$(peak_rss_kb "$py" "$bench/reference_export.py" --output-dir "$out" "$big")
+# shellcheck disable=SC2086 # the options are words
+rss_shaped=$(peak_rss_kb "$exe" $shaped_opts --output-dir "$out" "$big" 2>/dev/null)
 
 echo
 echo "$("$exe" --version) ($exe); $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 "$py" "$bench/report.py" "$work/big.json" "$work/small.json" "$big" "$small" \
-    "$rss_tek" "$rss_ref"
+    "$rss_tek" "$rss_ref" "$rss_shaped"

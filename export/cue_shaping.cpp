@@ -1,9 +1,9 @@
 #include "export/cue_shaping.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
-#include <unordered_map>
 
 #include "export/draft_json.h"
 #include "export/utf8.h"
@@ -26,15 +26,25 @@ bool IsCjk(char32_t c) {
          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
+// A list of characters sorted at compile time, searched in a few steps: wrapping asks about
+// every character of a long caption.
+template <std::size_t N>
+constexpr std::array<char32_t, N - 1> SortedSet(const char32_t (&characters)[N]) {
+  std::array<char32_t, N - 1> sorted{};
+  std::copy(characters, characters + N - 1, sorted.begin());  // without the terminating null
+  std::sort(sorted.begin(), sorted.end());
+  return sorted;
+}
+
 // Punctuation that must not start a line, and the kind that must not end one.
 bool IsClosing(char32_t c) {
-  constexpr std::u32string_view kClosing =
-      U"、。，．：；？！）」』】〉》〕｝〗〙〛”’…‥ー々ゝゞ・,.:;?!)]}%";
-  return kClosing.find(c) != std::u32string_view::npos;
+  static constexpr auto kClosing =
+      SortedSet(U"、。，．：；？！）」』】〉》〕｝〗〙〛”’…‥ー々ゝゞ・,.:;?!)]}%");
+  return std::binary_search(kClosing.begin(), kClosing.end(), c);
 }
 bool IsOpening(char32_t c) {
-  constexpr std::u32string_view kOpening = U"（「『【〈《〔｛〖〘〚“‘([{";
-  return kOpening.find(c) != std::u32string_view::npos;
+  static constexpr auto kOpening = SortedSet(U"（「『【〈《〔｛〖〘〚“‘([{");
+  return std::binary_search(kOpening.begin(), kOpening.end(), c);
 }
 
 // A piece of a line that is never broken unless it alone is too long: a word of a spaced script,
@@ -47,8 +57,8 @@ struct Piece {
   std::size_t length;
 };
 
-std::vector<Piece> PiecesOf(std::string_view line) {
-  std::vector<Piece> pieces;
+void PiecesOf(std::string_view line, std::vector<Piece>& pieces) {
+  pieces.clear();
   std::size_t gapBegin = 0, gapLength = 0;
   bool inPiece = false;
   char32_t before = 0;  // the piece's last character
@@ -61,8 +71,9 @@ std::vector<Piece> PiecesOf(std::string_view line) {
       ++gapLength;
       continue;
     }
+    // Only CJK breaks inside a word: the cheap question first, for the scripts without it.
     const bool breaksBefore =
-        !utf8::IsCombining(c) && !IsClosing(c) && !IsOpening(before) && (IsCjk(c) || IsCjk(before));
+        (IsCjk(c) || IsCjk(before)) && !utf8::IsCombining(c) && !IsClosing(c) && !IsOpening(before);
     if (!inPiece || breaksBefore) {
       pieces.push_back({inPiece ? here : gapBegin, here, here, inPiece ? 0 : gapLength, 0});
       gapLength = 0;
@@ -72,75 +83,116 @@ std::vector<Piece> PiecesOf(std::string_view line) {
     inPiece = true;
     before = c;
   }
-  return pieces;
 }
 
-// Cuts a piece too long for any line into parts of `maxChars`, never before a combining mark.
-void AppendHardBroken(std::string_view text, std::size_t maxChars, std::vector<std::string>& lines,
-                      std::string& current, std::size_t& currentLength) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t here = at;
-    const char32_t c = utf8::Next(text, at);
-    if (!utf8::IsCombining(c)) {
-      if (currentLength == maxChars) {
-        lines.push_back(std::move(current));
-        current.clear();
-        currentLength = 0;
-      }
-      ++currentLength;
-    }
-    current.append(text.substr(here, at - here));
-  }
-}
-
-void WrapLine(std::string_view line, std::size_t maxChars, std::vector<std::string>& lines) {
-  if (VisibleLength(line) <= maxChars) {
-    lines.emplace_back(line);
-    return;
-  }
-  std::string current;
-  std::size_t currentLength = 0;
-  for (const Piece& piece : PiecesOf(line)) {
-    const std::string_view words = line.substr(piece.begin, piece.end - piece.begin);
-    const bool first = current.empty();
-    if (!first && currentLength + piece.gapLength + piece.length <= maxChars) {
-      current.append(line.substr(piece.gapBegin, piece.begin - piece.gapBegin)).append(words);
-      currentLength += piece.gapLength + piece.length;
-      continue;
-    }
-    if (!first) {
-      lines.push_back(std::move(current));
-      current.clear();
-      currentLength = 0;
-    }
-    if (piece.length <= maxChars) {
-      current.assign(words);
-      currentLength = piece.length;
-    } else {
-      AppendHardBroken(words, maxChars, lines, current, currentLength);
-    }
-  }
-  if (!current.empty()) lines.push_back(std::move(current));
-}
-
-std::vector<std::string_view> LinesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
+// Calls `onLine` with each of `text`'s lines (joined by "\n").
+template <typename OnLine>
+void ForEachLine(std::string_view text, OnLine&& onLine) {
   for (std::size_t at = 0;;) {
     const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    if (end == std::string_view::npos) return lines;
+    onLine(text.substr(at, end - at));
+    if (end == std::string_view::npos) return;
     at = end + 1;
   }
 }
 
+std::size_t LineCount(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
+// Wraps text after text in the same buffers, so that a run over many captions allocates only
+// while its buffers grow.
+class LineWrapper {
+ public:
+  explicit LineWrapper(std::size_t maxChars) : maxChars_(maxChars) {}
+
+  // `text` with its lines wrapped, valid until the next call.
+  std::string_view Wrap(std::string_view text) {
+    wrapped_.clear();
+    ForEachLine(text, [this](std::string_view line) { WrapLine(line); });
+    return wrapped_;
+  }
+
+ private:
+  // The lines so far are joined by "\n", but for the empty ones that come first.
+  void Finish(std::string_view line) {
+    if (!wrapped_.empty()) wrapped_ += '\n';
+    wrapped_.append(line);
+  }
+  void FinishCurrent() {
+    Finish(line_.substr(currentBegin_, currentEnd_ - currentBegin_));
+    currentBegin_ = currentEnd_;
+    currentLength_ = 0;
+  }
+
+  // A line being filled is a part of the caption's line, as the pieces and the spaces between
+  // them follow each other there: it is copied once, when finished.
+  void WrapLine(std::string_view line) {
+    if (VisibleLength(line) <= maxChars_) {
+      Finish(line);
+      return;
+    }
+    line_ = line;
+    currentBegin_ = currentEnd_ = 0;
+    currentLength_ = 0;
+    PiecesOf(line, pieces_);
+    for (const Piece& piece : pieces_) {
+      const bool first = currentEnd_ == currentBegin_;
+      if (!first && currentLength_ + piece.gapLength + piece.length <= maxChars_) {
+        currentEnd_ = piece.end;
+        currentLength_ += piece.gapLength + piece.length;
+        continue;
+      }
+      if (!first) FinishCurrent();
+      currentBegin_ = currentEnd_ = piece.begin;
+      if (piece.length <= maxChars_) {
+        currentEnd_ = piece.end;
+        currentLength_ = piece.length;
+      } else {
+        AppendHardBroken(piece);
+      }
+    }
+    if (currentEnd_ != currentBegin_) FinishCurrent();
+  }
+
+  // Cuts a piece too long for any line into parts of `maxChars_`, never before a combining mark.
+  void AppendHardBroken(const Piece& piece) {
+    const std::string_view text = line_.substr(0, piece.end);
+    for (std::size_t at = piece.begin; at < piece.end;) {
+      const char32_t c = utf8::Next(text, at);
+      if (!utf8::IsCombining(c)) {
+        if (currentLength_ == maxChars_) FinishCurrent();
+        ++currentLength_;
+      }
+      currentEnd_ = at;
+    }
+  }
+
+  std::size_t maxChars_;
+  std::string wrapped_;
+  std::string_view line_;                          // the one being wrapped
+  std::size_t currentBegin_ = 0, currentEnd_ = 0;  // the line being filled, in line_
+  std::size_t currentLength_ = 0;
+  std::vector<Piece> pieces_;
+};
+
+// The code points of valid UTF-8, counted without decoding them: never fewer than the
+// characters VisibleLength counts.
+std::size_t CodePoints(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // not a continuation byte
+  }));
+}
+
 // Whether every line has at most `maxChars` characters and there are at most `maxLines` (0: any
-// number): most captions, which then need no copy.
+// number): most captions, which then need no copy, and most of them short enough to need no
+// decoding either.
 bool FitsLines(std::string_view text, std::size_t maxChars, std::size_t maxLines) {
   std::size_t lines = 0;
   for (std::size_t at = 0;; ++lines) {
     const std::size_t end = text.find('\n', at);
-    if (VisibleLength(text.substr(at, end - at)) > maxChars) return false;
+    const std::string_view line = text.substr(at, end - at);
+    if (CodePoints(line) > maxChars && VisibleLength(line) > maxChars) return false;
     if (end == std::string_view::npos) break;
     at = end + 1;
   }
@@ -159,9 +211,62 @@ bool Overlap(const Cue& a, const Cue& b) {
   return 2 * (to - from) >= shorter;
 }
 
+bool StartsBefore(const Cue& a, const Cue& b) { return a.start < b.start; }
+
 void SortByStart(std::vector<Cue>& cues) {
-  std::stable_sort(cues.begin(), cues.end(),
-                   [](const Cue& a, const Cue& b) { return a.start < b.start; });
+  std::stable_sort(cues.begin(), cues.end(), StartsBefore);
+}
+
+// Appends the cue split into consecutive cues of at most `maxLines` lines (0: any number), each
+// viewing a part of its text, its time shared out in proportion to their characters.
+void AppendSplit(const Cue& cue, std::size_t maxLines, std::vector<Cue>& parts) {
+  const std::size_t lines = LineCount(cue.text);
+  if (maxLines == 0 || lines <= maxLines) {
+    parts.push_back(cue);
+    return;
+  }
+  std::size_t total = 0;
+  ForEachLine(cue.text, [&](std::string_view line) { total += VisibleLength(line); });
+  const std::uint64_t span = cue.end - cue.start;
+  std::size_t line = 0, charsBefore = 0, partBegin = 0;
+  std::uint64_t partStart = cue.start;
+  ForEachLine(cue.text, [&](std::string_view text) {
+    charsBefore += VisibleLength(text);
+    ++line;
+    if (line % maxLines != 0 && line != lines) return;
+    const std::size_t partEnd =
+        static_cast<std::size_t>(text.data() - cue.text.data()) + text.size();
+    Cue part = cue;
+    part.text = cue.text.substr(partBegin, partEnd - partBegin);
+    part.start = partStart;
+    // Long double keeps a product of microseconds and characters exact.
+    part.end =
+        line == lines
+            ? cue.end
+            : cue.start + static_cast<std::uint64_t>(static_cast<long double>(span) * charsBefore /
+                                                     std::max<std::size_t>(total, 1));
+    parts.push_back(part);
+    partBegin = partEnd + 1;
+    partStart = part.end;
+  });
+}
+
+// Lines wrapped to `maxChars` and cues split into `maxLines`: most captions already fit and stay
+// as they are, in the same vector.
+void ShapeLines(std::vector<Cue>& cues, std::size_t maxChars, std::size_t maxLines,
+                CueTexts& texts) {
+  LineWrapper wrapper(maxChars);
+  bool splits = false;
+  for (Cue& cue : cues) {
+    if (FitsLines(cue.text, maxChars, maxLines)) continue;
+    cue.text = texts.Keep(wrapper.Wrap(cue.text));
+    splits = splits || (maxLines != 0 && LineCount(cue.text) > maxLines);
+  }
+  if (!splits) return;
+  std::vector<Cue> split;
+  split.reserve(cues.size());
+  for (const Cue& cue : cues) AppendSplit(cue, maxLines, split);
+  cues = std::move(split);
 }
 
 std::vector<Cue> SelectTracks(std::vector<Cue> cues, const std::vector<std::uint32_t>& indices) {
@@ -273,11 +378,26 @@ std::optional<TimeOffset> ParseTimeOffset(std::string_view text) {
   return UnitOffset(text, offset);
 }
 
-std::vector<Cue> PairTracks(std::vector<Cue> cues) {
+std::string_view CueTexts::Keep(std::string_view text) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  if (capacity_ - used_ < text.size()) {
+    capacity_ = std::max(kBlock, text.size());
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(capacity_));
+    used_ = 0;
+  }
+  char* const kept = blocks_.back().get() + used_;
+  std::copy(text.begin(), text.end(), kept);
+  used_ += text.size();
+  return {kept, text.size()};
+}
+
+// The paired cues take the places of the first ones in the same vector: every cue before the
+// one a group starts from is in an earlier group.
+std::vector<Cue> PairTracks(std::vector<Cue> cues, CueTexts& texts) {
   std::vector<bool> taken(cues.size(), false);
-  std::vector<Cue> paired;
-  paired.reserve(cues.size());
   std::vector<std::size_t> group;
+  std::string lines;
+  std::size_t paired = 0;
   for (std::size_t i = 0; i < cues.size(); ++i) {
     if (taken[i]) continue;
     group.assign(1, i);
@@ -289,70 +409,50 @@ std::vector<Cue> PairTracks(std::vector<Cue> cues) {
       group.push_back(j);
       taken[j] = true;
     }
-    // The earlier-listed track's lines first, and its cue's times.
-    std::stable_sort(group.begin(), group.end(),
-                     [&](std::size_t a, std::size_t b) { return cues[a].track < cues[b].track; });
-    Cue cue = std::move(cues[group.front()]);
-    for (std::size_t k = 1; k < group.size(); ++k)
-      cue.text.append("\n").append(cues[group[k]].text);
-    paired.push_back(std::move(cue));
+    Cue cue = cues[i];
+    if (group.size() > 1) {
+      // The earlier-listed track's lines first, and its cue's times.
+      std::stable_sort(group.begin(), group.end(),
+                       [&](std::size_t a, std::size_t b) { return cues[a].track < cues[b].track; });
+      cue = cues[group.front()];
+      lines.assign(cue.text);
+      for (std::size_t k = 1; k < group.size(); ++k) lines.append("\n").append(cues[group[k]].text);
+      cue.text = texts.Keep(lines);
+    }
+    cues[paired++] = cue;
   }
-  SortByStart(paired);
-  return paired;
+  cues.resize(paired);
+  // Most often still in order: then no sort, and none of its room.
+  if (!std::is_sorted(cues.begin(), cues.end(), StartsBefore)) SortByStart(cues);
+  return cues;
 }
 
 std::string WrapLines(std::string_view text, std::size_t maxChars) {
-  std::vector<std::string> lines;
-  for (const std::string_view line : LinesOf(text)) WrapLine(line, maxChars, lines);
-  std::string wrapped;
-  for (const std::string& line : lines) {
-    if (!wrapped.empty()) wrapped += '\n';
-    wrapped += line;
-  }
-  return wrapped;
+  return std::string(LineWrapper(maxChars).Wrap(text));
 }
 
 std::vector<Cue> SplitByLines(const Cue& cue, std::size_t maxLines) {
-  const std::vector<std::string_view> lines = LinesOf(cue.text);
-  if (maxLines == 0 || lines.size() <= maxLines) return {cue};
-  std::size_t total = 0;
-  for (const std::string_view line : lines) total += VisibleLength(line);
   std::vector<Cue> parts;
-  const std::uint64_t span = cue.end - cue.start;
-  std::size_t charsBefore = 0;
-  for (std::size_t first = 0; first < lines.size(); first += maxLines) {
-    Cue part = cue;
-    part.text.clear();
-    const std::size_t last = std::min(first + maxLines, lines.size());
-    for (std::size_t i = first; i < last; ++i) {
-      if (i > first) part.text += '\n';
-      part.text.append(lines[i]);
-      charsBefore += VisibleLength(lines[i]);
-    }
-    part.start = parts.empty() ? cue.start : parts.back().end;
-    // Long double keeps a product of microseconds and characters exact.
-    part.end =
-        last == lines.size()
-            ? cue.end
-            : cue.start + static_cast<std::uint64_t>(static_cast<long double>(span) * charsBefore /
-                                                     std::max<std::size_t>(total, 1));
-    parts.push_back(std::move(part));
-  }
+  AppendSplit(cue, maxLines, parts);
   return parts;
 }
 
 void TrimGaps(std::vector<Cue>& cues, std::uint32_t gapFrames, double fps) {
   const std::uint64_t gap = FrameLength(fps, gapFrames);
   const std::uint64_t frame = FrameLength(fps, 1);
-  // The start of the next cue of each track, found from the end.
-  std::unordered_map<std::uint32_t, std::uint64_t> nextStart;
+  // The start of the next cue of each track, found from the end; by track index rather than in
+  // a map, as old drafts have a track for each caption.
+  std::uint32_t lastTrack = 0;
+  for (const Cue& cue : cues) lastTrack = std::max(lastTrack, cue.track);
+  std::vector<std::optional<std::uint64_t>> nextStart(cues.empty() ? 0 : lastTrack + 1);
   for (std::size_t i = cues.size(); i-- > 0;) {
     Cue& cue = cues[i];
-    const auto [next, first] = nextStart.try_emplace(cue.track, cue.start);
-    if (first) continue;
-    const std::uint64_t latest = next->second > gap ? next->second - gap : 0;
-    if (cue.end > latest) cue.end = std::max(latest, std::min(cue.end, cue.start + frame));
-    next->second = cue.start;
+    std::optional<std::uint64_t>& next = nextStart[cue.track];
+    if (next) {
+      const std::uint64_t latest = *next > gap ? *next - gap : 0;
+      if (cue.end > latest) cue.end = std::max(latest, std::min(cue.end, cue.start + frame));
+    }
+    next = cue.start;
   }
 }
 
@@ -385,7 +485,7 @@ void SnapToFrames(std::vector<Cue>& cues, double fps) {
 ShapedCues ShapeCues(std::vector<Cue> cues, const CueShaping& shaping,
                      const std::vector<TextTrack>& textTracks, double fps) {
   ShapedCues shaped;
-  if (shaping.pairTracks) cues = PairTracks(std::move(cues));
+  if (shaping.pairTracks) cues = PairTracks(std::move(cues), shaped.texts);
   if (!shaping.tracks.empty()) {
     std::vector<std::uint32_t> indices;
     for (const std::uint32_t number : shaping.tracks) {
@@ -398,21 +498,7 @@ ShapedCues ShapeCues(std::vector<Cue> cues, const CueShaping& shaping,
     }
     cues = SelectTracks(std::move(cues), indices);
   }
-  if (shaping.maxChars != 0) {
-    std::vector<Cue> split;
-    split.reserve(cues.size());
-    for (Cue& cue : cues) {
-      if (!FitsLines(cue.text, shaping.maxChars, shaping.maxLines)) {
-        cue.text = WrapLines(cue.text, shaping.maxChars);
-        if (LinesOf(cue.text).size() > shaping.maxLines && shaping.maxLines != 0) {
-          for (Cue& part : SplitByLines(cue, shaping.maxLines)) split.push_back(std::move(part));
-          continue;
-        }
-      }
-      split.push_back(std::move(cue));
-    }
-    cues = std::move(split);
-  }
+  if (shaping.maxChars != 0) ShapeLines(cues, shaping.maxChars, shaping.maxLines, shaped.texts);
   if (shaping.minGapFrames != 0) TrimGaps(cues, shaping.minGapFrames, fps);
   if (shaping.offset && !ApplyOffset(cues, *shaping.offset, fps)) {
     const auto early = std::min_element(

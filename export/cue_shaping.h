@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,11 +18,26 @@
 
 namespace tekora {
 
-// A caption that the shaping steps may change, holding its own text.
+// The texts that the steps make (a paired cue's lines, wrapped lines), in blocks that never
+// move: a cue views them as it views the timeline's, and a draft of many captions costs a few
+// blocks instead of a string each.
+class CueTexts {
+ public:
+  // A copy of `text` that lasts as long as this.
+  std::string_view Keep(std::string_view text);
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = 0;      // in the last block
+  std::size_t capacity_ = 0;  // of the last block
+};
+
+// A caption that the shaping steps may change.
 struct Cue {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
-  std::string text;  // lines joined by "\n"
+  // Lines joined by "\n": the timeline's text, a part of it, or one kept in CueTexts.
+  std::string_view text;
   CaptionForm form = CaptionForm::None;
   std::uint32_t track = 0;      // index in the draft's `tracks`
   std::string_view materialId;  // the timeline's, valid while it is
@@ -70,21 +86,23 @@ struct TextTrack {
 };
 
 struct ShapedCues {
+  CueTexts texts;               // those of the cues that the steps made
   std::vector<Cue> cues;        // by start time
   std::optional<Note> refusal;  // a step the draft cannot take: nothing is to be written
 };
 
 // The steps of `shaping` over `cues` (by start time) of the text tracks `textTracks`, with
-// frames at `fps`.
+// frames at `fps`. Each cue's text views a given cue's text, or the result's `texts`.
 ShapedCues ShapeCues(std::vector<Cue> cues, const CueShaping& shaping,
                      const std::vector<TextTrack>& textTracks, double fps);
 
 // Each step alone, for the tests and for whoever needs one.
-std::vector<Cue> PairTracks(std::vector<Cue> cues);
+// The texts of paired cues are kept in `texts`.
+std::vector<Cue> PairTracks(std::vector<Cue> cues, CueTexts& texts);
 // `text`'s lines broken so that none has more than `maxChars` characters.
 std::string WrapLines(std::string_view text, std::size_t maxChars);
 // The cue split into consecutive cues of at most `maxLines` lines, its time shared out in
-// proportion to their characters.
+// proportion to their characters; their texts are parts of the cue's.
 std::vector<Cue> SplitByLines(const Cue& cue, std::size_t maxLines);
 void TrimGaps(std::vector<Cue>& cues, std::uint32_t gapFrames, double fps);
 // false when a time would fall below zero.

@@ -139,47 +139,46 @@ void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& optio
   result.segmentsLeftOut = count.leftOut;
 }
 
-// The timeline's captions, each holding its text, for the shaping steps.
+// The timeline's captions for the shaping steps, viewing its texts.
 std::vector<Cue> CollectCues(const TimelineCollector& timeline, ExportResult& result) {
   std::vector<Cue> cues;
+  cues.reserve(timeline.PlacedSegments());
   const TimelineCount count = timeline.ForEachCaption([&](const TimedCaption& caption) {
-    cues.push_back({caption.start, caption.end, std::string(caption.text), caption.form,
-                    caption.track, caption.materialId, caption.look, caption.position});
+    cues.push_back({caption.start, caption.end, caption.text, caption.form, caption.track,
+                    caption.materialId, caption.look, caption.position});
     CountCaption(result.textTracks, caption.track);
   });
   result.segmentsLeftOut = count.leftOut;
   return cues;
 }
 
-// Writes `cues`; a cue that the format would show for no time is left out and counted, as the
-// timeline does without shaping.
-void WriteCues(const std::vector<const Cue*>& cues, const DraftLooks& looks,
-               const ExportOptions& options, ByteSink& sink, ExportResult& result) {
+const Cue& CueOf(const Cue& cue) { return cue; }
+const Cue& CueOf(const Cue* cue) { return *cue; }
+
+// Writes `cues` (cues, or pointers to them); a cue that the format would show for no time is left
+// out and counted, as the timeline does without shaping.
+template <typename Cues>
+void WriteCues(const Cues& cues, const DraftLooks& looks, const ExportOptions& options,
+               ByteSink& sink, ExportResult& result) {
   BufferedOutput out(sink);
   if (WritesByteOrderMark(options)) out << kByteOrderMark;
   const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
   const std::uint64_t unit = writer->TimeUnit();
   writer->UseLooks(looks);
   writer->Begin();
-  for (const Cue* cue : cues) {
-    if (unit != 0 && cue->end / unit == cue->start / unit) {
+  for (const auto& each : cues) {
+    const Cue& cue = CueOf(each);
+    if (unit != 0 && cue.end / unit == cue.start / unit) {
       ++result.segmentsLeftOut;
       continue;
     }
-    writer->Write({cue->start, cue->end, cue->text, cue->form, cue->track, cue->materialId,
-                   cue->look, cue->position});
-    KeepForPreview(cue->start, cue->end, cue->text, options, result);
+    writer->Write({cue.start, cue.end, cue.text, cue.form, cue.track, cue.materialId, cue.look,
+                   cue.position});
+    KeepForPreview(cue.start, cue.end, cue.text, options, result);
     ++result.captions;
   }
   writer->End();
   out.Flush();
-}
-
-std::vector<const Cue*> AllOf(const std::vector<Cue>& cues) {
-  std::vector<const Cue*> all;
-  all.reserve(cues.size());
-  for (const Cue& cue : cues) all.push_back(&cue);
-  return all;
 }
 
 // A new file at the target's name, or at the first free " (n)" form of it.
@@ -302,7 +301,7 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
   ByteSink& sink = file ? static_cast<ByteSink&>(*file) : *target.stream;
   if (noTexts) return ExportOutcome::NoTexts;
   if (shaped) {
-    WriteCues(AllOf(shaped->cues), timeline->Looks(), options, sink, result);
+    WriteCues(shaped->cues, timeline->Looks(), options, sink, result);
   } else if (options.FollowsTimeline()) {
     WriteTimeline(*timeline, options, sink, result);
   } else {

@@ -70,6 +70,8 @@ class TimelineCollector : public DraftVisitor {
   // are equal once cut to it is left out too.
   TimelineCount ForEachCaption(const TimedCaptionSink& onCaption, std::uint64_t timeUnit = 0) const;
 
+  // The segments placed on text tracks: at least as many as the captions ForEachCaption gives.
+  std::size_t PlacedSegments() const { return segments_.size(); }
   // The indices in `tracks` of the text tracks that place a segment, in the draft's order.
   const std::vector<std::uint32_t>& TextTracks() const { return textTracks_; }
   // The draft's frame rate, when its `fps` is a usable one (above 0, up to 1000).

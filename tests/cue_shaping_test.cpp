@@ -8,12 +8,13 @@
 namespace tekora {
 namespace {
 
-Cue At(std::uint64_t start, std::uint64_t end, std::uint32_t track, std::string text) {
+// `text` must outlast the cue: the tests' are literals.
+Cue At(std::uint64_t start, std::uint64_t end, std::uint32_t track, std::string_view text) {
   Cue cue;
   cue.start = start;
   cue.end = end;
   cue.track = track;
-  cue.text = std::move(text);
+  cue.text = text;
   return cue;
 }
 
@@ -22,7 +23,7 @@ std::vector<std::string> Shown(const std::vector<Cue>& cues) {
   std::vector<std::string> shown;
   for (const Cue& cue : cues) {
     shown.push_back(std::to_string(cue.start) + "-" + std::to_string(cue.end) + " " +
-                    std::to_string(cue.track) + " " + cue.text);
+                    std::to_string(cue.track) + " " + std::string(cue.text));
   }
   return shown;
 }
@@ -60,12 +61,16 @@ TEST(PairTracks, StacksOverlappingCuesOfDifferentTracksOneToOne) {
       {"the earlier track's span moves the paired cue in timeline order",
        {At(0, 100, 2, "late"), At(20, 120, 1, "early"), At(50, 60, 3, "x")},
        {"20-120 1 early\nlate\nx"}},
+      {"a pair moves after a cue of its later track that it passed over",
+       {At(0, 100, 2, "a"), At(20, 30, 2, "c"), At(50, 100, 1, "b")},
+       {"20-30 2 c", "50-100 1 b\na"}},
       {"touching cues do not overlap",
        {At(0, 100, 1, "a"), At(100, 200, 2, "b")},
        {"0-100 1 a", "100-200 2 b"}},
   };
   for (const PairCase& test : cases) {
-    EXPECT_EQ(Shown(PairTracks(test.cues)), test.expected) << test.name;
+    CueTexts texts;
+    EXPECT_EQ(Shown(PairTracks(test.cues, texts)), test.expected) << test.name;
   }
 }
 
