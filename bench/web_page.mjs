@@ -67,9 +67,12 @@ function nativeRun(draft, folder) {
   return {milliseconds, file: readFileSync(join(folder, readdirSync(folder)[0]))};
 }
 
-async function pageRun(browser, draft) {
+// `digest`: also the SHA-256 of the file the page offers, read through its blob: URL, which the
+// page's own policy forbids it to fetch: that run alone goes without the policy.
+async function pageRun(browser, draft, digest = false) {
   const tab = await browser.newPage();
   try {
+    if (digest) await tab.setBypassCSP(true);
     await tab.goto(pathToFileURL(page).href);
     await tab.waitForFunction(() => document.body.dataset.state === 'idle', {timeout: 60000});
     await tab.select('#format', 'srt');
@@ -80,13 +83,14 @@ async function pageRun(browser, draft) {
                                   document.body.dataset.state === 'idle',
                               {timeout: 300000, polling: 5});
     const milliseconds = Number(process.hrtime.bigint() - start) / 1e6;
-    const digest = await tab.evaluate(async () => {
+    if (!digest) return {milliseconds};
+    const sha256 = await tab.evaluate(async () => {
       const link = document.querySelector('#results a[download]');
       const buffer = await (await fetch(link.href)).arrayBuffer();
       const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', buffer));
       return Array.from(hash, (byte) => byte.toString(16).padStart(2, '0')).join('');
     });
-    return {milliseconds, digest};
+    return {milliseconds, digest: sha256};
   } finally {
     await tab.close();
   }
@@ -107,7 +111,7 @@ try {
   const inPage = [];
   // One run of each first, not counted: the page cache, and the check of the bytes.
   const reference = nativeRun(draft, join(work, 'native'));
-  const first = await pageRun(browser, draft);
+  const first = await pageRun(browser, draft, true);
   if (first.digest !== createHash('sha256').update(reference.file).digest('hex')) {
     throw new Error('the page and tekora-export wrote different files');
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "export/draft_json.h"
+#include "export/std_compat.h"
 #include "export/utf8.h"
 
 namespace tekora {
@@ -382,7 +383,7 @@ std::string_view CueTexts::Keep(std::string_view text) {
   constexpr std::size_t kBlock = 64 * 1024;
   if (capacity_ - used_ < text.size()) {
     capacity_ = std::max(kBlock, text.size());
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(capacity_));
+    blocks_.push_back(UninitializedArray<char[]>(capacity_));
     used_ = 0;
   }
   char* const kept = blocks_.back().get() + used_;
