@@ -1,0 +1,550 @@
+// Browser tests of Tekora's web page (tekora.html as web/build_page.py assembles it), in Debian's
+// Chromium through puppeteer-core, from file://. Every download is compared byte for byte with
+// what tekora-export --stdout writes for the same draft and options.
+//
+//   node tests/web/page_test.mjs PAGE_DIR
+//
+// TEKORA_EXPORT: the command line (default build/native/cli/tekora-export);
+// TEKORA_SHARED_TESTDATA_DIR: the real drafts (default ../shared/testdata);
+// CHROMIUM: the browser (default /usr/bin/chromium).
+
+import {execFileSync, spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath, pathToFileURL} from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const REPO = path.resolve(HERE, '..', '..');
+const TEKORA_EXPORT =
+    path.resolve(process.env.TEKORA_EXPORT || path.join(REPO, 'build/native/cli/tekora-export'));
+const SHARED = path.resolve(
+    process.env.TEKORA_SHARED_TESTDATA_DIR || path.join(REPO, '..', 'shared', 'testdata'));
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const FIXTURES = path.join(REPO, 'tests/data/drafts/com.lveditor.draft');
+const FORMATS = ['txt', 'srt', 'vtt', 'lrc', 'json', 'csv', 'ass'];
+const RUN_TIMEOUT = 120000;
+
+// Each option set: how to set it in the page, and the command line's options for it.
+const OPTION_SETS = [
+  {name: 'pair tracks', args: ['--pair-tracks'], set: (page) => page.click('#pair-tracks')},
+  {name: 'classic', args: ['--captions', 'classic'],
+   set: (page) => page.select('#captions', 'classic')},
+  {
+    name: 'shaped',
+    args: ['--max-chars', '20', '--max-lines', '2', '--min-gap', '2', '--offset', '3600s',
+           '--snap', '--bom'],
+    set: async (page) => {
+      await openMore(page);
+      for (const [id, value] of [['max-chars', '20'], ['max-lines', '2'], ['min-gap', '2'],
+                                 ['offset', '3600s']]) {
+        await page.click('#' + id);
+        await page.keyboard.type(value);
+        await page.keyboard.press('Tab');
+      }
+      await page.click('#snap');
+      await page.click('#bom');
+    },
+  },
+];
+
+const results = [];
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tekora-page-'));
+const downloads = path.join(scratch, 'downloads');
+
+function record(name, outcome, detail = '') {
+  results.push(outcome);
+  console.log(`${outcome.toUpperCase()}: ${name}${detail ? ' — ' + detail : ''}`);
+}
+
+async function check(name, body) {
+  try {
+    const detail = await body();
+    record(name, 'passed', detail);
+  } catch (error) {
+    if (error instanceof Skip) {
+      record(name, 'skipped', error.message);
+    } else {
+      record(name, 'failed', error.stack || String(error));
+    }
+  }
+}
+
+class Skip extends Error {}
+
+function assert(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+function sameBytes(actual, expected, what) {
+  if (Buffer.compare(actual, expected) === 0) return;
+  let at = 0;
+  while (at < actual.length && at < expected.length && actual[at] === expected[at]) at++;
+  throw new Error(`${what}: ${actual.length} bytes, the command line wrote ${expected.length}; ` +
+                  `first difference at byte ${at}: page ${JSON.stringify(actual.subarray(at, at + 40).toString('latin1'))}` +
+                  ` vs ${JSON.stringify(expected.subarray(at, at + 40).toString('latin1'))}`);
+}
+
+// What tekora-export --stdout writes, as bytes.
+function commandLineOutput(target, args, language = 'en') {
+  const run = spawnSync(TEKORA_EXPORT, ['--stdout', ...args, target], {
+    env: {...process.env, LC_ALL: '', LC_MESSAGES: '',
+          LANG: language === 'zh' ? 'zh_CN.UTF-8' : 'en_US.UTF-8'},
+    maxBuffer: 256 * 1024 * 1024,
+  });
+  return {status: run.status, stdout: run.stdout, stderr: run.stderr.toString('utf8')};
+}
+
+// Each draft alone in a folder of its own, as the page sees a chosen file (no files beside it).
+function singleDrafts() {
+  const sources = [path.join(REPO, 'samples/draft_content.json')];
+  for (const project of ['8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B', 'old', 'unlisted']) {
+    sources.push(path.join(FIXTURES, project, 'draft_content.json'));
+  }
+  const real = path.join(SHARED, 'drafts');
+  if (fs.existsSync(real)) {
+    for (const name of fs.readdirSync(real).sort()) {
+      if (name.endsWith('.json')) sources.push(path.join(real, name));
+    }
+  }
+  return sources.map((source, n) => {
+    const copy = path.join(scratch, 'single', String(n), path.basename(source));
+    fs.mkdirSync(path.dirname(copy), {recursive: true});
+    fs.copyFileSync(source, copy);
+    return copy;
+  });
+}
+
+// ---- the browser ----
+
+async function launch() {
+  return puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    userDataDir: path.join(scratch, 'profile-' + Math.random().toString(36).slice(2)),
+    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+}
+
+// Every request the page and its worker make, and every CSP violation and console error.
+function watch(page, seen) {
+  page.on('request', (request) => seen.requests.push(request.url()));
+  page.on('console', (message) => {
+    if (/Content Security Policy|Refused to/i.test(message.text())) seen.csp.push(message.text());
+  });
+  page.on('pageerror', (error) => seen.errors.push(String(error)));
+  page.on('workercreated', async (worker) => {
+    const client = worker.client;
+    client.on('Network.requestWillBeSent', (event) => seen.requests.push(event.request.url));
+    await client.send('Network.enable').catch(() => {});
+  });
+}
+
+async function openPage(browser, pageUrl, language, seen) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument((languages) => {
+    Object.defineProperty(navigator, 'languages', {get: () => languages});
+    window.cspViolations = [];
+    document.addEventListener('securitypolicyviolation',
+                              (event) => window.cspViolations.push(event.violatedDirective));
+  }, language === 'zh' ? ['zh-CN', 'zh'] : ['en-US', 'en']);
+  const client = await page.createCDPSession();
+  await client.send('Network.enable');
+  client.on('Network.requestWillBeSent', (event) => seen.requests.push(event.request.url));
+  watch(page, seen);
+  await page.goto(pageUrl);
+  await page.waitForFunction(() => document.body.dataset.state === 'idle', {timeout: 60000});
+  return page;
+}
+
+async function openMore(page) {
+  if (await page.$eval('#more', (element) => element.hidden)) await page.click('#more-toggle');
+}
+
+// Waits for the export that the last action started, and gives the results shown.
+async function exported(page) {
+  await page.waitForFunction(() => document.body.dataset.state === 'idle', {timeout: RUN_TIMEOUT});
+  return page.$$eval('li[data-result]', (items) => items.map((item) => ({
+    status: item.dataset.status,
+    name: item.querySelector('.result-name').textContent,
+    download: item.querySelector('.result-download')?.getAttribute('download') ?? null,
+    notes: [...item.querySelectorAll('.note')].map((note) => ({
+      problem: note.classList.contains('problem'), text: note.textContent})),
+    rows: [...item.querySelectorAll('tbody tr')].map((row) => row.innerText),
+  })));
+}
+
+async function upload(page, selector, ...paths) {
+  const input = await page.$(selector);
+  await input.uploadFile(...paths);
+}
+
+class Downloads {
+  constructor(browser) {
+    this.browser = browser;
+    this.done = new Map();
+    this.names = new Map();
+    this.waiting = new Map();
+  }
+
+  async start() {
+    fs.mkdirSync(downloads, {recursive: true});
+    this.client = await this.browser.target().createCDPSession();
+    await this.client.send('Browser.setDownloadBehavior',
+                           {behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true});
+    this.client.on('Browser.downloadWillBegin',
+                   (event) => this.names.set(event.guid, event.suggestedFilename));
+    this.client.on('Browser.downloadProgress', (event) => {
+      if (event.state !== 'completed' && event.state !== 'canceled') return;
+      this.done.set(event.guid, event.state);
+      for (const [guid, resolve] of this.waiting) if (guid === event.guid) resolve();
+    });
+  }
+
+  // Clicks an element that downloads, and gives the file's suggested name and bytes.
+  async take(page, selector, index = 0) {
+    const before = new Set(this.names.keys());
+    await page.$$eval(selector, (links, n) => links[n].click(), index);
+    const started = Date.now();
+    let guid;
+    while (!guid) {
+      guid = [...this.names.keys()].find((key) => !before.has(key));
+      assert(Date.now() - started < 20000, `no download began from ${selector}[${index}]`);
+      if (!guid) await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    if (!this.done.has(guid)) {
+      await new Promise((resolve, reject) => {
+        this.waiting.set(guid, resolve);
+        setTimeout(() => reject(new Error('download did not finish')), 20000);
+      });
+    }
+    assert(this.done.get(guid) === 'completed', `download ${guid} ${this.done.get(guid)}`);
+    const file = path.join(downloads, guid);
+    const bytes = fs.readFileSync(file);
+    fs.unlinkSync(file);
+    return {name: this.names.get(guid), bytes};
+  }
+}
+
+// ---- cases ----
+
+// The download name the page gives a chosen file: its own name, or "captions" for the editor's
+// file names, numbered when taken.
+function expectedNames(drafts, extension) {
+  const taken = new Set();
+  return drafts.map((draft) => {
+    const file = path.basename(draft);
+    const base = ['draft_content.json', 'draft_info.json'].includes(file) ?
+        'captions' : file.replace(/\.json$/, '');
+    let name = `${base}.${extension}`;
+    for (let n = 2; taken.has(name); n++) name = `${base} (${n}).${extension}`;
+    taken.add(name);
+    return name;
+  });
+}
+
+async function compareRun(page, downloader, drafts, args, extension) {
+  const shown = await exported(page);
+  assert(shown.length === drafts.length, `${shown.length} results for ${drafts.length} drafts`);
+  const names = expectedNames(drafts, extension);
+  for (const [n, draft] of drafts.entries()) {
+    const expected = commandLineOutput(draft, args);
+    const what = `${path.relative(scratch, draft)} ${args.join(' ')}`;
+    if (expected.status !== 0) {
+      assert(shown[n].status !== 'exported',
+             `${what}: the page exported what the command line refused (${expected.stderr})`);
+      continue;
+    }
+    assert(shown[n].status === 'exported', `${what}: ${shown[n].status} ${JSON.stringify(shown[n].notes)}`);
+    const file = await downloader.take(page, 'li[data-result] .result-download', n);
+    assert(file.name === names[n], `${what}: download named ${file.name}, not ${names[n]}`);
+    sameBytes(file.bytes, expected.stdout, what);
+  }
+  return shown.length;
+}
+
+async function setFormat(page, format) {
+  await page.select('#format', format);
+}
+
+async function everyFormatAndOptionSet(browser, pageUrl, seen, downloader) {
+  const drafts = singleDrafts();
+  const page = await openPage(browser, pageUrl, 'en', seen);
+  let compared = 0;
+  await check(`every format of ${drafts.length} drafts as the command line writes it`, async () => {
+    await setFormat(page, FORMATS[0]);
+    await upload(page, '#file-input', ...drafts);
+    for (const format of FORMATS) {
+      await setFormat(page, format);
+      compared += await compareRun(page, downloader, drafts, ['--format', format], format);
+    }
+    return `${compared} files`;
+  });
+  await check('download all: a zip of the files shown', async () => {
+    await setFormat(page, 'srt');
+    const shown = await exported(page);
+    const singles = [];
+    for (const n of shown.keys()) {
+      if (shown[n].status === 'exported') {
+        singles.push(await downloader.take(page, 'li[data-result] .result-download', n));
+      }
+    }
+    const zip = await downloader.take(page, '#download-all');
+    const zipPath = path.join(scratch, 'all.zip');
+    fs.writeFileSync(zipPath, zip.bytes);
+    // Python's zipfile checks each member's CRC as it reads it.
+    const listing = JSON.parse(execFileSync('python3', ['-c', `
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.testzip() is None
+    print(json.dumps([[i.filename, z.read(i).hex()] for i in z.infolist()]))`, zipPath]));
+    assert(listing.length === singles.length, `${listing.length} members, ${singles.length} files`);
+    for (const [n, [name, hex]] of listing.entries()) {
+      assert(name === singles[n].name, `member ${name}, file ${singles[n].name}`);
+      sameBytes(Buffer.from(hex, 'hex'), singles[n].bytes, name);
+    }
+    return `${listing.length} members`;
+  });
+  await page.close();
+  for (const options of OPTION_SETS) {
+    await check(`option set "${options.name}" in every format`, async () => {
+      const fresh = await openPage(browser, pageUrl, 'en', seen);
+      try {
+        await options.set(fresh);
+        await upload(fresh, '#file-input', ...drafts);
+        let count = 0;
+        for (const format of FORMATS) {
+          await setFormat(fresh, format);
+          count += await compareRun(fresh, downloader, drafts, ['--format', format, ...options.args],
+                                    format);
+        }
+        return `${count} files`;
+      } finally {
+        await fresh.close();
+      }
+    });
+  }
+}
+
+// A folder of the editor's: the project with Timelines gives its main timeline's draft, and a
+// drafts folder gives each of its projects.
+async function folders(browser, pageUrl, seen, downloader) {
+  const timelineProject = path.join(FIXTURES, 'timeline-project');
+  const cases = [
+    {name: 'a project folder with Timelines, chosen as a folder', folder: timelineProject,
+     projects: [timelineProject]},
+    {name: 'a drafts folder, chosen as a folder', folder: FIXTURES,
+     projects: ['8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B', 'old', 'timeline-project', 'unlisted',
+                '加密项目'].map((name) => path.join(FIXTURES, name))},
+  ];
+  for (const folderCase of cases) {
+    await check(folderCase.name, async () => {
+      const page = await openPage(browser, pageUrl, 'en', seen);
+      try {
+        await setFormat(page, 'srt');
+        await upload(page, '#folder-input', folderCase.folder);
+        const shown = await exported(page);
+        assert(shown.length === folderCase.projects.length,
+               `${shown.length} results: ${shown.map((r) => r.name).join(', ')}`);
+        // The page lists projects in the order the browser gives the files; match by name.
+        let compared = 0;
+        for (const project of folderCase.projects) {
+          const expected = commandLineOutput(project, ['--format', 'srt']);
+          const n = shown.findIndex((result) => result.name.startsWith(expectedProjectName(project)));
+          assert(n >= 0, `no result for ${project}: ${shown.map((r) => r.name).join(', ')}`);
+          if (expected.status !== 0) {
+            assert(shown[n].status === 'refused', `${project}: ${shown[n].status}`);
+            continue;
+          }
+          const file = await downloader.take(page, 'li[data-result] .result-download', n);
+          sameBytes(file.bytes, expected.stdout, project);
+          compared++;
+        }
+        if (folderCase.folder === timelineProject) {
+          const text = (await exported(page))[0].rows.join('\n');
+          assert(text.includes('大家好我是汪星海老师') && !text.includes('stale'),
+                 `the preview is not the main timeline's: ${text}`);
+        }
+        return `${compared} files`;
+      } finally {
+        await page.close();
+      }
+    });
+  }
+}
+
+// The name the editor shows for a fixture project: its draft_meta_info.json's, else the folder's.
+function expectedProjectName(folder) {
+  try {
+    return JSON.parse(fs.readFileSync(path.join(folder, 'draft_meta_info.json'), 'utf8')).draft_name;
+  } catch {
+    return path.basename(folder);
+  }
+}
+
+async function encryptedDraft(browser, pageUrl, seen) {
+  const draft = path.join(FIXTURES, '加密项目', 'draft_content.json');
+  for (const language of ['en', 'zh']) {
+    await check(`an encrypted draft shows the command line's advice (${language})`, async () => {
+      const expected = commandLineOutput(draft, [], language);
+      assert(expected.status === 1, `the command line exits ${expected.status}`);
+      const advice = expected.stderr.split('\n').find((line) => /encrypt|加密/.test(line))
+                         .replace(/^tekora-export: /, '');
+      const page = await openPage(browser, pageUrl, language, seen);
+      try {
+        await upload(page, '#file-input', draft);
+        const [shown] = await exported(page);
+        assert(shown.status === 'refused', `status ${shown.status}`);
+        assert(shown.notes.some((note) => note.problem && note.text === advice),
+               `notes ${JSON.stringify(shown.notes)} lack "${advice}"`);
+        assert(shown.download === null, 'a refused draft offers a download');
+      } finally {
+        await page.close();
+      }
+    });
+  }
+}
+
+async function tooLargeDraft(browser, pageUrl, seen) {
+  await check('a draft larger than a browser can take is refused with a message', async () => {
+    const huge = path.join(scratch, 'huge', 'draft_content.json');
+    fs.mkdirSync(path.dirname(huge), {recursive: true});
+    fs.closeSync(fs.openSync(huge, 'w'));
+    fs.truncateSync(huge, 1.6 * 1024 ** 3);  // sparse: nothing is written
+    const page = await openPage(browser, pageUrl, 'en', seen);
+    try {
+      await upload(page, '#file-input', huge);
+      const [shown] = await exported(page);
+      assert(shown.status === 'failed', `status ${shown.status}`);
+      assert(shown.notes.some((note) => /1\.6 GiB, more than a browser can take/.test(note.text)),
+             JSON.stringify(shown.notes));
+    } finally {
+      await page.close();
+      fs.unlinkSync(huge);
+    }
+  });
+}
+
+async function keyboardAndPhone(browser, pageUrl, seen) {
+  await check('the drop zone opens the file chooser from the keyboard', async () => {
+    const page = await openPage(browser, pageUrl, 'zh', seen);
+    try {
+      await page.keyboard.press('Tab');
+      const focused = await page.evaluate(() => document.activeElement.id);
+      assert(focused === 'drop-zone', `Tab first reaches #${focused}`);
+      const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}),
+                                           page.keyboard.press('Enter')]);
+      assert(chooser.isMultiple(), 'the chooser takes one file only');
+      await chooser.cancel();
+    } finally {
+      await page.close();
+    }
+  });
+  await check('a phone-sized screen needs no sideways scrolling', async () => {
+    const page = await openPage(browser, pageUrl, 'zh', seen);
+    try {
+      await page.setViewport({width: 390, height: 844, deviceScaleFactor: 1});
+      await upload(page, '#file-input', path.join(REPO, 'samples/draft_content.json'));
+      await exported(page);
+      await openMore(page);
+      const width = await page.evaluate(() => document.documentElement.scrollWidth);
+      assert(width <= 390, `the page is ${width} pixels wide`);
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+async function contentSecurityPolicy(browser, pageUrl, seen) {
+  await check('the Content-Security-Policy is declared and in force', async () => {
+    const page = await openPage(browser, pageUrl, 'en', seen);
+    try {
+      const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]',
+                                      (meta) => meta.content);
+      for (const directive of ["default-src 'none'", "worker-src blob:", "connect-src 'none'",
+                               "'wasm-unsafe-eval'"]) {
+        assert(policy.includes(directive), `the policy lacks ${directive}: ${policy}`);
+      }
+      assert(!/unsafe-inline|'unsafe-eval'/.test(policy), `the policy allows too much: ${policy}`);
+      const before = await page.evaluate(() => window.cspViolations.length);
+      assert(before === 0, `violations while loading: ${before}`);
+      const probes = await page.evaluate(async () => {
+        const outcome = {};
+        try {
+          eval('1');
+          outcome.eval = 'ran';
+        } catch (error) {
+          outcome.eval = error.name;
+        }
+        window.injected = false;
+        const script = document.createElement('script');
+        script.textContent = 'window.injected = true';
+        document.body.append(script);
+        outcome.inline = window.injected ? 'ran' : 'blocked';
+        try {
+          await fetch(location.href);
+          outcome.fetch = 'fetched';
+        } catch (error) {
+          outcome.fetch = 'blocked';
+        }
+        return outcome;
+      });
+      assert(probes.eval === 'EvalError' && probes.inline === 'blocked' && probes.fetch === 'blocked',
+             `not enforced: ${JSON.stringify(probes)}`);
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+// ---- main ----
+
+async function main() {
+  const pageDir = process.argv[2];
+  if (!pageDir) {
+    console.error('usage: node tests/web/page_test.mjs PAGE_DIR');
+    process.exit(2);
+  }
+  const pageUrl = pathToFileURL(path.resolve(pageDir, 'tekora.html')).href;
+  assert(fs.existsSync(fileURLToPath(pageUrl)), `no ${pageUrl}`);
+  assert(fs.existsSync(TEKORA_EXPORT), `no ${TEKORA_EXPORT} (set TEKORA_EXPORT)`);
+  if (!fs.existsSync(path.join(SHARED, 'drafts'))) {
+    console.log(`note: no real drafts in ${SHARED}; the repository's own drafts only`);
+  }
+  const seen = {requests: [], csp: [], errors: []};
+  const browser = await launch();
+  try {
+    const downloader = new Downloads(browser);
+    await downloader.start();
+    await everyFormatAndOptionSet(browser, pageUrl, seen, downloader);
+    await folders(browser, pageUrl, seen, downloader);
+    await encryptedDraft(browser, pageUrl, seen);
+    await tooLargeDraft(browser, pageUrl, seen);
+    await keyboardAndPhone(browser, pageUrl, seen);
+    await check('no request beyond the page itself, blob: and data:', async () => {
+      const outside = seen.requests.filter((url) => url !== pageUrl && !/^(blob|data):/.test(url));
+      assert(seen.requests.length > 0, 'no request was recorded at all');
+      assert(outside.length === 0, `requested: ${[...new Set(outside)].join(', ')}`);
+      return `${seen.requests.length} requests`;
+    });
+    await check('no CSP violation and no script error while in use', async () => {
+      assert(seen.csp.length === 0, seen.csp.join('\n'));
+      assert(seen.errors.length === 0, seen.errors.join('\n'));
+    });
+    // Last: its probes cause violations on purpose.
+    await contentSecurityPolicy(browser, pageUrl, seen);
+  } finally {
+    await browser.close();
+    fs.rmSync(scratch, {recursive: true, force: true});
+  }
+  const count = (outcome) => results.filter((r) => r === outcome).length;
+  console.log(`${count('passed')} passed, ${count('failed')} failed, ${count('skipped')} skipped`);
+  process.exit(count('failed') > 0 ? 1 : 0);
+}
+
+main().catch((error) => {
+  console.error(error.stack || String(error));
+  process.exit(1);
+});
