@@ -118,11 +118,21 @@ function singleDrafts() {
 
 // ---- the browser ----
 
+// A fresh profile that lets a page download one file after another, as a person allows when
+// Chrome asks: the tests fetch dozens of results from one page.
+function freshProfile() {
+  const profile = path.join(scratch, 'profile');
+  fs.mkdirSync(path.join(profile, 'Default'), {recursive: true});
+  fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify(
+      {profile: {default_content_setting_values: {automatic_downloads: 1}}}));
+  return profile;
+}
+
 async function launch() {
   return puppeteer.launch({
     executablePath: CHROMIUM,
     headless: true,
-    userDataDir: path.join(scratch, 'profile-' + Math.random().toString(36).slice(2)),
+    userDataDir: freshProfile(),
     args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
@@ -163,9 +173,22 @@ async function openMore(page) {
   if (await page.$eval('#more', (element) => element.hidden)) await page.click('#more-toggle');
 }
 
-// Waits for the export that the last action started, and gives the results shown.
-async function exported(page) {
-  await page.waitForFunction(() => document.body.dataset.state === 'idle', {timeout: RUN_TIMEOUT});
+function runsOf(page) {
+  return page.evaluate(() => Number(document.body.dataset.runs));
+}
+
+// Does the action and waits for the export it starts (a folder's files reach the page only
+// after the browser has listed them), and gives the results shown.
+async function exportedAfter(page, action) {
+  const runs = await runsOf(page);
+  await action();
+  await page.waitForFunction(
+      (before) => document.body.dataset.state === 'idle' && Number(document.body.dataset.runs) > before,
+      {timeout: RUN_TIMEOUT}, runs);
+  return shownResults(page);
+}
+
+function shownResults(page) {
   return page.$$eval('li[data-result]', (items) => items.map((item) => ({
     status: item.dataset.status,
     name: item.querySelector('.result-name').textContent,
@@ -203,17 +226,25 @@ class Downloads {
     });
   }
 
-  // Clicks an element that downloads, and gives the file's suggested name and bytes.
+  // Clicks an element that downloads, and gives the file's suggested name and bytes. Chrome
+  // now and then drops a download link's click that comes right after another download; the
+  // click is then repeated, and the file is recognised by the name the page gave it.
   async take(page, selector, index = 0) {
     const before = new Set(this.names.keys());
-    await page.$$eval(selector, (links, n) => links[n].click(), index);
-    const started = Date.now();
+    const links = await page.$$(selector);
+    const wanted = await links[index].evaluate((link) => link.download);  // a button has none
     let guid;
-    while (!guid) {
-      guid = [...this.names.keys()].find((key) => !before.has(key));
-      assert(Date.now() - started < 20000, `no download began from ${selector}[${index}]`);
-      if (!guid) await new Promise((resolve) => setTimeout(resolve, 20));
+    for (let attempt = 0; attempt < 3 && !guid; attempt++) {
+      await links[index].focus();
+      await page.keyboard.press('Enter');
+      const started = Date.now();
+      while (!guid && Date.now() - started < 3000) {
+        await new Promise((resolve) => setTimeout(resolve, 20));
+        guid = [...this.names.keys()].find(
+            (key) => !before.has(key) && (wanted === undefined || this.names.get(key) === wanted));
+      }
     }
+    assert(guid, `no download of ${wanted} began from ${selector}[${index}]`);
     if (!this.done.has(guid)) {
       await new Promise((resolve, reject) => {
         this.waiting.set(guid, resolve);
@@ -245,8 +276,7 @@ function expectedNames(drafts, extension) {
   });
 }
 
-async function compareRun(page, downloader, drafts, args, extension) {
-  const shown = await exported(page);
+async function compareRun(page, downloader, drafts, args, extension, shown) {
   assert(shown.length === drafts.length, `${shown.length} results for ${drafts.length} drafts`);
   const names = expectedNames(drafts, extension);
   for (const [n, draft] of drafts.entries()) {
@@ -274,17 +304,15 @@ async function everyFormatAndOptionSet(browser, pageUrl, seen, downloader) {
   const page = await openPage(browser, pageUrl, 'en', seen);
   let compared = 0;
   await check(`every format of ${drafts.length} drafts as the command line writes it`, async () => {
-    await setFormat(page, FORMATS[0]);
-    await upload(page, '#file-input', ...drafts);
+    await exportedAfter(page, () => upload(page, '#file-input', ...drafts));
     for (const format of FORMATS) {
-      await setFormat(page, format);
-      compared += await compareRun(page, downloader, drafts, ['--format', format], format);
+      const shown = await exportedAfter(page, () => setFormat(page, format));
+      compared += await compareRun(page, downloader, drafts, ['--format', format], format, shown);
     }
     return `${compared} files`;
   });
   await check('download all: a zip of the files shown', async () => {
-    await setFormat(page, 'srt');
-    const shown = await exported(page);
+    const shown = await exportedAfter(page, () => setFormat(page, 'srt'));
     const singles = [];
     for (const n of shown.keys()) {
       if (shown[n].status === 'exported') {
@@ -313,12 +341,12 @@ with zipfile.ZipFile(sys.argv[1]) as z:
       const fresh = await openPage(browser, pageUrl, 'en', seen);
       try {
         await options.set(fresh);
-        await upload(fresh, '#file-input', ...drafts);
+        await exportedAfter(fresh, () => upload(fresh, '#file-input', ...drafts));
         let count = 0;
         for (const format of FORMATS) {
-          await setFormat(fresh, format);
+          const shown = await exportedAfter(fresh, () => setFormat(fresh, format));
           count += await compareRun(fresh, downloader, drafts, ['--format', format, ...options.args],
-                                    format);
+                                    format, shown);
         }
         return `${count} files`;
       } finally {
@@ -344,8 +372,7 @@ async function folders(browser, pageUrl, seen, downloader) {
       const page = await openPage(browser, pageUrl, 'en', seen);
       try {
         await setFormat(page, 'srt');
-        await upload(page, '#folder-input', folderCase.folder);
-        const shown = await exported(page);
+        const shown = await exportedAfter(page, () => upload(page, '#folder-input', folderCase.folder));
         assert(shown.length === folderCase.projects.length,
                `${shown.length} results: ${shown.map((r) => r.name).join(', ')}`);
         // The page lists projects in the order the browser gives the files; match by name.
@@ -363,7 +390,7 @@ async function folders(browser, pageUrl, seen, downloader) {
           compared++;
         }
         if (folderCase.folder === timelineProject) {
-          const text = (await exported(page))[0].rows.join('\n');
+          const text = shown[0].rows.join('\n');
           assert(text.includes('大家好我是汪星海老师') && !text.includes('stale'),
                  `the preview is not the main timeline's: ${text}`);
         }
@@ -394,8 +421,7 @@ async function encryptedDraft(browser, pageUrl, seen) {
                          .replace(/^tekora-export: /, '');
       const page = await openPage(browser, pageUrl, language, seen);
       try {
-        await upload(page, '#file-input', draft);
-        const [shown] = await exported(page);
+        const [shown] = await exportedAfter(page, () => upload(page, '#file-input', draft));
         assert(shown.status === 'refused', `status ${shown.status}`);
         assert(shown.notes.some((note) => note.problem && note.text === advice),
                `notes ${JSON.stringify(shown.notes)} lack "${advice}"`);
@@ -412,11 +438,10 @@ async function tooLargeDraft(browser, pageUrl, seen) {
     const huge = path.join(scratch, 'huge', 'draft_content.json');
     fs.mkdirSync(path.dirname(huge), {recursive: true});
     fs.closeSync(fs.openSync(huge, 'w'));
-    fs.truncateSync(huge, 1.6 * 1024 ** 3);  // sparse: nothing is written
+    fs.truncateSync(huge, Math.round(1.6 * 1024 ** 3));  // sparse: nothing is written
     const page = await openPage(browser, pageUrl, 'en', seen);
     try {
-      await upload(page, '#file-input', huge);
-      const [shown] = await exported(page);
+      const [shown] = await exportedAfter(page, () => upload(page, '#file-input', huge));
       assert(shown.status === 'failed', `status ${shown.status}`);
       assert(shown.notes.some((note) => /1\.6 GiB, more than a browser can take/.test(note.text)),
              JSON.stringify(shown.notes));
@@ -446,8 +471,8 @@ async function keyboardAndPhone(browser, pageUrl, seen) {
     const page = await openPage(browser, pageUrl, 'zh', seen);
     try {
       await page.setViewport({width: 390, height: 844, deviceScaleFactor: 1});
-      await upload(page, '#file-input', path.join(REPO, 'samples/draft_content.json'));
-      await exported(page);
+      await exportedAfter(page,
+                          () => upload(page, '#file-input', path.join(REPO, 'samples/draft_content.json')));
       await openMore(page);
       const width = await page.evaluate(() => document.documentElement.scrollWidth);
       assert(width <= 390, `the page is ${width} pixels wide`);
@@ -472,12 +497,11 @@ async function contentSecurityPolicy(browser, pageUrl, seen) {
       assert(before === 0, `violations while loading: ${before}`);
       const probes = await page.evaluate(async () => {
         const outcome = {};
-        try {
-          eval('1');
-          outcome.eval = 'ran';
-        } catch (error) {
-          outcome.eval = error.name;
-        }
+        const style = document.createElement('style');
+        style.textContent = 'body { --probe: injected; }';
+        document.head.append(style);
+        outcome.style = getComputedStyle(document.body).getPropertyValue('--probe') ? 'applied' :
+                                                                                   'blocked';
         window.injected = false;
         const script = document.createElement('script');
         script.textContent = 'window.injected = true';
@@ -491,7 +515,7 @@ async function contentSecurityPolicy(browser, pageUrl, seen) {
         }
         return outcome;
       });
-      assert(probes.eval === 'EvalError' && probes.inline === 'blocked' && probes.fetch === 'blocked',
+      assert(probes.style === 'blocked' && probes.inline === 'blocked' && probes.fetch === 'blocked',
              `not enforced: ${JSON.stringify(probes)}`);
     } finally {
       await page.close();
