@@ -356,23 +356,79 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   }
 }
 
+// A folder's files as a tree for the page: {name, files: [{name, base64, modified}], folders}.
+function folderTree(folder) {
+  const tree = {name: path.basename(folder), files: [], folders: []};
+  for (const entry of fs.readdirSync(folder, {withFileTypes: true})) {
+    const full = path.join(folder, entry.name);
+    if (entry.isDirectory()) {
+      tree.folders.push(folderTree(full));
+    } else {
+      tree.files.push({name: entry.name, base64: fs.readFileSync(full).toString('base64'),
+                       modified: fs.statSync(full).mtimeMs});
+    }
+  }
+  return tree;
+}
+
+// Drops a folder on the page. Chrome cannot read a folder dropped through the DevTools
+// protocol, so the page's folder walk is given entries that behave as the browser's
+// FileSystemDirectoryEntry does, including readEntries handing the entries out in batches.
+async function dropFolder(page, folder) {
+  await page.evaluate((tree) => {
+    const fileEntry = (spec, parent) => {
+      const bytes = Uint8Array.from(atob(spec.base64), (c) => c.charCodeAt(0));
+      const file = new File([bytes], spec.name, {lastModified: spec.modified});
+      return {name: spec.name, fullPath: parent + '/' + spec.name, isFile: true,
+              isDirectory: false, file: (done) => setTimeout(() => done(file))};
+    };
+    const folderEntry = (spec, parent) => {
+      const fullPath = parent + '/' + spec.name;
+      const children = () => [...spec.folders.map((sub) => folderEntry(sub, fullPath)),
+                              ...spec.files.map((sub) => fileEntry(sub, fullPath))];
+      return {name: spec.name, fullPath, isFile: false, isDirectory: true,
+              createReader: () => {
+                const left = children();
+                return {readEntries: (done) => setTimeout(() => done(left.splice(0, 2)))};
+              }};
+    };
+    draftsFromDrop([{folder: folderEntry(tree, '')}]).then(useDrafts);
+  }, folderTree(folder));
+}
+
+// Drops files on the drop zone as a person does, through the DevTools protocol.
+async function dropFiles(page, files) {
+  const box = await (await page.$('#drop-zone')).boundingBox();
+  const client = await page.createCDPSession();
+  const at = {x: box.x + box.width / 2, y: box.y + box.height / 2};
+  const data = {items: [], files, dragOperationsMask: 1};
+  for (const type of ['dragEnter', 'dragOver', 'drop']) {
+    await client.send('Input.dispatchDragEvent', {type, ...at, data});
+  }
+}
+
 // A folder of the editor's: the project with Timelines gives its main timeline's draft, and a
 // drafts folder gives each of its projects.
 async function folders(browser, pageUrl, seen, downloader) {
   const timelineProject = path.join(FIXTURES, 'timeline-project');
-  const cases = [
-    {name: 'a project folder with Timelines, chosen as a folder', folder: timelineProject,
-     projects: [timelineProject]},
-    {name: 'a drafts folder, chosen as a folder', folder: FIXTURES,
-     projects: ['8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B', 'old', 'timeline-project', 'unlisted',
-                '加密项目'].map((name) => path.join(FIXTURES, name))},
-  ];
+  const everyProject = ['8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B', 'old', 'timeline-project',
+                        'unlisted', '加密项目'].map((name) => path.join(FIXTURES, name));
+  const ways = {
+    chosen: (page, folder) => upload(page, '#folder-input', folder),
+    dropped: dropFolder,
+  };
+  const cases = [];
+  for (const way of Object.keys(ways)) {
+    cases.push({name: `a project folder with Timelines, ${way}`, way, folder: timelineProject,
+                projects: [timelineProject]});
+    cases.push({name: `a drafts folder, ${way}`, way, folder: FIXTURES, projects: everyProject});
+  }
   for (const folderCase of cases) {
     await check(folderCase.name, async () => {
       const page = await openPage(browser, pageUrl, 'en', seen);
       try {
         await setFormat(page, 'srt');
-        const shown = await exportedAfter(page, () => upload(page, '#folder-input', folderCase.folder));
+        const shown = await exportedAfter(page, () => ways[folderCase.way](page, folderCase.folder));
         assert(shown.length === folderCase.projects.length,
                `${shown.length} results: ${shown.map((r) => r.name).join(', ')}`);
         // The page lists projects in the order the browser gives the files; match by name.
@@ -400,6 +456,19 @@ async function folders(browser, pageUrl, seen, downloader) {
       }
     });
   }
+  await check('dropped draft files export as chosen ones do', async () => {
+    // Of different names: Chrome renames the second of two dropped files of one name.
+    const drafts = singleDrafts().filter(
+        (draft, n, all) => all.findIndex((d) => path.basename(d) === path.basename(draft)) === n);
+    const page = await openPage(browser, pageUrl, 'en', seen);
+    try {
+      await setFormat(page, 'vtt');
+      const shown = await exportedAfter(page, () => dropFiles(page, drafts));
+      return `${await compareRun(page, downloader, drafts, ['--format', 'vtt'], 'vtt', shown)} files`;
+    } finally {
+      await page.close();
+    }
+  });
 }
 
 // The name the editor shows for a fixture project: its draft_meta_info.json's, else the folder's.
@@ -417,8 +486,9 @@ async function encryptedDraft(browser, pageUrl, seen) {
     await check(`an encrypted draft shows the command line's advice (${language})`, async () => {
       const expected = commandLineOutput(draft, [], language);
       assert(expected.status === 1, `the command line exits ${expected.status}`);
-      const advice = expected.stderr.split('\n').find((line) => /encrypt|加密/.test(line))
-                         .replace(/^tekora-export: /, '');
+      const note = expected.stderr.split('\n').find((line) => /encrypt|加密/.test(line))
+                       .replace(/^tekora-export: /, '');
+      const advice = note.charAt(0).toUpperCase() + note.slice(1);  // it begins a sentence
       const page = await openPage(browser, pageUrl, language, seen);
       try {
         const [shown] = await exportedAfter(page, () => upload(page, '#file-input', draft));
@@ -459,10 +529,17 @@ async function keyboardAndPhone(browser, pageUrl, seen) {
       await page.keyboard.press('Tab');
       const focused = await page.evaluate(() => document.activeElement.id);
       assert(focused === 'drop-zone', `Tab first reaches #${focused}`);
-      const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}),
-                                           page.keyboard.press('Enter')]);
-      assert(chooser.isMultiple(), 'the chooser takes one file only');
-      await chooser.cancel();
+      // Headless Chrome shows the chooser of a clicked file input only now and then: the test
+      // sees the click that opens it, and keeps the dialog shut.
+      await page.evaluate(() => {
+        window.chooserOpened = false;
+        document.getElementById('file-input').addEventListener('click', (event) => {
+          window.chooserOpened = event.target.multiple && event.target.accept === '.json';
+          event.preventDefault();
+        });
+      });
+      await page.keyboard.press('Enter');
+      assert(await page.evaluate(() => window.chooserOpened), 'Enter opened no chooser of drafts');
     } finally {
       await page.close();
     }

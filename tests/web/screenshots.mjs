@@ -11,6 +11,7 @@ import puppeteer from 'puppeteer-core';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const REPO = path.resolve(HERE, '..', '..');
+const ENCRYPTED = path.join(REPO, 'tests/data/drafts/com.lveditor.draft/加密项目/draft_content.json');
 const SIZES = [['desktop', 1280, 800], ['phone', 390, 844]];
 
 async function main() {
@@ -48,6 +49,16 @@ async function main() {
                                  fullPage: true});
         }
         console.log(file);
+        // Several drafts, one refused, with every setting in sight.
+        await page.evaluate(() => window.scrollTo(0, 0));
+        await page.click('#more-toggle');
+        await page.click('#pair-tracks');
+        await input.uploadFile(draft, ENCRYPTED);
+        await page.waitForFunction(() => document.body.dataset.state === 'idle' &&
+                                         document.querySelectorAll('li[data-result]').length === 2);
+        const several = path.join(outDir, `web-${size}-${language}-several.png`);
+        await page.screenshot({path: several, fullPage: true});
+        console.log(several);
         await page.close();
       }
     }

@@ -19,6 +19,7 @@ let pending = new Map();  // export id -> {resolve, onStage}
 let nextExportId = 1;
 let runToken = 0;
 let running = false;
+let revealResults = false;
 
 // ---- texts ----
 
@@ -96,7 +97,7 @@ function showFormats(formats) {
 
 function showFormatHelp() {
   const option = $('format').selectedOptions[0];
-  $('format-help').textContent = option ? option.dataset.help : '';
+  $('format-help').textContent = option ? sentence(option.dataset.help) : '';
 }
 
 function isClassic() {
@@ -221,19 +222,24 @@ async function filesInFolder(directory, prefix, depth, into) {
   return into;
 }
 
-async function draftsFromDrop(dataTransfer) {
-  const entries = [...dataTransfer.items]
-                      .filter((item) => item.kind === 'file')
-                      .map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry());
-  if (entries.some((entry) => !entry)) return [...dataTransfer.files].map((f) => draftOfFile(f));
+// What was dropped, taken while the drop event lasts (its items are emptied after it): a file
+// as a File, a folder as its entry, to be walked after.
+function droppedItems(dataTransfer) {
+  return [...dataTransfer.items].filter((item) => item.kind === 'file').map((item) => {
+    const entry = item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+    return entry && entry.isDirectory ? {folder: entry} : {file: item.getAsFile()};
+  });
+}
+
+async function draftsFromDrop(items) {
   const found = [];
-  for (const entry of entries) {
-    if (entry.isFile) {
-      found.push(draftOfFile(await fileOf(entry)));
+  for (const {file, folder} of items) {
+    if (file) {
+      found.push(draftOfFile(file));
       continue;
     }
-    const folderDrafts = draftsFromFiles(await filesInFolder(entry, entry.name, 1, []));
-    if (folderDrafts.length === 0) showMessage(t('noDraftInFolder', entry.name));
+    const folderDrafts = draftsFromFiles(await filesInFolder(folder, folder.name, 1, []));
+    if (folderDrafts.length === 0) showMessage(t('noDraftInFolder', folder.name));
     found.push(...folderDrafts);
   }
   return found;
@@ -254,7 +260,18 @@ function showMessage(text) {
 function useDrafts(found) {
   if (found.length === 0) return;
   drafts = found;
+  revealResults = true;
   requestRun();
+}
+
+// On a phone the results are below the options: the first of new drafts is brought into sight.
+function revealFirstResult() {
+  if (!revealResults) return;
+  revealResults = false;
+  const results = document.querySelector('.results-panel');
+  if (results.getBoundingClientRect().top > window.innerHeight * 0.6) {
+    results.scrollIntoView({block: 'start'});
+  }
 }
 
 function requestRun() {
@@ -424,10 +441,15 @@ function fillNotes(item, result) {
   for (const note of notes) {
     const entry = document.createElement('li');
     entry.className = note.problem ? 'note problem' : 'note';
-    entry.textContent = note.text;
+    entry.textContent = sentence(note.text);
     list.append(entry);
   }
   list.hidden = notes.length === 0;
+}
+
+// The core's notes follow "tekora-export: " on a terminal; alone they begin a sentence.
+function sentence(text) {
+  return text.charAt(0).toUpperCase() + text.slice(1);
 }
 
 function showResult(result) {
@@ -457,6 +479,7 @@ function showResult(result) {
   item.querySelector('.log pre').textContent = log.join('\n');
   item.querySelector('.log').hidden = log.length === 0;
   $('results').append(item);
+  revealFirstResult();
 }
 
 // ---- download all: a stored (uncompressed) zip, since the files are small text ----
@@ -534,30 +557,33 @@ function downloadAll() {
 
 // ---- wiring ----
 
+// The whole window takes a drop; the zone shows that it will.
 function wireDropZone() {
   const zone = $('drop-zone');
   zone.addEventListener('click', () => $('file-input').click());
-  for (const type of ['dragenter', 'dragover']) {
-    zone.addEventListener(type, (event) => {
-      event.preventDefault();
-      zone.classList.add('dragging');
-    });
-  }
-  zone.addEventListener('dragleave', () => zone.classList.remove('dragging'));
-  zone.addEventListener('drop', async (event) => {
+  let depth = 0;
+  window.addEventListener('dragenter', (event) => {
     event.preventDefault();
+    if (depth++ === 0) zone.classList.add('dragging');
+  });
+  window.addEventListener('dragleave', () => {
+    if (--depth <= 0) {
+      depth = 0;
+      zone.classList.remove('dragging');
+    }
+  });
+  window.addEventListener('dragover', (event) => event.preventDefault());
+  window.addEventListener('drop', async (event) => {
+    event.preventDefault();
+    depth = 0;
     zone.classList.remove('dragging');
     showMessage('');
     try {
-      useDrafts(await draftsFromDrop(event.dataTransfer));
+      useDrafts(await draftsFromDrop(droppedItems(event.dataTransfer)));
     } catch (error) {
       showMessage(t('cannotReadDrop', error.message || error));
     }
   });
-  // A drop beside the zone would make the browser open the draft in place of the page.
-  for (const type of ['dragover', 'drop']) {
-    window.addEventListener(type, (event) => event.preventDefault());
-  }
 }
 
 function wireInputs() {
