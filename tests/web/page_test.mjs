@@ -376,17 +376,17 @@ function folderTree(folder) {
 // FileSystemDirectoryEntry does, including readEntries handing the entries out in batches.
 async function dropFolder(page, folder) {
   await page.evaluate((tree) => {
-    const fileEntry = (spec, parent) => {
-      const bytes = Uint8Array.from(atob(spec.base64), (c) => c.charCodeAt(0));
-      const file = new File([bytes], spec.name, {lastModified: spec.modified});
-      return {name: spec.name, fullPath: parent + '/' + spec.name, isFile: true,
+    const fileEntry = (node, parent) => {
+      const bytes = Uint8Array.from(atob(node.base64), (c) => c.charCodeAt(0));
+      const file = new File([bytes], node.name, {lastModified: node.modified});
+      return {name: node.name, fullPath: parent + '/' + node.name, isFile: true,
               isDirectory: false, file: (done) => setTimeout(() => done(file))};
     };
-    const folderEntry = (spec, parent) => {
-      const fullPath = parent + '/' + spec.name;
-      const children = () => [...spec.folders.map((sub) => folderEntry(sub, fullPath)),
-                              ...spec.files.map((sub) => fileEntry(sub, fullPath))];
-      return {name: spec.name, fullPath, isFile: false, isDirectory: true,
+    const folderEntry = (node, parent) => {
+      const fullPath = parent + '/' + node.name;
+      const children = () => [...node.folders.map((sub) => folderEntry(sub, fullPath)),
+                              ...node.files.map((sub) => fileEntry(sub, fullPath))];
+      return {name: node.name, fullPath, isFile: false, isDirectory: true,
               createReader: () => {
                 const left = children();
                 return {readEntries: (done) => setTimeout(() => done(left.splice(0, 2)))};
@@ -407,6 +407,25 @@ async function dropFiles(page, files) {
   }
 }
 
+// A project folder holding draft_content.json and draft_info.json of different captions, one
+// changed after the other: the newer is the draft, as on the disk.
+function bothDrafts(newer) {
+  const folder = path.join(scratch, 'both', newer.replace('.json', '-newer'));
+  fs.mkdirSync(folder, {recursive: true});
+  const sources = {
+    'draft_content.json': path.join(REPO, 'samples/draft_content.json'),
+    'draft_info.json': path.join(FIXTURES, 'timeline-project/Timelines',
+                                 '0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0/draft_info.json'),
+  };
+  for (const [name, source] of Object.entries(sources)) {
+    const target = path.join(folder, name);
+    fs.copyFileSync(source, target);
+    const when = new Date(name === newer ? '2026-12-02T10:00:00Z' : '2026-12-01T10:00:00Z');
+    fs.utimesSync(target, when, when);
+  }
+  return folder;
+}
+
 // A folder of the editor's: the project with Timelines gives its main timeline's draft, and a
 // drafts folder gives each of its projects.
 async function folders(browser, pageUrl, seen, downloader) {
@@ -422,6 +441,11 @@ async function folders(browser, pageUrl, seen, downloader) {
     cases.push({name: `a project folder with Timelines, ${way}`, way, folder: timelineProject,
                 projects: [timelineProject]});
     cases.push({name: `a drafts folder, ${way}`, way, folder: FIXTURES, projects: everyProject});
+    for (const newer of ['draft_content.json', 'draft_info.json']) {
+      const folder = bothDrafts(newer);
+      cases.push({name: `a project with both drafts, ${newer} the newer, ${way}`, way, folder,
+                  projects: [folder]});
+    }
   }
   for (const folderCase of cases) {
     await check(folderCase.name, async () => {

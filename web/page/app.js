@@ -61,6 +61,10 @@ function onWorkerMessage(message) {
     showFormats(message.formats);
     return;
   }
+  if (message.type === 'error' && message.id === undefined) {
+    showMessage(t('workerFailed', message.message));  // the core would not start
+    return;
+  }
   const waiter = pending.get(message.id);
   if (!waiter) return;
   if (message.type === 'stage') {
