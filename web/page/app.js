@@ -302,6 +302,7 @@ async function runAll() {
   while (true) {
     const token = runToken;
     clearResults();
+    $('results').classList.toggle('several', drafts.length > 1);
     const args = commandLineArgs();
     const names = new Set();
     for (let index = 0; index < drafts.length && token === runToken; index++) {
@@ -419,7 +420,9 @@ function fillPreview(item, result) {
   const head = item.querySelector('thead tr');
   const body = item.querySelector('tbody');
   const rows = [];
-  if (report.cues.length > 0) {
+  const cues = report.cues.length > 0;
+  item.querySelector('table').className = cues ? 'cues' : 'lines';
+  if (cues) {
     for (const key of ['start', 'end', 'text']) cell(head, t(key));
     for (const cue of report.cues) rows.push([formatTime(cue.start), formatTime(cue.end), cue.text]);
   } else {
