@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Assembles Tekora's web page: one self-contained tekora.html (styles, scripts and the export
-core inline) with a Content-Security-Policy that admits exactly its own scripts and style, plus
-LICENSE and README.txt beside it.
+core inline) with a Content-Security-Policy that admits exactly its own scripts and style, and
+README.txt beside it (the build puts the licences there too).
 
     web/build_page.py OUT_DIR --core build/wasm/web/tekora-core.js --version 1.0.0
 """
@@ -11,12 +11,10 @@ import base64
 import hashlib
 import html
 import re
-import shutil
 import sys
 from pathlib import Path
 
 PAGE = Path(__file__).resolve().parent / "page"
-REPO = PAGE.parent.parent
 
 README = """Tekora {version} — web page / 网页版
 
@@ -31,6 +29,9 @@ ass）。用浏览器（Chrome、Edge、Firefox、Safari）双击打开即可：
 
 Drafts that JianYing 6 and later encrypted cannot be read; the page says what to do instead.
 剪映 6 及以后加密的草稿无法读取；页面会说明可以怎么做。
+
+LICENSE.txt: Tekora's licence (MIT); licenses/: those of the libraries inside the page.
+LICENSE.txt：Tekora 的许可（MIT）；licenses/：页面内所含程序库的许可。
 """
 
 
@@ -103,7 +104,6 @@ def main():
     options.out_dir.mkdir(parents=True, exist_ok=True)
     page = assemble(core, options.version)
     (options.out_dir / "tekora.html").write_text(page, encoding="utf-8", newline="\n")
-    shutil.copyfile(REPO / "LICENSE", options.out_dir / "LICENSE")
     (options.out_dir / "README.txt").write_bytes(
         README.format(version=options.version).replace("\n", "\r\n").encode("utf-8"))
 

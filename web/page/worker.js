@@ -1,6 +1,6 @@
 'use strict';
 // The page's worker: the core's script (TekoraCore) is placed before this one in the same Blob.
-// Messages in: {type: 'formats', language} and {type: 'export', id, target, files, args,
+// Messages in: {type: 'formats', language} (then a warm-up) and {type: 'export', id, target, files, args,
 // language}. Messages out: {type: 'formats', formats}, {type: 'stage', id, stage} and
 // {type: 'result', id, report, file} or {type: 'error', id, outOfMemory, message}.
 
@@ -93,6 +93,10 @@ onmessage = async (event) => {
   try {
     if (message.type === 'formats') {
       postMessage({type: 'formats', formats: await formats(message.language)});
+      // While the person chooses a draft: the engine's optimised code for the export's loops is
+      // ready before a large draft arrives.
+      const core = await loadedCore();
+      if (core._tekora_warm_up) core.ccall('tekora_warm_up', null, [], []);
     } else if (message.type === 'export') {
       await exportDraft(message);
     }
