@@ -139,8 +139,10 @@ function withoutJson(name) {
   return name.replace(/\.json$/i, '');
 }
 
-function draftOfFile(file, folderName) {
-  const nameHint = DRAFT_NAMES.has(file.name) ? folderName || 'captions' : withoutJson(file.name);
+// A file alone: the browser never says which folder it came from, so the editor's own file
+// names give "captions".
+function draftOfFile(file) {
+  const nameHint = DRAFT_NAMES.has(file.name) ? 'captions' : withoutJson(file.name);
   return {label: file.name, nameHint, target: file.name, files: [{path: file.name, file}],
           size: file.size};
 }
@@ -595,7 +597,7 @@ function wireDropZone() {
 
 function wireInputs() {
   $('file-input').addEventListener('change', (event) => {
-    useDrafts([...event.target.files].map((file) => draftOfFile(file)));
+    useDrafts([...event.target.files].map(draftOfFile));
     event.target.value = '';
   });
   $('folder-input').addEventListener('change', (event) => {

@@ -73,6 +73,7 @@ async function exportDraft({id, target, files, args, language}) {
     await writeFiles(core, root, files);
     postMessage({type: 'stage', id, stage: 'exporting'});
     const {report, file} = runExport(core, root + '/' + target, args, language);
+    postMessage({type: 'stage', id, stage: 'done'});
     postMessage({type: 'result', id, report, file: file.buffer}, [file.buffer]);
   } finally {
     try {
