@@ -527,6 +527,28 @@ async function encryptedDraft(browser, pageUrl, seen) {
   }
 }
 
+async function refusedOptions(browser, pageUrl, seen) {
+  await check('options the command line refuses are refused with its words', async () => {
+    const draft = path.join(REPO, 'samples/draft_content.json');
+    const expected = commandLineOutput(draft, ['--offset', 'abc']);
+    assert(expected.status === 2, `the command line exits ${expected.status}`);
+    const reason = expected.stderr.split('\n')[0].replace(/^tekora-export: /, '');
+    const page = await openPage(browser, pageUrl, 'en', seen);
+    try {
+      await openMore(page);
+      await page.click('#offset');
+      await page.keyboard.type('abc');
+      const [shown] = await exportedAfter(page, () => upload(page, '#file-input', draft));
+      assert(shown.status === 'usage', `status ${shown.status}`);
+      assert(shown.notes.some((note) => note.problem && note.text === reason),
+             `notes ${JSON.stringify(shown.notes)} lack "${reason}"`);
+      assert(shown.download === null, 'refused options offer a download');
+    } finally {
+      await page.close();
+    }
+  });
+}
+
 async function tooLargeDraft(browser, pageUrl, seen) {
   await check('a draft larger than a browser can take is refused with a message', async () => {
     const huge = path.join(scratch, 'huge', 'draft_content.json');
@@ -646,6 +668,7 @@ async function main() {
     await everyFormatAndOptionSet(browser, pageUrl, seen, downloader);
     await folders(browser, pageUrl, seen, downloader);
     await encryptedDraft(browser, pageUrl, seen);
+    await refusedOptions(browser, pageUrl, seen);
     await tooLargeDraft(browser, pageUrl, seen);
     await keyboardAndPhone(browser, pageUrl, seen);
     await check('no request beyond the page itself, blob: and data:', async () => {
