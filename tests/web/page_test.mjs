@@ -549,7 +549,48 @@ async function refusedOptions(browser, pageUrl, seen) {
   });
 }
 
+// A draft of some 650 MB: the core's memory of a page (4 GiB at most) cannot hold it with
+// what reading it takes.
+function writeHugeDraft(file) {
+  const count = 1300000;
+  const descriptor = fs.openSync(file, 'w');
+  const write = (text) => fs.writeSync(descriptor, text);
+  const padding = 'x'.repeat(300);
+  const batches = (entry) => {
+    for (let first = 0; first < count; first += 10000) {
+      const parts = [];
+      for (let i = first; i < Math.min(first + 10000, count); i++) parts.push(entry(i));
+      write((first ? ',' : '') + parts.join(','));
+    }
+  };
+  write('{"materials":{"texts":[');
+  batches((i) => `{"id":"m${i}","type":"text","content":"字幕${i}","padding":"${padding}"}`);
+  write(']},"tracks":[{"id":"t","type":"text","segments":[');
+  batches((i) => `{"id":"s${i}","material_id":"m${i}",` +
+                 `"target_timerange":{"start":${i * 1000000},"duration":1000000}}`);
+  write(']}]}');
+  fs.closeSync(descriptor);
+}
+
 async function tooLargeDraft(browser, pageUrl, seen) {
+  await check('a draft the core runs out of memory on says so, and the page goes on', async () => {
+    const huge = path.join(scratch, 'huge', 'draft_content.json');
+    fs.mkdirSync(path.dirname(huge), {recursive: true});
+    writeHugeDraft(huge);
+    const page = await openPage(browser, pageUrl, 'en', seen);
+    try {
+      const [shown] = await exportedAfter(page, () => upload(page, '#file-input', huge));
+      assert(shown.status === 'failed', `status ${shown.status}`);
+      assert(shown.notes.some((note) => /ran out of memory/.test(note.text)),
+             JSON.stringify(shown.notes));
+      const sample = path.join(REPO, 'samples/draft_content.json');
+      const [after] = await exportedAfter(page, () => upload(page, '#file-input', sample));
+      assert(after.status === 'exported', `then ${after.status} ${JSON.stringify(after.notes)}`);
+    } finally {
+      await page.close();
+      fs.unlinkSync(huge);
+    }
+  });
   await check('a draft larger than a browser can take is refused with a message', async () => {
     const huge = path.join(scratch, 'huge', 'draft_content.json');
     fs.mkdirSync(path.dirname(huge), {recursive: true});

@@ -347,6 +347,9 @@ async function exportOne(draft, args, onStage) {
             problem: reply.outOfMemory ? t('outOfMemory') : t('workerFailed', reply.message)};
   }
   const report = reply.report;
+  if (report.notes.some((note) => /^EOutOfMemory\b/.test(note.text))) {
+    report.notes.push({problem: true, text: t('outOfMemory')});
+  }
   return {...base, status: report.status, report, extension: report.extension || base.extension,
           bytes: report.status === 'exported' ? new Uint8Array(reply.file) : null};
 }
