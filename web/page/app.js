@@ -3,7 +3,9 @@
 // options set, and shows and offers the results. Downloads are the core's bytes, never text.
 
 const LANGUAGE = pageLanguage(navigator.languages || [navigator.language]);
-const LARGEST_DRAFT = 1.5 * 1024 * 1024 * 1024;  // what a 32-bit wasm memory can still hold
+// Past this a draft is not even read; a smaller one that still does not fit in the core's 4 GiB
+// is told by the core's own out-of-memory report.
+const LARGEST_DRAFT = 1.5 * 1024 * 1024 * 1024;
 const PREVIEW_LINES = 500;
 const DRAFT_NAMES = new Set(['draft_content.json', 'draft_info.json']);
 const PROJECT_FILES = new Set(['draft_content.json', 'draft_info.json', 'draft_meta_info.json']);
@@ -15,6 +17,7 @@ const t = (key, ...values) => textOf(LANGUAGE, key, ...values);
 let drafts = [];
 let results = [];
 let worker = null;
+let workerUrl = null;
 let pending = new Map();  // export id -> {resolve, onStage}
 let nextExportId = 1;
 let runToken = 0;
@@ -40,8 +43,9 @@ function applyTexts() {
 
 function startWorker() {
   const source = $('worker-source').textContent;
-  const url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
-  worker = new Worker(url);
+  if (workerUrl) URL.revokeObjectURL(workerUrl);
+  workerUrl = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+  worker = new Worker(workerUrl);
   worker.onmessage = (event) => onWorkerMessage(event.data);
   worker.onerror = (event) => {
     event.preventDefault();
