@@ -2,7 +2,8 @@
 // the same export (--format srt) timed side by side, after checking that both give the same
 // bytes. The page's time runs from handing it the file to its result on screen, in a page
 // freshly opened from disk each time (its module loaded and warmed up, as a user finds it after
-// choosing a file); the command line's from its start to its exit, file read and written.
+// choosing a file); the command line's from its start to its exit, file read and written. Each
+// side runs once before it is timed (the page cache, and the check that both give the same bytes).
 //
 //   node bench/web_page.mjs [--runs N] [--page build/wasm/web/page/tekora.html]
 //                           [--exe build/native/cli/tekora-export] [--draft FILE]
@@ -74,7 +75,8 @@ async function pageRun(browser, draft, digest = false) {
   try {
     if (digest) await tab.setBypassCSP(true);
     await tab.goto(pathToFileURL(page).href);
-    await tab.waitForFunction(() => document.body.dataset.state === 'idle', {timeout: 60000});
+    await tab.waitForFunction(() => document.body.dataset.state === 'idle' &&
+                                  document.body.dataset.engine === 'warm', {timeout: 60000});
     await tab.select('#format', 'srt');
     const input = await tab.$('#file-input');
     const start = process.hrtime.bigint();
@@ -109,17 +111,16 @@ const browser = await puppeteer.launch({
 try {
   const native = [];
   const inPage = [];
-  // One run of each first, not counted: the page cache, and the check of the bytes.
   const reference = nativeRun(draft, join(work, 'native'));
   const first = await pageRun(browser, draft, true);
   if (first.digest !== createHash('sha256').update(reference.file).digest('hex')) {
     throw new Error('the page and tekora-export wrote different files');
   }
   const size = reference.file.length;
-  for (let i = 0; i < runs; i++) {
-    native.push(nativeRun(draft, join(work, 'native')).milliseconds);
-    inPage.push((await pageRun(browser, draft)).milliseconds);
-  }
+  // Each side's runs together: the browser's closing tabs give back hundreds of megabytes, which
+  // the command line's next start would otherwise find in the middle of being returned.
+  for (let i = 0; i < runs; i++) native.push(nativeRun(draft, join(work, 'native')).milliseconds);
+  for (let i = 0; i < runs; i++) inPage.push((await pageRun(browser, draft)).milliseconds);
   const megabytes = (readFileSync(draft).length / 1e6).toFixed(1);
   const line = (name, values) =>
       `${name.padEnd(28)} median ${median(values).toFixed(0).padStart(6)} ms  ` +

@@ -165,29 +165,37 @@ void Export(const std::string& path, const std::string& options, Language langua
   out.report = report.Json();
 }
 
-// A draft of a few thousand captions in both of the editor's forms, with looks and places.
+// A draft of a few thousand captions in both of the editor's forms, with looks and places: half
+// on one text track, as later editors keep them, half on a track each, as early ones do.
 std::string WarmUpDraft() {
   constexpr int kCaptions = 10000;
   std::string texts;
-  std::string segments;
+  std::string shared;  // the segments of the one track
+  std::string tracks;  // the tracks of one segment each
   for (int i = 0; i < kCaptions; ++i) {
     const std::string id = "w" + std::to_string(i);
-    const std::string words = "caption " + std::to_string(i) + " \u5b57\u5e55";
+    const std::string words = "caption " + std::to_string(i) + " \\u5b57\\u5e55";
     const std::string content =
-        i % 2 == 0 ? "<font id=\"\" path=\"a.ttf\"><color=(1.0, 1.0, 1.0, 1.0)><size=5.0>[" +
-                         words + "]</size></color></font>"
-                   : "{\"text\":\"" + words + "\",\"styles\":[]}";
+        i % 2 == 0
+            ? "<font id=\\\"\\\" path=\\\"a.ttf\\\"><color=(1.0, 1.0, 1.0, 1.0)><size=5.0>[" +
+                  words + "]</size></color></font>"
+            : "{\\\"text\\\":\\\"" + words + "\\\",\\\"styles\\\":[]}";
     if (i > 0) texts += ',';
     texts.append(R"({"id":")").append(id).append(R"(","content":")").append(content);
     texts.append(
         R"(","font_size":5.0,"alignment":1,"border_width":0.08,"border_color":"#000000"})");
-    if (i > 0) segments += ',';
-    segments.append(R"({"material_id":")").append(id);
-    segments.append(R"(","target_timerange":{"start":)").append(std::to_string(i * 1000000LL));
-    segments.append(R"(,"duration":900000},"clip":{"transform":{"x":0.0,"y":-0.73}}})");
+    std::string segment = R"({"material_id":")" + id + R"(","target_timerange":{"start":)";
+    segment.append(std::to_string(i * 1000000LL));
+    segment.append(R"(,"duration":900000},"clip":{"transform":{"x":0.0,"y":-0.73}}})");
+    if (i < kCaptions / 2) {
+      if (!shared.empty()) shared += ',';
+      shared += segment;
+    } else {
+      tracks.append(R"(,{"type":"text","segments":[)").append(segment).append("]}");
+    }
   }
   return R"({"canvas_config":{"width":1920,"height":1080},"fps":30.0,"materials":{"texts":[)" +
-         texts + R"(]},"tracks":[{"type":"text","segments":[)" + segments + "]}]}";
+         texts + R"(]},"tracks":[{"type":"text","segments":[)" + shared + "]}" + tracks + "]}";
 }
 
 }  // namespace

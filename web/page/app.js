@@ -65,6 +65,10 @@ function onWorkerMessage(message) {
     showFormats(message.formats);
     return;
   }
+  if (message.type === 'warm') {
+    document.body.dataset.engine = 'warm';  // for the benchmark: a user's first export from now
+    return;
+  }
   if (message.type === 'error' && message.id === undefined) {
     showMessage(t('workerFailed', message.message));  // the core would not start
     return;

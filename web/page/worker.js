@@ -1,8 +1,9 @@
 'use strict';
 // The page's worker: the core's script (TekoraCore) is placed before this one in the same Blob.
-// Messages in: {type: 'formats', language} (then a warm-up) and {type: 'export', id, target, files, args,
-// language}. Messages out: {type: 'formats', formats}, {type: 'stage', id, stage} and
-// {type: 'result', id, report, file} or {type: 'error', id, outOfMemory, message}.
+// Messages in: {type: 'formats', language} (then a warm-up) and {type: 'export', id, target,
+// files, args, language}. Messages out: {type: 'formats', formats}, {type: 'warm'} (the engine is
+// ready for a large draft), {type: 'stage', id, stage} and {type: 'result', id, report, file} or
+// {type: 'error', id, outOfMemory, message}.
 
 let corePromise = null;
 let nextFolder = 1;
@@ -31,7 +32,9 @@ async function writeFiles(core, root, files) {
   for (const {path, file} of files) {
     const target = root + '/' + path;
     core.FS.mkdirTree(parentOf(target));
-    core.FS.writeFile(target, new Uint8Array(await file.arrayBuffer()));
+    // The file system keeps the bytes it is given instead of a copy: a large draft is then in
+    // memory twice (here and in the module), not three times.
+    core.FS.writeFile(target, new Uint8Array(await file.arrayBuffer()), {canOwn: true});
     // The core picks the newer of draft_content.json and draft_info.json, as the command line
     // does on the disk.
     if (file.lastModified) core.FS.utime(target, file.lastModified, file.lastModified);
@@ -97,7 +100,8 @@ onmessage = async (event) => {
       // While the person chooses a draft: the engine's optimised code for the export's loops is
       // ready before a large draft arrives.
       const core = await loadedCore();
-      if (core._tekora_warm_up) core.ccall('tekora_warm_up', null, [], []);
+      core.ccall('tekora_warm_up', null, [], []);
+      postMessage({type: 'warm'});
     } else if (message.type === 'export') {
       await exportDraft(message);
     }
