@@ -609,6 +609,24 @@ async function tooLargeDraft(browser, pageUrl, seen) {
   });
 }
 
+async function vanishedDraft(browser, pageUrl, seen) {
+  await check('a chosen file that can no longer be read says so, and the page goes on', async () => {
+    const gone = path.join(scratch, 'gone', 'draft_content.json');
+    const page = await openPage(browser, pageUrl, 'en', seen);
+    try {
+      const [shown] = await exportedAfter(page, () => upload(page, '#file-input', gone));
+      assert(shown.status === 'failed', `status ${shown.status}`);
+      assert(shown.notes.some((note) => /Could not read .*Choose it again/.test(note.text)),
+             JSON.stringify(shown.notes));
+      const sample = path.join(REPO, 'samples/draft_content.json');
+      const [after] = await exportedAfter(page, () => upload(page, '#file-input', sample));
+      assert(after.status === 'exported', `then ${after.status} ${JSON.stringify(after.notes)}`);
+    } finally {
+      await page.close();
+    }
+  });
+}
+
 async function keyboardAndPhone(browser, pageUrl, seen) {
   await check('the drop zone opens the file chooser from the keyboard', async () => {
     const page = await openPage(browser, pageUrl, 'zh', seen);
@@ -711,6 +729,7 @@ async function main() {
     await encryptedDraft(browser, pageUrl, seen);
     await refusedOptions(browser, pageUrl, seen);
     await tooLargeDraft(browser, pageUrl, seen);
+    await vanishedDraft(browser, pageUrl, seen);
     await keyboardAndPhone(browser, pageUrl, seen);
     await check('no request beyond the page itself, blob: and data:', async () => {
       const outside = seen.requests.filter((url) => url !== pageUrl && !/^(blob|data):/.test(url));

@@ -351,8 +351,9 @@ async function exportOne(draft, args, onStage) {
   }
   const reply = await exportInWorker(draft, args, onStage);
   if (reply.type === 'error') {
-    return {...base, status: 'failed',
-            problem: reply.outOfMemory ? t('outOfMemory') : t('workerFailed', reply.message)};
+    const problem = reply.unreadable ? t('fileUnreadable', draft.label) :
+        reply.outOfMemory ? t('outOfMemory') : t('workerFailed', reply.message);
+    return {...base, status: 'failed', problem};
   }
   const report = reply.report;
   if (report.notes.some((note) => /^EOutOfMemory\b/.test(note.text))) {

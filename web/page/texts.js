@@ -80,6 +80,11 @@ const TEXTS = {
     en: 'The browser ran out of memory on this draft. Close other tabs and try again, or use ' +
         'Tekora’s desktop program or its command line.',
   },
+  fileUnreadable: {
+    zh: '无法读取“{0}”：文件在选择之后被移动、删除或修改了。请重新选择。',
+    en: 'Could not read “{0}”: the file was moved, deleted or changed after it was chosen. ' +
+        'Choose it again.',
+  },
   workerFailed: {
     zh: '导出程序意外停止：{0}',
     en: 'The exporter stopped unexpectedly: {0}',

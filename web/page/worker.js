@@ -106,10 +106,14 @@ onmessage = async (event) => {
       await exportDraft(message);
     }
   } catch (error) {
-    forgetCore();
+    // A file moved, deleted or changed since it was chosen cannot be read: the module is fine.
+    const unreadable = error instanceof DOMException &&
+        ['NotFoundError', 'NotReadableError'].includes(error.name);
+    if (!unreadable) forgetCore();
     postMessage({
       type: 'error',
       id: message.id,
+      unreadable,
       outOfMemory: isOutOfMemory(error),
       message: String((error && error.message) || error),
     });
