@@ -24,7 +24,6 @@ done
 echo "== wasm"
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm
-cmake --build --preset wasm --target web-zip
 ctest --preset wasm
 
 echo "== sanitize"
