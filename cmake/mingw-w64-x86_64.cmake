@@ -19,25 +19,9 @@ set(CMAKE_C_COMPILER ${_tekora_mingw_triplet}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${_tekora_mingw_triplet}-g++-posix)
 set(CMAKE_RC_COMPILER ${_tekora_mingw_triplet}-windres)
 
-# The search roots: the MinGW-w64 sysroot, plus each CMAKE_PREFIX_PATH folder (from the cache or
-# the environment). With the ONLY modes below, CMake otherwise re-roots a prefix such as
-# /work/x/prefix to /usr/x86_64-w64-mingw32/work/x/prefix and never finds it.
+# The search roots: the MinGW-w64 sysroot, plus each CMAKE_PREFIX_PATH folder.
 set(CMAKE_FIND_ROOT_PATH /usr/${_tekora_mingw_triplet})
-set(_tekora_prefixes ${CMAKE_PREFIX_PATH})
-if(DEFINED ENV{CMAKE_PREFIX_PATH})
-  file(TO_CMAKE_PATH "$ENV{CMAKE_PREFIX_PATH}" _tekora_env_prefixes)
-  list(APPEND _tekora_prefixes ${_tekora_env_prefixes})
-endif()
-foreach(_tekora_prefix IN LISTS _tekora_prefixes)
-  if(_tekora_prefix)
-    get_filename_component(_tekora_prefix "${_tekora_prefix}" ABSOLUTE)
-    list(APPEND CMAKE_FIND_ROOT_PATH "${_tekora_prefix}")
-  endif()
-endforeach()
-list(REMOVE_DUPLICATES CMAKE_FIND_ROOT_PATH)
-unset(_tekora_prefix)
-unset(_tekora_prefixes)
-unset(_tekora_env_prefixes)
+include("${CMAKE_CURRENT_LIST_DIR}/prefixes_as_find_roots.cmake")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

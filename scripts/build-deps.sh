@@ -64,7 +64,9 @@ native_source_version() {
 }
 want_pcre2=$(native_source_version libpcre2-dev)
 want_simdjson=$(native_source_version libsimdjson-dev)
-recipe=$(cat "${BASH_SOURCE[0]}" "$toolchain" | sha256sum | cut -d' ' -f1)
+# The toolchain file and what it includes: a change to either builds the libraries again.
+recipe=$(cat "${BASH_SOURCE[0]}" "$toolchain" "$root/cmake/prefixes_as_find_roots.cmake" |
+         sha256sum | cut -d' ' -f1)
 
 # --- cache -------------------------------------------------------------------------------------
 stamp_value() { awk -v k="$1" '$1 == k { print $2 }' "$stamp" 2>/dev/null; }

@@ -1,0 +1,18 @@
+# For a cross toolchain file: each CMAKE_PREFIX_PATH folder (from the cache or the environment)
+# becomes a root to find libraries in. With a toolchain's ONLY modes, CMake otherwise re-roots a
+# prefix such as /work/x/prefix under the sysroot and never finds it.
+set(_tekora_prefixes ${CMAKE_PREFIX_PATH})
+if(DEFINED ENV{CMAKE_PREFIX_PATH})
+  file(TO_CMAKE_PATH "$ENV{CMAKE_PREFIX_PATH}" _tekora_env_prefixes)
+  list(APPEND _tekora_prefixes ${_tekora_env_prefixes})
+endif()
+foreach(_tekora_prefix IN LISTS _tekora_prefixes)
+  if(_tekora_prefix)
+    get_filename_component(_tekora_prefix "${_tekora_prefix}" ABSOLUTE)
+    list(APPEND CMAKE_FIND_ROOT_PATH "${_tekora_prefix}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES CMAKE_FIND_ROOT_PATH)
+unset(_tekora_prefix)
+unset(_tekora_prefixes)
+unset(_tekora_env_prefixes)
