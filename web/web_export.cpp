@@ -17,6 +17,7 @@
 #include "export/caption_writers.h"
 #include "export/export_error.h"
 #include "export/export_run.h"
+#include "export/output_names.h"
 #include "export/projects.h"
 #include "export/result_notes.h"
 #include "web/json_text.h"
@@ -68,6 +69,7 @@ std::vector<std::string> Lines(std::string_view text) {
 struct Report {
   std::string status = "exported";  // exported, refused, usage or failed
   std::string project;
+  std::string fileName;  // without the extension: the project's, else the caller's, made safe
   std::string extension;
   std::vector<tekora::ResultNote> notes;
   std::vector<std::string> log;
@@ -77,6 +79,7 @@ struct Report {
     web::JsonWriter json;
     json.BeginObject();
     json.Key("status").Text(status).Key("project").Text(project);
+    json.Key("fileName").Text(fileName);
     json.Key("extension").Text(extension);
     json.Key("captions").Number(result ? result->captions : 0);
     json.Key("notes").BeginArray();
@@ -118,8 +121,9 @@ std::string StatusOf(tekora::ExportOutcome outcome) {
 }
 
 void Export(const std::string& path, const std::string& options, Language language,
-            WebResult& out) {
+            const std::string& fallbackName, WebResult& out) {
   Report report;
+  report.fileName = tekora::SafeFileName(fallbackName);
   std::vector<std::string> arguments = Lines(options);
   arguments.push_back(path);
   const tekora::cli::Arguments args = tekora::cli::ParseArguments(arguments, language);
@@ -136,7 +140,10 @@ void Export(const std::string& path, const std::string& options, Language langua
   const tekora::Project project = tekora::ProjectAt(path, [&](const tekora::Note& note) {
     report.notes.push_back({false, note.In(language)});
   });
-  if (!project.folder.empty()) report.project = project.name;
+  if (!project.folder.empty()) {
+    report.project = project.name;
+    report.fileName = tekora::SafeFileName(project.name);
+  }
   if (tekora::platform::IsFolder(path)) {
     draft = project.draft;
     if (draft.empty()) {
@@ -206,13 +213,15 @@ EMSCRIPTEN_KEEPALIVE void tekora_release(WebResult* result) {
   std::unique_ptr<WebResult> owned(result);
 }
 
-// Never throws: whatever goes wrong is the report's "failed" with its reason (running out of
-// memory most of all, which a browser's tab does long before a computer does).
+// `fallbackName`: the file's name (without extension) when the draft is not in a project folder,
+// which names it otherwise. Never throws: whatever goes wrong is the report's "failed" with its
+// reason (running out of memory most of all, which a browser's tab does long before a computer
+// does).
 EMSCRIPTEN_KEEPALIVE WebResult* tekora_export(const char* path, const char* options,
-                                              const char* language) {
+                                              const char* language, const char* fallbackName) {
   auto out = std::make_unique<WebResult>();
   try {
-    Export(path, options, LanguageNamed(language), *out);
+    Export(path, options, LanguageNamed(language), fallbackName, *out);
   } catch (...) {
     out->file.clear();
     Report failed;
@@ -253,7 +262,7 @@ EMSCRIPTEN_KEEPALIVE void tekora_warm_up() {
   std::ofstream(path, std::ios::binary) << WarmUpDraft();
   for (const char* options : {"--format\nsrt", "--format\nass", "--captions\nclassic",
                               "--format\nsrt\n--pair-tracks\n--max-chars\n20\n--min-gap\n2"}) {
-    tekora_release(tekora_export(path.c_str(), options, "en"));
+    tekora_release(tekora_export(path.c_str(), options, "en", "warm-up"));
   }
   std::filesystem::remove_all("/tekora-warm-up");
 }

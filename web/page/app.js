@@ -87,8 +87,8 @@ function exportInWorker(draft, args, onStage) {
   const id = nextExportId++;
   return new Promise((resolve) => {
     pending.set(id, {resolve, onStage});
-    worker.postMessage(
-        {type: 'export', id, target: draft.target, files: draft.files, args, language: LANGUAGE});
+    worker.postMessage({type: 'export', id, target: draft.target, files: draft.files, args,
+                        language: LANGUAGE, nameHint: draft.nameHint});
   });
 }
 
@@ -371,13 +371,10 @@ function extensionOf(format) {
 
 // ---- names ----
 
+// The core names the file as the command line's batch names it (the project's name, made safe
+// for every system's file names).
 function downloadBase(result, draft) {
-  const project = result.report && result.report.project;
-  return safeName(project || draft.nameHint) || 'captions';
-}
-
-function safeName(name) {
-  return name.replace(/[\\/:*?"<>|\u0000-\u001f\u007f]/g, '_').replace(/^[.\s]+|[.\s]+$/g, '');
+  return (result.report && result.report.fileName) || draft.nameHint;
 }
 
 function uniqueName(base, extension, taken) {

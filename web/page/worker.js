@@ -1,9 +1,9 @@
 'use strict';
 // The page's worker: the core's script (TekoraCore) is placed before this one in the same Blob.
 // Messages in: {type: 'formats', language} (then a warm-up) and {type: 'export', id, target,
-// files, args, language}. Messages out: {type: 'formats', formats}, {type: 'warm'} (the engine is
-// ready for a large draft), {type: 'stage', id, stage} and {type: 'result', id, report, file} or
-// {type: 'error', id, outOfMemory, message}.
+// files, args, language, nameHint}. Messages out: {type: 'formats', formats}, {type: 'warm'} (the
+// engine is ready for a large draft), {type: 'stage', id, stage} and {type: 'result', id, report,
+// file} or {type: 'error', id, unreadable, outOfMemory, message}.
 
 let corePromise = null;
 let nextFolder = 1;
@@ -53,9 +53,9 @@ function removeTree(core, path) {
   core.FS.rmdir(path);
 }
 
-function runExport(core, path, args, language) {
-  const result = core.ccall('tekora_export', 'number', ['string', 'string', 'string'],
-                            [path, args.join('\n'), language]);
+function runExport(core, path, args, language, nameHint) {
+  const result = core.ccall('tekora_export', 'number', ['string', 'string', 'string', 'string'],
+                            [path, args.join('\n'), language, nameHint]);
   try {
     const [reportAt, reportLength, fileAt, fileLength] =
         core.HEAPU32.subarray(result >> 2, (result >> 2) + 4);
@@ -67,7 +67,7 @@ function runExport(core, path, args, language) {
   }
 }
 
-async function exportDraft({id, target, files, args, language}) {
+async function exportDraft({id, target, files, args, language, nameHint}) {
   postMessage({type: 'stage', id, stage: 'loading'});
   const core = await loadedCore();
   const root = '/in/' + nextFolder++;
@@ -75,7 +75,7 @@ async function exportDraft({id, target, files, args, language}) {
     postMessage({type: 'stage', id, stage: 'reading'});
     await writeFiles(core, root, files);
     postMessage({type: 'stage', id, stage: 'exporting'});
-    const {report, file} = runExport(core, root + '/' + target, args, language);
+    const {report, file} = runExport(core, root + '/' + target, args, language, nameHint);
     postMessage({type: 'stage', id, stage: 'done'});
     postMessage({type: 'result', id, report, file: file.buffer}, [file.buffer]);
   } finally {
