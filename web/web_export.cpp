@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -161,7 +162,10 @@ void Export(const std::string& path, const std::string& options, Language langua
       draft, exportOptions, target, [&](std::string_view line) { report.log.emplace_back(line); });
   report.result = &result;
   report.status = StatusOf(result.outcome);
-  report.notes = tekora::NotesOf(result, exportOptions, language);
+  // After what finding the project's draft said (a timeline that is not there, ...).
+  for (tekora::ResultNote& note : tekora::NotesOf(result, exportOptions, language)) {
+    report.notes.push_back(std::move(note));
+  }
   if (result.outcome == tekora::ExportOutcome::Failed) {
     report.notes.push_back({true, result.errorLine});
   }
