@@ -117,26 +117,35 @@ void KeepForPreview(std::uint64_t start, std::uint64_t end, std::string_view tex
   }
 }
 
-// Every other export follows the timeline, whose captions are read once the whole draft is.
-void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& options, ByteSink& sink,
-                   ExportResult& result) {
+// The file around the captions `writeCaptions` gives the format's writer: the byte-order mark
+// when there is one, the writer's beginning and end, all in large writes.
+template <typename WriteCaptions>
+void WriteFile(const ExportOptions& options, const DraftLooks& looks, ByteSink& sink,
+               WriteCaptions&& writeCaptions) {
   BufferedOutput out(sink);
   if (WritesByteOrderMark(options)) out << kByteOrderMark;
   const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
-  writer->UseLooks(timeline.Looks());
+  writer->UseLooks(looks);
   writer->Begin();
-  std::vector<TextTrack>& tracks = result.textTracks;
-  const TimelineCount count = timeline.ForEachCaption(
-      [&](const TimedCaption& caption) {
-        writer->Write(caption);
-        CountCaption(tracks, caption.track);
-        KeepForPreview(caption.start, caption.end, caption.text, options, result);
-      },
-      writer->TimeUnit());
+  writeCaptions(*writer);
   writer->End();
   out.Flush();
-  result.captions = count.captions;
-  result.segmentsLeftOut = count.leftOut;
+}
+
+// Every other export follows the timeline, whose captions are read once the whole draft is.
+void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& options, ByteSink& sink,
+                   ExportResult& result) {
+  WriteFile(options, timeline.Looks(), sink, [&](CaptionWriter& writer) {
+    const TimelineCount count = timeline.ForEachCaption(
+        [&](const TimedCaption& caption) {
+          writer.Write(caption);
+          CountCaption(result.textTracks, caption.track);
+          KeepForPreview(caption.start, caption.end, caption.text, options, result);
+        },
+        writer.TimeUnit());
+    result.captions = count.captions;
+    result.segmentsLeftOut = count.leftOut;
+  });
 }
 
 // The timeline's captions for the shaping steps, viewing its texts.
@@ -160,25 +169,20 @@ const Cue& CueOf(const Cue* cue) { return *cue; }
 template <typename Cues>
 void WriteCues(const Cues& cues, const DraftLooks& looks, const ExportOptions& options,
                ByteSink& sink, ExportResult& result) {
-  BufferedOutput out(sink);
-  if (WritesByteOrderMark(options)) out << kByteOrderMark;
-  const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
-  const std::uint64_t unit = writer->TimeUnit();
-  writer->UseLooks(looks);
-  writer->Begin();
-  for (const auto& each : cues) {
-    const Cue& cue = CueOf(each);
-    if (unit != 0 && cue.end / unit == cue.start / unit) {
-      ++result.segmentsLeftOut;
-      continue;
+  WriteFile(options, looks, sink, [&](CaptionWriter& writer) {
+    const std::uint64_t unit = writer.TimeUnit();
+    for (const auto& each : cues) {
+      const Cue& cue = CueOf(each);
+      if (unit != 0 && cue.end / unit == cue.start / unit) {
+        ++result.segmentsLeftOut;
+        continue;
+      }
+      writer.Write({cue.start, cue.end, cue.text, cue.form, cue.track, cue.materialId, cue.look,
+                    cue.position});
+      KeepForPreview(cue.start, cue.end, cue.text, options, result);
+      ++result.captions;
     }
-    writer->Write({cue.start, cue.end, cue.text, cue.form, cue.track, cue.materialId, cue.look,
-                   cue.position});
-    KeepForPreview(cue.start, cue.end, cue.text, options, result);
-    ++result.captions;
-  }
-  writer->End();
-  out.Flush();
+  });
 }
 
 // A new file at the target's name, or at the first free " (n)" form of it.

@@ -101,6 +101,7 @@ function showFormats(formats) {
     option.value = format.name;
     option.textContent = format.name.toUpperCase() + ' (.' + format.extension + ')';
     option.dataset.help = format.help;
+    option.dataset.extension = format.extension;
     select.append(option);
   }
   showFormatHelp();
@@ -201,8 +202,7 @@ function draftsFromFiles(entries) {
   return found;
 }
 
-function wantedInFolder(name, isFile) {
-  if (!isFile) return true;
+function wantedInFolder(name) {
   return PROJECT_FILES.has(name) || name === 'project.json';
 }
 
@@ -227,7 +227,7 @@ function fileOf(entry) {
 async function filesInFolder(directory, prefix, depth, into) {
   for (const entry of await entriesOf(directory)) {
     const path = prefix + '/' + entry.name;
-    if (entry.isFile && wantedInFolder(entry.name, true)) {
+    if (entry.isFile && wantedInFolder(entry.name)) {
       into.push({relativePath: path, file: await fileOf(entry)});
     } else if (entry.isDirectory && depth < FOLDER_DEPTH) {
       await filesInFolder(entry, path, depth + 1, into);
@@ -365,8 +365,7 @@ async function exportOne(draft, args, onStage) {
 
 function extensionOf(format) {
   const option = [...$('format').options].find((o) => o.value === format);
-  const match = option && option.textContent.match(/\(\.(\w+)\)/);
-  return match ? match[1] : format;
+  return option ? option.dataset.extension : format;
 }
 
 // ---- names ----
@@ -450,7 +449,8 @@ function fillPreview(item, result) {
   item.querySelector('.preview').hidden = rows.length === 0;
   const more = report.moreCues || (result.lineCount || 0) > PREVIEW_LINES;
   item.querySelector('.more-cues').hidden = !more;
-  item.querySelector('.more-cues').textContent = t('moreCues', PREVIEW_LINES);
+  // As many as the core sent, or the lines shown of a file without cues.
+  item.querySelector('.more-cues').textContent = t('moreCues', rows.length);
 }
 
 function fillNotes(item, result) {
