@@ -14,7 +14,8 @@
 // Commands:
 //   wait TITLE                 wait until the window exists; prints it
 //   gone TITLE                 wait until no such window exists
-//   dump TITLE                 the window, its controls (recursively, in Z order), focus, desktop
+//   dump TITLE                 the window, its controls (recursively, in Z order; a button's
+//                              check state too), focus, desktop
 //   text TITLE                 a message box's caption, text, buttons and icon
 //   click TITLE CONTROL        click a control: BM_CLICK for a button, else a mouse click at its
 //                              centre. CONTROL is its exact text or #ID
@@ -513,11 +514,15 @@ std::string ControlJson(const Inside& inside, HWND hwnd) {
   std::vector<std::string> children;
   for (HWND child : ChildrenInZOrder(hwnd)) children.push_back(ControlJson(inside, child));
   const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  // A check box's or radio button's state; asked of buttons only, the message's one meaning.
+  const bool checked = EqualNoCase(cls, L"Button") &&
+                       SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
   return Object()
       .Add("hwnd", HandleText(hwnd))
       .Add("class", cls)
       .Add("id", ControlId(hwnd))
       .Add("text", TextOf(hwnd))
+      .Add("checked", checked)
       .Raw("rect", RectJson(rect))
       .Raw("font", FontJson(inside, hwnd))
       .Add("enabled", IsWindowEnabled(hwnd) != FALSE)

@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""The installer's pages as a user clicks through them, under Wine on a virtual X display, in
+Chinese and in English.
+
+Run: installer_test.py --installer PATH/Tekora-...-setup.exe --probe PATH/probe.exe
+         [--screenshots DIR] [unittest args]
+
+The same machinery as gui_test.py (its Wine prefix, Xvfb and probe.exe). Each case installs
+Tekora by its pages in one language: every page's text names the button the page has, the finish
+page offers to start the project window and does, and the Start menu names both windows in that
+language. A silent uninstall follows. --screenshots saves the finish page of each language there.
+"""
+import argparse
+import re
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import gui_test  # noqa: E402
+from gui_test import App, flatten, poll  # noqa: E402
+
+INSTALLER = SCREENSHOTS = None
+VERSION = re.compile(r"^Tekora-([0-9.]+)-windows")
+LOCALES = {"en": "en_US.UTF-8", "zh": "zh_CN.UTF-8"}
+# NSIS's button that goes on: Next, I Agree, Install, Finish.
+GO_ON = "#1"
+PAGE_TIMEOUT = 120  # seconds: the installation page copies and writes everything
+# By language: the installer's caption after "Tekora <version>"; the button that goes on, page by
+# page, as NSIS labels it; the project window's title, which the finish page's check box names;
+# the Start menu's shortcuts and the program each starts.
+LANGUAGES = {
+    "en": {
+        "caption": "Setup",
+        "pages": ["&Next >", "I &Agree", "&Install", "&Finish"],
+        "projects": "Tekora Projects",
+        "start_menu": {"Tekora Projects.lnk": "TekoraProjects.exe",
+                       "Tekora (early JianYing bracketed captions).lnk": "Tekora.exe"},
+    },
+    "zh": {
+        "caption": "安装",
+        "pages": ["下一步(&N) >", "我接受(&I)", "安装(&I)", "完成(&F)"],
+        "projects": "Tekora 项目",
+        "start_menu": {"Tekora 项目.lnk": "TekoraProjects.exe",
+                       "Tekora（早期剪映方括号字幕）.lnk": "Tekora.exe"},
+    },
+}
+
+
+def setUpModule():
+    gui_test.setUpModule()
+
+
+def tearDownModule():
+    gui_test.tearDownModule()
+
+
+def label(button_text):
+    """A button's label as a page's text names it: without its & mark and arrow."""
+    return button_text.replace("&", "").strip("<> ")
+
+
+class InstallerTest(gui_test.WindowTestCase):
+    def setUp(self):
+        super().setUp()
+        self.wine = self.session.wine
+        self.install_dir = self.folder("LOCALAPPDATA", "Programs", "Tekora")
+        self.start_menu = self.folder("APPDATA", "Microsoft", "Windows", "Start Menu", "Programs")
+        self.uninstall()  # what a run that stopped halfway left
+
+    def folder(self, variable, *parts):
+        status, out, _ = self.wine.command("cmd", "/c", "echo", "%" + variable + "%")
+        self.assertEqual(status, 0, out)
+        return self.wine.unix_path("\\".join([out.strip(), *parts]))
+
+    def uninstall(self):
+        uninstaller = self.install_dir / "Uninstall.exe"
+        if uninstaller.exists():
+            self.wine.command(uninstaller, "/S")
+            poll(lambda: self.install_dir.exists(), lambda there: not there, timeout=60)
+        self.assertFalse(self.install_dir.exists(), "Tekora stays installed")
+
+    def check_installation(self, language):
+        words = LANGUAGES[language]
+        env = dict(self.wine.env, LANG=LOCALES[language], LC_ALL=LOCALES[language])
+        self.title = "Tekora %s %s" % (VERSION.search(INSTALLER.name).group(1), words["caption"])
+        self.app = App(self.wine, self.probe, INSTALLER, self.session.logs, env=env,
+                       title=self.title)
+        self.addCleanup(self.uninstall)
+        for button in words["pages"]:
+            page = self.page_with(button)
+            texts = [c["text"] for c in flatten(page["controls"])
+                     if c["class"].lower() == "static" and c["visible"]]
+            self.assertTrue(any(label(button) in text for text in texts),
+                            "no text of the page names %r: %r" % (label(button), texts))
+            if button != words["pages"][-1]:
+                self.probe_app("press", "--no-msgbox", self.title, GO_ON)
+
+        # The finish page offers to start the project window, checked.
+        [run] = [c for c in flatten(page["controls"]) if c["class"].lower() == "button" and
+                 c["id"] != 1 and c["visible"] and words["projects"] in c["text"]]
+        self.assertTrue(run["checked"], "starting the project window is the default")
+        if SCREENSHOTS:
+            rect = page["window"]["rect"]
+            self.session.screenshot().crop(
+                rect["left"], rect["top"], rect["width"], rect["height"],
+                SCREENSHOTS / ("installer-finish-%s.png" % language))
+        self.probe_app("press", "--no-msgbox", self.title, GO_ON)
+        self.probe("gone", "--timeout", "30000", self.title)
+        try:
+            self.probe("wait", "--no-msgbox", "--timeout", "30000", words["projects"])
+        finally:
+            self.probe("close", "--no-msgbox", "--timeout", "0", words["projects"])
+            self.probe("gone", "--timeout", "10000", words["projects"])
+
+        shortcuts = {p.name: p.read_bytes() for p in self.start_menu.glob("*.lnk")}
+        self.assertLessEqual(set(words["start_menu"]), set(shortcuts), "the Start menu")
+        for name, program in words["start_menu"].items():
+            self.assertIn(program.encode("utf-16-le"), shortcuts[name], name)
+
+    def page_with(self, button):
+        """The installer's window once its going-on button reads `button`, enabled."""
+        def going_on(dump):
+            return [c for c in flatten(dump["controls"]) if c["id"] == 1 and
+                    c["class"].lower() == "button" and c["text"] == button and c["enabled"]]
+        dump = poll(lambda: self.probe_app("dump", "--no-msgbox", "--timeout", "30000",
+                                           self.title),
+                    going_on, timeout=PAGE_TIMEOUT)
+        self.assertTrue(going_on(dump), "no page with %r (%s)" % (button, self.app.state()))
+        return dump
+
+    def test_in_english(self):
+        self.check_installation("en")
+
+    def test_in_chinese(self):
+        self.check_installation("zh")
+
+
+def main():
+    global INSTALLER, SCREENSHOTS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--installer", required=True, help="Tekora-<version>-windows-x64-setup.exe")
+    parser.add_argument("--probe", required=True, help="probe.exe, with probe_hook.dll beside it")
+    parser.add_argument("--screenshots", help="save PNGs of the finish page here")
+    parser.add_argument("--state-dir", default=str(gui_test.STATE_DIR),
+                        help="where the Wine prefix is kept between runs")
+    args, rest = parser.parse_known_args()
+    INSTALLER = Path(args.installer).resolve()
+    gui_test.PROBE = Path(args.probe).resolve()
+    gui_test.STATE_DIR = Path(args.state_dir).resolve()
+    SCREENSHOTS = Path(args.screenshots).resolve() if args.screenshots else None
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
