@@ -58,8 +58,6 @@ int main() {
     separator = ",\n";
   }
   json += "\n]}\n";
-  return std::fwrite(json.data(), 1, json.size(), stdout) == json.size() &&
-                 std::fflush(stdout) == 0
-             ? 0
-             : 1;
+  const bool written = std::fwrite(json.data(), 1, json.size(), stdout) == json.size();
+  return written && std::fflush(stdout) == 0 ? 0 : 1;
 }

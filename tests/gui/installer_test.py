@@ -6,9 +6,10 @@ Run: installer_test.py --installer PATH/Tekora-...-setup.exe --probe PATH/probe.
          [--screenshots DIR] [unittest args]
 
 The same machinery as gui_test.py (its Wine prefix, Xvfb and probe.exe). Each case installs
-Tekora by its pages in one language: every page's text names the button the page has, the finish
-page offers to start the project window and does, and the Start menu names both windows in that
-language. A silent uninstall follows. --screenshots saves the finish page of each language there.
+Tekora by its pages in one language: every page's text names the button the page has and shows
+whole, the finish page offers to start the project window and does, and the Start menu names
+both windows in that language. A silent uninstall follows. --screenshots saves the finish page
+of each language there.
 """
 import argparse
 import re
@@ -23,7 +24,8 @@ from gui_test import App, flatten, poll  # noqa: E402
 INSTALLER = SCREENSHOTS = None
 VERSION = re.compile(r"^Tekora-([0-9.]+)-windows")
 LOCALES = {"en": "en_US.UTF-8", "zh": "zh_CN.UTF-8"}
-# NSIS's button that goes on: Next, I Agree, Install, Finish.
+# NSIS's button that goes on: Next, I Agree, Install, Finish. (The installer's window, a dialog
+# with texts and push buttons, is one the probe's --no-msgbox would pass over.)
 GO_ON = "#1"
 PAGE_TIMEOUT = 120  # seconds: the installation page copies and writes everything
 # By language: the installer's caption after "Tekora <version>"; the button that goes on, page by
@@ -83,18 +85,23 @@ class InstallerTest(gui_test.WindowTestCase):
     def check_installation(self, language):
         words = LANGUAGES[language]
         env = dict(self.wine.env, LANG=LOCALES[language], LC_ALL=LOCALES[language])
-        self.title = "Tekora %s %s" % (VERSION.search(INSTALLER.name).group(1), words["caption"])
-        self.app = App(self.wine, self.probe, INSTALLER, self.session.logs, env=env,
-                       title=self.title)
+        title = "Tekora %s %s" % (VERSION.search(INSTALLER.name).group(1), words["caption"])
+        self.app = App(self.wine, self.probe, INSTALLER, self.session.logs, env=env, title=title)
         self.addCleanup(self.uninstall)
+        # By its handle from here on: each page adds its own name to the window's caption.
+        found = self.probe_app("wait", "--timeout", str(gui_test.APP_START_TIMEOUT_MS), title)
+        self.app.title = self.window = "hwnd:" + found["hwnd"]
         for button in words["pages"]:
             page = self.page_with(button)
-            texts = [c["text"] for c in flatten(page["controls"])
-                     if c["class"].lower() == "static" and c["visible"]]
-            self.assertTrue(any(label(button) in text for text in texts),
-                            "no text of the page names %r: %r" % (label(button), texts))
+            texts = [c for c in flatten(page["controls"])
+                     if c["class"].lower() == "static" and c["visible"] and c["text"]]
+            self.assertTrue(any(label(button) in c["text"] for c in texts),
+                            "no text of the page names %r: %r"
+                            % (label(button), [c["text"] for c in texts]))
+            for text in texts:  # shown whole, not cut off at the control's bottom
+                self.assertLessEqual(text["text_height"], text["rect"]["height"], text["text"])
             if button != words["pages"][-1]:
-                self.probe_app("press", "--no-msgbox", self.title, GO_ON)
+                self.probe_app("press", self.window, GO_ON)
 
         # The finish page offers to start the project window, checked.
         [run] = [c for c in flatten(page["controls"]) if c["class"].lower() == "button" and
@@ -105,13 +112,12 @@ class InstallerTest(gui_test.WindowTestCase):
             self.session.screenshot().crop(
                 rect["left"], rect["top"], rect["width"], rect["height"],
                 SCREENSHOTS / ("installer-finish-%s.png" % language))
-        self.probe_app("press", "--no-msgbox", self.title, GO_ON)
-        self.probe("gone", "--timeout", "30000", self.title)
-        try:
-            self.probe("wait", "--no-msgbox", "--timeout", "30000", words["projects"])
-        finally:
-            self.probe("close", "--no-msgbox", "--timeout", "0", words["projects"])
-            self.probe("gone", "--timeout", "10000", words["projects"])
+        self.probe_app("press", self.window, GO_ON)
+        self.probe("gone", "--timeout", "30000", self.window)
+        projects = self.probe("wait", "--no-msgbox", "--timeout", "30000", words["projects"])
+        # Closed, and its process ended: the uninstaller cannot remove a running program.
+        self.probe("close", "--no-msgbox", "hwnd:" + projects["hwnd"])
+        self.probe("ended", "--timeout", "30000", str(projects["pid"]))
 
         shortcuts = {p.name: p.read_bytes() for p in self.start_menu.glob("*.lnk")}
         self.assertLessEqual(set(words["start_menu"]), set(shortcuts), "the Start menu")
@@ -123,8 +129,7 @@ class InstallerTest(gui_test.WindowTestCase):
         def going_on(dump):
             return [c for c in flatten(dump["controls"]) if c["id"] == 1 and
                     c["class"].lower() == "button" and c["text"] == button and c["enabled"]]
-        dump = poll(lambda: self.probe_app("dump", "--no-msgbox", "--timeout", "30000",
-                                           self.title),
+        dump = poll(lambda: self.probe_app("dump", self.window),
                     going_on, timeout=PAGE_TIMEOUT)
         self.assertTrue(going_on(dump), "no page with %r (%s)" % (button, self.app.state()))
         return dump

@@ -14,8 +14,10 @@
 // Commands:
 //   wait TITLE                 wait until the window exists; prints it
 //   gone TITLE                 wait until no such window exists
+//   ended PID                  wait until the process of that ID has ended (--timeout as for a
+//                              window); a process whose window is gone may still be ending
 //   dump TITLE                 the window, its controls (recursively, in Z order; a button's
-//                              check state too), focus, desktop
+//                              check state, the height a static text needs), focus, desktop
 //   text TITLE                 a message box's caption, text, buttons and icon
 //   click TITLE CONTROL        click a control: BM_CLICK for a button, else a mouse click at its
 //                              centre. CONTROL is its exact text or #ID
@@ -514,15 +516,17 @@ std::string ControlJson(const Inside& inside, HWND hwnd) {
   std::vector<std::string> children;
   for (HWND child : ChildrenInZOrder(hwnd)) children.push_back(ControlJson(inside, child));
   const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  const Record* record = inside.Find(hwnd);
   // A check box's or radio button's state; asked of buttons only, the message's one meaning.
-  const bool checked = EqualNoCase(cls, L"Button") &&
-                       SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  const bool checked =
+      EqualNoCase(cls, L"Button") && SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
   return Object()
       .Add("hwnd", HandleText(hwnd))
       .Add("class", cls)
       .Add("id", ControlId(hwnd))
       .Add("text", TextOf(hwnd))
       .Add("checked", checked)
+      .Add("text_height", record ? record->textHeight : 0)
       .Raw("rect", RectJson(rect))
       .Raw("font", FontJson(inside, hwnd))
       .Add("enabled", IsWindowEnabled(hwnd) != FALSE)
@@ -1070,6 +1074,17 @@ int Gone(const Request& request) {
   return 0;
 }
 
+int Ended(const Request& request) {
+  const DWORD pid = static_cast<DWORD>(std::wcstoul(request.args[0].c_str(), nullptr, 0));
+  const tekora::win::UniqueHandle process{OpenProcess(SYNCHRONIZE, FALSE, pid)};
+  // No such process (any more): it has ended.
+  if (process && WaitForSingleObject(process.Get(), request.selector.timeoutMs) != WAIT_OBJECT_0) {
+    return Fail("process " + std::to_string(pid) + " still runs");
+  }
+  Print(Object().Add("ended", pid).Text());
+  return 0;
+}
+
 int Wait(const Request& request) {
   const HWND window = request.window;
   DWORD pid = 0;
@@ -1451,6 +1466,7 @@ constexpr Command kCommands[] = {
     {L"message", 1, 1, Target::None, &Message},
     {L"record", 1, kAnyNumber, Target::None, &RecordArguments},
     {L"gone", 1, kAnyNumber, Target::Title, &Gone},
+    {L"ended", 1, 1, Target::None, &Ended},
     {L"wait", 1, 1, Target::Window, &Wait},
     {L"dump", 1, 1, Target::Window, &Dump},
     {L"text", 1, 1, Target::Window, &MessageBoxText},
