@@ -8,8 +8,8 @@ Run: installer_test.py --installer PATH/Tekora-...-setup.exe --probe PATH/probe.
 The same machinery as gui_test.py (its Wine prefix, Xvfb and probe.exe). Each case installs
 Tekora by its pages in one language: every page's text names the button the page has and shows
 whole, the finish page offers to start the project window and does, and the Start menu names
-both windows in that language. A silent uninstall follows. --screenshots saves the finish page
-of each language there.
+both windows in that language. A silent uninstall follows. --screenshots saves each page there
+(installer-finish-zh.png, installer-licence-en.png...).
 """
 import argparse
 import re
@@ -28,6 +28,8 @@ LOCALES = {"en": "en_US.UTF-8", "zh": "zh_CN.UTF-8"}
 # with texts and push buttons, is one the probe's --no-msgbox would pass over.)
 GO_ON = "#1"
 PAGE_TIMEOUT = 120  # seconds: the installation page copies and writes everything
+# The pages a user clicks through, as the screenshots are named.
+PAGES = ["welcome", "licence", "folder", "finish"]
 # By language: the installer's caption after "Tekora <version>"; the button that goes on, page by
 # page, as NSIS labels it; the project window's title, which the finish page's check box names;
 # the Start menu's shortcuts and the program each starts.
@@ -91,8 +93,13 @@ class InstallerTest(gui_test.WindowTestCase):
         # By its handle from here on: each page adds its own name to the window's caption.
         found = self.probe_app("wait", "--timeout", str(gui_test.APP_START_TIMEOUT_MS), title)
         self.app.title = self.window = "hwnd:" + found["hwnd"]
-        for button in words["pages"]:
+        for name, button in zip(PAGES, words["pages"]):
             page = self.page_with(button)
+            if SCREENSHOTS:
+                rect = page["window"]["rect"]
+                self.session.screenshot().crop(
+                    rect["left"], rect["top"], rect["width"], rect["height"],
+                    SCREENSHOTS / ("installer-%s-%s.png" % (name, language)))
             texts = [c for c in flatten(page["controls"])
                      if c["class"].lower() == "static" and c["visible"] and c["text"]]
             self.assertTrue(any(label(button) in c["text"] for c in texts),
@@ -107,11 +114,6 @@ class InstallerTest(gui_test.WindowTestCase):
         [run] = [c for c in flatten(page["controls"]) if c["class"].lower() == "button" and
                  c["id"] != 1 and c["visible"] and words["projects"] in c["text"]]
         self.assertTrue(run["checked"], "starting the project window is the default")
-        if SCREENSHOTS:
-            rect = page["window"]["rect"]
-            self.session.screenshot().crop(
-                rect["left"], rect["top"], rect["width"], rect["height"],
-                SCREENSHOTS / ("installer-finish-%s.png" % language))
         self.probe_app("press", self.window, GO_ON)
         self.probe("gone", "--timeout", "30000", self.window)
         projects = self.probe("wait", "--no-msgbox", "--timeout", "30000", words["projects"])
@@ -146,7 +148,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--installer", required=True, help="Tekora-<version>-windows-x64-setup.exe")
     parser.add_argument("--probe", required=True, help="probe.exe, with probe_hook.dll beside it")
-    parser.add_argument("--screenshots", help="save PNGs of the finish page here")
+    parser.add_argument("--screenshots", help="save PNGs of the pages here")
     parser.add_argument("--state-dir", default=str(gui_test.STATE_DIR),
                         help="where the Wine prefix is kept between runs")
     args, rest = parser.parse_known_args()
