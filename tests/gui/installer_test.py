@@ -28,6 +28,7 @@ LOCALES = {"en": "en_US.UTF-8", "zh": "zh_CN.UTF-8"}
 # with texts and push buttons, is one the probe's --no-msgbox would pass over.)
 GO_ON = "#1"
 PAGE_TIMEOUT = 120  # seconds: the installation page copies and writes everything
+SETTLING = 5  # seconds a page's texts may take to be made after its buttons are labelled
 # The pages a user clicks through, as the screenshots are named.
 PAGES = ["welcome", "licence", "folder", "finish"]
 # By language: the installer's caption after "Tekora <version>"; the button that goes on, page by
@@ -57,6 +58,11 @@ def setUpModule():
 
 def tearDownModule():
     gui_test.tearDownModule()
+
+
+def shown_texts(dump):
+    return [c for c in flatten(dump["controls"])
+            if c["class"].lower() == "static" and c["visible"] and c["text"]]
 
 
 def label(button_text):
@@ -95,25 +101,27 @@ class InstallerTest(gui_test.WindowTestCase):
         self.app.title = self.window = "hwnd:" + found["hwnd"]
         for name, button in zip(PAGES, words["pages"]):
             page = self.page_with(button)
-            if SCREENSHOTS:
-                rect = page["window"]["rect"]
-                self.session.screenshot().crop(
-                    rect["left"], rect["top"], rect["width"], rect["height"],
-                    SCREENSHOTS / ("installer-%s-%s.png" % (name, language)))
-            texts = [c for c in flatten(page["controls"])
-                     if c["class"].lower() == "static" and c["visible"] and c["text"]]
+            texts = shown_texts(page)
             self.assertTrue(any(label(button) in c["text"] for c in texts),
                             "no text of the page names %r: %r"
                             % (label(button), [c["text"] for c in texts]))
             for text in texts:  # shown whole, not cut off at the control's bottom
                 self.assertLessEqual(text["text_height"], text["rect"]["height"], text["text"])
+            if SCREENSHOTS:
+                rect = page["window"]["rect"]
+                self.session.screenshot().crop(
+                    rect["left"], rect["top"], rect["width"], rect["height"],
+                    SCREENSHOTS / ("installer-%s-%s.png" % (name, language)))
             if button != words["pages"][-1]:
                 self.probe_app("press", self.window, GO_ON)
 
         # The finish page offers to start the project window, checked.
-        [run] = [c for c in flatten(page["controls"]) if c["class"].lower() == "button" and
-                 c["id"] != 1 and c["visible"] and words["projects"] in c["text"]]
-        self.assertTrue(run["checked"], "starting the project window is the default")
+        boxes = [c for c in flatten(page["controls"]) if c["class"].lower() == "button" and
+                 c["id"] != 1 and c["visible"]]
+        runs = [c for c in boxes if words["projects"] in c["text"]]
+        self.assertEqual(len(runs), 1, "no check box starts %s: %r"
+                         % (words["projects"], [c["text"] for c in boxes]))
+        self.assertTrue(runs[0]["checked"], "starting the project window is the default")
         self.probe_app("press", self.window, GO_ON)
         self.probe("gone", "--timeout", "30000", self.window)
         projects = self.probe("wait", "--no-msgbox", "--timeout", "30000", words["projects"])
@@ -127,14 +135,22 @@ class InstallerTest(gui_test.WindowTestCase):
             self.assertIn(program.encode("utf-16-le"), shortcuts[name], name)
 
     def page_with(self, button):
-        """The installer's window once its going-on button reads `button`, enabled."""
+        """The installer's window once its going-on button reads `button`, enabled, and the page
+        looks settled: NSIS labels the buttons before it makes the page's controls and gives
+        them their fonts, so the texts are read again for a moment until they name the button
+        and fit (the caller's checks then say what is wrong with the last look)."""
         def going_on(dump):
             return [c for c in flatten(dump["controls"]) if c["id"] == 1 and
                     c["class"].lower() == "button" and c["text"] == button and c["enabled"]]
+
+        def settled(dump):
+            texts = shown_texts(dump)
+            return (any(label(button) in c["text"] for c in texts) and
+                    all(c["text_height"] <= c["rect"]["height"] for c in texts))
         dump = poll(lambda: self.probe_app("dump", self.window),
                     going_on, timeout=PAGE_TIMEOUT)
         self.assertTrue(going_on(dump), "no page with %r (%s)" % (button, self.app.state()))
-        return dump
+        return poll(lambda: self.probe_app("dump", self.window), settled, timeout=SETTLING)
 
     def test_in_english(self):
         self.check_installation("en")
