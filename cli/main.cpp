@@ -145,14 +145,7 @@ int Main(int argc, char** argv) {
   if (args.all && folders.empty()) return cli::kRefused;
   const std::vector<tekora::Project> projects =
       cli::ProjectsToExport(args, folders, since, reporter);
-  const auto forbidden = tekora::ForbiddenOutputFolder(
-      outputFolder, folders, args.all ? std::vector<tekora::Project>{} : projects);
-  if (forbidden) {
-    const Message message =
-        forbidden->draftFolder ? Message::kOutputInDraftFolder : Message::kOutputIsProjectFolder;
-    return UsageError(tekora::Say(language, message, {outputFolder, forbidden->folder}), language);
-  }
-  return cli::ExportProjects(projects, args, outputFolder, reporter);
+  return cli::ExportProjects(projects, args, outputFolder, folders, reporter);
 }
 
 }  // namespace

@@ -79,14 +79,14 @@ const std::vector<MessageText> kCatalogue = {
     {M::kUnknownArgument, "unknown option: %s", "未知选项：%s"},
     {M::kOutputInDraftFolder,
      "the output folder \"%s\" is the draft folder \"%s\" or lies inside it, where a project's "
-     "file could replace one of the editor's; choose another with --output-dir",
-     "输出文件夹“%s”就是草稿文件夹“%s”或在它里面，项目的文件可能替换剪映自己的文件；请用 "
-     "--output-dir 选择别的文件夹"},
+     "file could replace one of the editor's; nothing was written: choose another output folder",
+     "输出文件夹“%s”就是草稿文件夹“%s”或在它里面，项目的文件可能替换剪映自己的文件；什么也没有"
+     "写：请选择别的输出文件夹"},
     {M::kOutputIsProjectFolder,
      "the output folder \"%s\" is the project folder \"%s\", where a project's file could "
-     "replace one of the editor's; choose another with --output-dir",
-     "输出文件夹“%s”就是项目文件夹“%s”，项目的文件可能替换剪映自己的文件；请用 --output-dir "
-     "选择别的文件夹"},
+     "replace one of the editor's; nothing was written: choose another output folder",
+     "输出文件夹“%s”就是项目文件夹“%s”，项目的文件可能替换剪映自己的文件；什么也没有写：请选择别的"
+     "输出文件夹"},
     {M::kSinceNotConvertible, "--since: '%s' is not a time this system can convert",
      "--since：这个系统无法换算时间“%s”"},
     {M::kMissingValue, "%s needs a value", "%s 需要一个值"},
