@@ -132,8 +132,9 @@ int ExportProjects(const std::vector<Project>& projects, const Arguments& args,
                          .append("\n"));
       });
   if (tally.forbidden) {
-    reporter.err(ProblemLine(ForbiddenOutputText(reporter.language, outputFolder, *tally.forbidden)) +
-                 reporter.Say(Message::kTryHelp) + "\n");
+    reporter.err(
+        ProblemLine(ForbiddenOutputText(reporter.language, outputFolder, *tally.forbidden)) +
+        reporter.Say(Message::kTryHelp) + "\n");
     return kUsage;
   }
   reporter.err(SummaryText(reporter.language, tally) + "\n");

@@ -227,9 +227,9 @@ std::vector<Project> ProjectsOf(const std::vector<std::string>& draftFolders, co
   return projects;
 }
 
-std::optional<ForbiddenOutput> ForbiddenOutputFolder(const std::string& outputFolder,
-                                                     const std::vector<std::string>& draftFolders,
-                                                     const std::vector<std::string>& projectFolders) {
+std::optional<ForbiddenOutput> ForbiddenOutputFolder(
+    const std::string& outputFolder, const std::vector<std::string>& draftFolders,
+    const std::vector<std::string>& projectFolders) {
   if (auto folder = EditorFolderHolding(outputFolder, draftFolders, true)) {
     return ForbiddenOutput{std::move(*folder), true};
   }

@@ -81,9 +81,9 @@ struct BatchSettings {
 
 // The editor's folder that `outputFolder` is, or lies inside (of the draft folders), by the
 // folders' identities, links resolved; nothing when it may be written into.
-std::optional<ForbiddenOutput> ForbiddenOutputFolder(const std::string& outputFolder,
-                                                     const std::vector<std::string>& draftFolders,
-                                                     const std::vector<std::string>& projectFolders);
+std::optional<ForbiddenOutput> ForbiddenOutputFolder(
+    const std::string& outputFolder, const std::vector<std::string>& draftFolders,
+    const std::vector<std::string>& projectFolders);
 
 // Told after each project: its place in the list, the project, what became of it.
 using ProjectReport =

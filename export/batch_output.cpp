@@ -83,8 +83,8 @@ BatchOutput::Placement BatchOutput::Publish(const std::string& temporary, const 
     throw;
   }
   Discard(temporary);
-  throw CreateError(PathOf(name), "Every name up to \"" + NumberedName(name, kMostCopies) +
-                                      "\" is taken");
+  throw CreateError(PathOf(name),
+                    "Every name up to \"" + NumberedName(name, kMostCopies) + "\" is taken");
 }
 
 void BatchOutput::Discard(const std::string& temporary) { platform::RemoveFile(temporary); }

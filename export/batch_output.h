@@ -48,8 +48,9 @@ class BatchOutput {
   };
   // Gives the finished temporary file the name `name`, or `name (2)`, `name (3)`, ... when a file
   // of this run has it (as two names that differ only in case do on Windows and macOS), or, with
-  // ExistingFiles::Number, anything at all. Never replaces the file `keep` (the project's draft). Throws EFCreateError when the system refuses
-  // (on Windows, a file another program holds open); the temporary file is then removed.
+  // ExistingFiles::Number, anything at all. Never replaces the file `keep` (the project's draft).
+  // Throws EFCreateError when the system refuses (on Windows, a file another program holds open);
+  // the temporary file is then removed.
   Placement Publish(const std::string& temporary, const std::string& name,
                     const std::optional<platform::FileIdentity>& keep);
 

@@ -33,9 +33,9 @@ std::string OutcomeText(Language language, const Project& project, const Project
   using Kind = ProjectOutcome::Kind;
   switch (outcome.kind) {
     case Kind::Exported: {
-      std::string text =
-          Say(language, outcome.captions == 1 ? Message::kCaptionWritten : Message::kCaptionsWritten,
-              {std::to_string(outcome.captions), outcome.file});
+      std::string text = Say(
+          language, outcome.captions == 1 ? Message::kCaptionWritten : Message::kCaptionsWritten,
+          {std::to_string(outcome.captions), outcome.file});
       if (outcome.segmentsLeftOut > 0) {
         text += Say(language, Message::kLeftOutAside, {std::to_string(outcome.segmentsLeftOut)});
       }
@@ -68,10 +68,10 @@ std::string SummaryText(Language language, const BatchTally& tally) {
 
 std::string ForbiddenOutputText(Language language, const std::string& outputFolder,
                                 const ForbiddenOutput& forbidden) {
-  return Say(language,
-             forbidden.draftFolder ? Message::kOutputInDraftFolder
-                                   : Message::kOutputIsProjectFolder,
-             {outputFolder, forbidden.folder});
+  return Say(
+      language,
+      forbidden.draftFolder ? Message::kOutputInDraftFolder : Message::kOutputIsProjectFolder,
+      {outputFolder, forbidden.folder});
 }
 
 }  // namespace tekora

@@ -56,7 +56,8 @@ TEST_F(BatchOutputTest, ANameOfThisRunTakesTheNextNumberWhateverTheChoice) {
   }
 }
 
-TEST_F(BatchOutputTest, AFileFromBeforeTheRunIsSkippedNumberedOrReplacedNeverTouchingItsOtherLinks) {
+TEST_F(BatchOutputTest,
+       AFileFromBeforeTheRunIsSkippedNumberedOrReplacedNeverTouchingItsOtherLinks) {
   const struct {
     ExistingFiles existing;
     Taken takenBefore;
@@ -195,8 +196,8 @@ Project ProjectIn(const fs::path& folder, const std::string& name) {
 TEST(ExportBatch, RefusesAnOutputFolderOfTheEditorsHoweverItIsWrittenAndWritesNothing) {
   testing::TempFolder drafts;
   const Project project = ProjectIn(drafts / "p", "draft_info");
-  const Project elsewhere = ProjectIn(drafts / ".." / (drafts.Path().filename().string() + "-x"),
-                                      "other");
+  const Project elsewhere =
+      ProjectIn(drafts / ".." / (drafts.Path().filename().string() + "-x"), "other");
   const std::string draftsFolder = testing::Utf8(drafts.Path());
   const struct {
     std::string output;  // the output folder, written otherwise than the folder it is
@@ -218,15 +219,15 @@ TEST(ExportBatch, RefusesAnOutputFolderOfTheEditorsHoweverItIsWrittenAndWritesNo
     settings.draftFolders = c.draftFolders;
     settings.projectFolders = c.shown;
     bool reported = false;
-    const BatchTally tally = ExportBatch(
-        {project}, settings, [&](std::size_t, const Project&, const ProjectOutcome&) {
-          reported = true;
-        });
+    const BatchTally tally =
+        ExportBatch({project}, settings,
+                    [&](std::size_t, const Project&, const ProjectOutcome&) { reported = true; });
     ASSERT_TRUE(tally.forbidden.has_value()) << c.output;
     EXPECT_EQ(tally.forbidden->draftFolder, c.draftFolder) << c.output;
     EXPECT_FALSE(reported);
     EXPECT_EQ(tally.Projects(), 0u);
-    for (const fs::path& folder : {drafts / "p", drafts / "p" / "sub", fs::path(elsewhere.folder)}) {
+    for (const fs::path& folder :
+         {drafts / "p", drafts / "p" / "sub", fs::path(elsewhere.folder)}) {
       EXPECT_FALSE(fs::exists(folder / "draft_info.json")) << c.output;
     }
     EXPECT_FALSE(fs::exists(drafts / "draft_info.json"));
@@ -247,8 +248,7 @@ TEST(ExportBatch, ASecondRunNumbersReplacesOrSkipsAsChosenAndSaysWhereItWrote) {
       {ExistingFiles::Number, ProjectOutcome::Kind::Exported, "项目 (2).srt",
        "1 caption → 项目 (2).srt"},
       {ExistingFiles::Skip, ProjectOutcome::Kind::Skipped, "项目.srt", "skipped: \""},
-      {ExistingFiles::Replace, ProjectOutcome::Kind::Exported, "项目.srt",
-       "1 caption → 项目.srt"},
+      {ExistingFiles::Replace, ProjectOutcome::Kind::Exported, "项目.srt", "1 caption → 项目.srt"},
   };
   for (const auto& run : runs) {
     BatchSettings settings;
