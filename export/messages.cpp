@@ -130,13 +130,14 @@ const std::vector<MessageText> kCatalogue = {
     {M::kFailedCount, ", %s failed", "，%s 个失败"},
 
     {M::kListHeading, "name\tlast change\tcaptions\tform\tfolder",
-     "名称\t最后修改\t字幕\t格式\t文件夹"},
-    {M::kFormBracketed, "bracketed", "方括号"},
-    {M::kFormMarkup, "markup", "标记"},
-    {M::kFormJson, "json", "JSON"},
-    {M::kFormPlain, "plain", "纯文本"},
-    {M::kFormMixed, "mixed", "混合"},
-    {M::kFormNone, "none", "无"},
+     "名称\t最后修改\t字幕\t字幕形式\t文件夹"},
+    // The forms as the editors' users know them: by the versions that write them.
+    {M::kFormBracketed, "early JianYing, bracketed", "早期剪映方括号字幕"},
+    {M::kFormMarkup, "JianYing 3.x", "剪映 3.x 字幕"},
+    {M::kFormJson, "JianYing 5+ / CapCut", "剪映 5 及以后 / CapCut 字幕"},
+    {M::kFormPlain, "plain text (JianYing for Mac)", "纯文本（Mac 版剪映）"},
+    {M::kFormMixed, "mixed forms", "多种形式混合"},
+    {M::kFormNone, "no captions", "没有字幕"},
     {M::kFormEncrypted, "encrypted", "已加密"},
     {M::kFormUnreadable, "unreadable", "无法读取"},
 
