@@ -52,7 +52,7 @@ constexpr Text kColumnTexts[kColumns] = {Text::kColumnName,     Text::kColumnCha
                                          Text::kColumnCaptions, Text::kColumnForm,
                                          Text::kColumnFolder,   Text::kColumnResult};
 // At 96 DPI; the result's is its least: it takes the width the others leave.
-constexpr int kColumnWidths[kColumns] = {170, 112, 64, 180, 170, 160};
+constexpr int kColumnWidths[kColumns] = {170, 112, 64, 180, 170, 120};
 static_assert(kResult == kColumns - 1, "the result column is the last, which takes the rest");
 
 constexpr wchar_t kOptionsKey[] = L"Software\\Tekora";

@@ -34,7 +34,9 @@ TITLES = {"en": "Tekora Projects", "zh": "Tekora 项目"}
 LOCALES = {"en": "en_US.UTF-8", "zh": "zh_CN.UTF-8"}
 # Control IDs of the window (projects_window.cpp).
 EXPLANATION_ID, EXPORT_ID, CANCEL_ID, STATUS_ID = 104, 110, 111, 114
-REPLACE_ID, REFRESH_ID = 116, 117
+OUTPUT_ID, CHOOSE_ID, REPLACE_ID, REFRESH_ID = 108, 109, 116, 117
+# The output folder's picker: the system's item dialog, its name box.
+CHOOSE_TITLE, NAME_BOX_ID = "Choose the output folder", 1152
 NAME, CHANGED, CAPTIONS, FORM, FOLDER, RESULT = range(6)
 WAITING = "…"
 PROJECT = "8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B"  # the fixture's 我的项目, three captions
@@ -320,6 +322,28 @@ class OutputRefusalTest(ProjectWindowTestCase):
                     self.app = None
 
 
+    def test_editor_folders_refused_when_chosen(self):
+        external = self.project_copy("外部项目")
+        drafts, project = self.wine.host_path(self.drafts), self.wine.host_path(external)
+        self.probe.set_value(HISTORY_KEY, DRAFT_VALUE, "REG_SZ",
+                             sz(forward_slashes(drafts) + "/"))
+        self.open_projects(args=[project])
+        self.surveyed_rows()
+        shown = self.control(OUTPUT_ID)["text"]
+        for chosen, words in ((drafts + "\\" + PROJECT, "is the draft folder"),
+                              (project, "is the project folder")):
+            with self.subTest(chosen=chosen):
+                self.probe_app("click", "--no-msgbox", self.title, "#%d" % CHOOSE_ID)
+                self.probe("settext", CHOOSE_TITLE, "#%d" % NAME_BOX_ID, chosen)
+                self.probe("press", CHOOSE_TITLE, "Open")
+                box = self.probe_app("text", "--msgbox", self.title)
+                [text] = box["texts"]
+                self.assertIn(chosen, text)
+                self.assertIn(words, text)
+                self.probe("press", "--msgbox", self.title, "OK")
+                self.assertEqual(self.control(OUTPUT_ID)["text"], shown, "not taken")
+
+
 class ExportAgainTest(ProjectWindowTestCase):
     """A second export into the same folder: numbered files, or the box that replaces them."""
 
@@ -422,12 +446,15 @@ class ResultTest(ProjectWindowTestCase):
         if SCREENSHOTS:
             self.screenshot("projects-long-result-%s.png" % self.language)
         rect = self.probe("dump", "--no-msgbox", self.title)["window"]["rect"]
+        inside = self.listing()["client_width"]
         widths = []
-        for width in (rect["width"], rect["width"] + 240):
-            self.probe_app("resize", self.title, str(width), str(rect["height"]))
-            listing = poll(self.listing, lambda l: sum(l["widths"]) == l["client_width"],
-                           timeout=5)
-            self.assertEqual(sum(listing["widths"]), listing["client_width"], width)
+        for wider in (0, 240):
+            self.probe_app("resize", self.title, str(rect["width"] + wider), str(rect["height"]))
+            # The window may take its new size after the probe has asked for it.
+            listing = poll(self.listing, lambda l: l["client_width"] == inside + wider and
+                           sum(l["widths"]) == l["client_width"], timeout=5)
+            self.assertEqual(listing["client_width"], inside + wider)
+            self.assertEqual(sum(listing["widths"]), listing["client_width"], wider)
             widths.append(listing["widths"])
         self.assertEqual(widths[1][:RESULT], widths[0][:RESULT], "only the result widens")
         self.assertEqual(widths[1][RESULT] - widths[0][RESULT], 240)
@@ -499,9 +526,11 @@ class KeyboardTest(ProjectWindowTestCase):
 
 
 class CancelTest(ProjectWindowTestCase):
-    """Cancel during an export: the run stops between projects, and every file there is whole."""
+    """Cancel during an export: the run stops between projects, and every file there is whole.
+    Closing while the drafts are read: the reading stops, and the program ends at once."""
 
-    def test_cancel_leaves_only_whole_files(self):
+    def big_projects(self):
+        """Twelve projects of a large draft in the draft folder; the draft."""
         big = self.scratch / "big.json"
         subprocess.run([sys.executable, str(ROOT / "bench" / "gen_draft.py"), "--texts", "20000",
                         "--size-mb", "24", "--seed", "3", "-o", str(big)], check=True,
@@ -511,6 +540,19 @@ class CancelTest(ProjectWindowTestCase):
             project = self.drafts / ("project-%02d" % i)
             project.mkdir(parents=True)
             os.link(big, project / "draft_content.json")
+        return big
+
+    def test_closing_while_the_drafts_are_read(self):
+        self.big_projects()
+        self.open_projects()
+        self.assertIn(WAITING, [r["cells"][CAPTIONS] for r in self.rows()], "still reading")
+        closed = time.monotonic()
+        self.probe("close", "--no-msgbox", self.title)
+        self.assertEqual(self.app.process.wait(30), 0, self.app.state())
+        self.assertLess(time.monotonic() - closed, 10)
+
+    def test_cancel_leaves_only_whole_files(self):
+        big = self.big_projects()
         self.probe.set_value(OPTIONS_KEY, "ProjectsFormat", "REG_SZ", sz("srt"))
         self.probe.set_value(OPTIONS_KEY, "ProjectsOutputFolder", "REG_SZ",
                              sz(self.wine.host_path(self.output)))
