@@ -37,6 +37,8 @@ class DraftDocument {
 
   // After Load gave Object: NoTexts or Texts.
   DraftShape Shape() const noexcept { return shape_; }
+  // After Load gave Object: the draft's own name, empty when it has none.
+  const std::string& Name() const noexcept { return json_.Name(); }
   // After Load gave NotJson: whether the text looks like a draft the editor encrypted.
   bool LooksEncrypted() const noexcept { return encrypted_; }
   // Once the draft was opened: which file it is, so that nothing is ever written over it.

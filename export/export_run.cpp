@@ -281,6 +281,7 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
   }
 
   log(msg::kParsing);
+  result.draftName = draft.Name();
   const bool noTexts = draft.Shape() == DraftShape::NoTexts;
   if (options.FollowsTimeline() && !noTexts) result.textTracks = NumberedTextTracks(*timeline);
   // Shaped before any file is made: a draft the steps refuse leaves none.

@@ -73,6 +73,7 @@ struct ExportResult {
   std::string outputFile;    // the file written: the target's, or its numbered form
   bool encrypted = false;    // Refused, and the draft looks like one the editor encrypted
   std::size_t captions = 0;  // captions written (a classic run's empty lines are not)
+  std::string draftName;     // the draft's own `name`, when it has one (the editor leaves it empty)
   // A classic run that wrote only empty lines from a draft whose captions are in a later
   // editor's form: how many the auto rule reads.
   std::optional<std::size_t> captionsInOtherForm;
