@@ -206,9 +206,15 @@ std::optional<std::vector<std::uint32_t>> TrackList(std::string_view text) {
   return numbers;
 }
 
+// An option as a problem names it.
+std::string Shown(const OptionNames& shown, std::string_view option) {
+  const auto found = shown.find(option);
+  return found == shown.end() ? std::string(option) : found->second;
+}
+
 // The shaping options' values, checked; what is wrong with them, or nothing.
 std::string ReadShaping(const CLI::App& app, const Names& names, Arguments& parsed,
-                        Language language) {
+                        Language language, const OptionNames& shown) {
   CueShaping& shaping = parsed.shaping;
   if (app.count("--tracks") > 0) {
     const auto numbers = TrackList(names.tracks);
@@ -230,16 +236,19 @@ std::string ReadShaping(const CLI::App& app, const Names& names, Arguments& pars
     const std::optional<std::uint32_t> value = Count(count.given, count.least);
     if (!value) {
       return Say(language, Message::kNotACount,
-                 {count.option, count.given, std::to_string(count.least)});
+                 {Shown(shown, count.option), count.given, std::to_string(count.least)});
     }
     count.keep(*value);
   }
   if (app.count("--offset") > 0) {
     shaping.offset = ParseTimeOffset(names.offset);
-    if (!shaping.offset) return Say(language, Message::kNotATimeOffset, {names.offset});
+    if (!shaping.offset) {
+      return Say(language, Message::kNotATimeOffset, {Shown(shown, "--offset"), names.offset});
+    }
   }
   if (app.count("--max-lines") > 0 && app.count("--max-chars") == 0) {
-    return Say(language, Message::kNeedsOption, {"--max-lines", "--max-chars"});
+    return Say(language, Message::kNeedsOption,
+               {Shown(shown, "--max-lines"), Shown(shown, "--max-chars")});
   }
   if (shaping.splitTracks && !parsed.IsSingleRun()) {
     return Say(language, Message::kTakesOneDraft, {"--split-tracks"});
@@ -295,7 +304,8 @@ ExportOptions Arguments::Options() const {
   return options;
 }
 
-Arguments ParseArguments(const std::vector<std::string>& args, Language language) {
+Arguments ParseArguments(const std::vector<std::string>& args, Language language,
+                         const OptionNames& shown) {
   Arguments parsed;
   Names names;
   CLI::App app{"", "tekora-export"};
@@ -333,7 +343,8 @@ Arguments ParseArguments(const std::vector<std::string>& args, Language language
   }
   parsed.format = FormatsByName().at(names.format);
   if (!names.captions.empty()) parsed.captions = kRules.at(names.captions);
-  if (const std::string problem = ReadShaping(app, names, parsed, language); !problem.empty()) {
+  if (const std::string problem = ReadShaping(app, names, parsed, language, shown);
+      !problem.empty()) {
     outcome.problem = problem;
     return outcome;
   }

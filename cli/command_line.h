@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,9 +42,13 @@ struct Arguments {
   bool IsSingleRun() const { return !all && drafts.size() == 1; }
 };
 
+// How a problem names an option: by the option itself, unless a front end that shows its own
+// names for them (the web page's settings) gives them here.
+using OptionNames = std::map<std::string, std::string, std::less<>>;
+
 // `args` excludes the program name.
 Arguments ParseArguments(const std::vector<std::string>& args,
-                         Language language = Language::English);
+                         Language language = Language::English, const OptionNames& names = {});
 
 // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM", local time.
 std::optional<platform::LocalTime> ParseLocalTime(std::string_view text);

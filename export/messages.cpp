@@ -97,9 +97,9 @@ const std::vector<MessageText> kCatalogue = {
      "%s does not apply to --captions classic, which writes the window's file as it is",
      "%s 不能用于 --captions classic，它原样写出窗口程序的文件"},
     {M::kNotATimeOffset,
-     "--offset: '%s' is not a time (HH:MM:SS:FF, a number of seconds such as 3600s, or of "
+     "%s: '%s' is not a time (HH:MM:SS:FF, a number of seconds such as 3600s, or of "
      "milliseconds such as -500ms)",
-     "--offset：“%s”不是时间（HH:MM:SS:FF，或秒数如 3600s，或毫秒数如 -500ms）"},
+     "%s：“%s”不是时间（HH:MM:SS:FF，或秒数如 3600s，或毫秒数如 -500ms）"},
     {M::kNotATrackList, "--tracks: '%s' is not a list of track numbers from 1 (e.g. 1,3)",
      "--tracks：“%s”不是从 1 起的轨道编号列表（例：1,3）"},
     {M::kBomNotForFormat, "--bom does not apply to --format %s", "--bom 不能用于 --format %s"},

@@ -147,6 +147,30 @@ TEST(ParseArguments, TakesTheNamedValues) {
   EXPECT_TRUE(ParseArguments({"d"}).IsSingleRun());
 }
 
+// A front end that shows its own names for the options (the web page's settings) has its
+// values' problems worded with them; the command line's flags stay for the rest.
+TEST(ParseArguments, ProblemsNameTheOptionsAsTheFrontEndShowsThem) {
+  const OptionNames shown = {{"--max-chars", "每行最多字数"},
+                             {"--max-lines", "每条最多行数"},
+                             {"--offset", "Time offset"}};
+  const struct {
+    std::vector<std::string> args;
+    Language language;
+    std::string problem;
+  } cases[] = {
+      {{"--max-chars", "0", "d"}, Language::Chinese, "每行最多字数：“0”不是从 1 起的整数"},
+      {{"--offset", "abc", "d"}, Language::English, "Time offset: 'abc' is not a time"},
+      {{"--max-lines", "2", "d"}, Language::Chinese, "每条最多行数 只能和 每行最多字数 一起用"},
+      {{"--min-gap", "x", "d"}, Language::English, "--min-gap: 'x' is not a whole number"},
+  };
+  for (const auto& [args, language, problem] : cases) {
+    const Arguments parsed = ParseArguments(args, language, shown);
+    EXPECT_EQ(parsed.action, Action::UsageError);
+    EXPECT_EQ(parsed.problem.substr(0, problem.size()), problem) << parsed.problem;
+    EXPECT_EQ(ParseArguments(args, language).problem.rfind(args.front(), 0), 0u);
+  }
+}
+
 TEST(ParseLocalTime, DatesAndMinutes) {
   const std::pair<std::string, bool> cases[] = {
       {"2026-12-01", true},  {"2026-12-01 18:30", true}, {"2026-12-01T00:00", true},
