@@ -101,6 +101,17 @@ struct Report {
   }
 };
 
+// The page's names for the options it sets, one "option<TAB>name" a line: its problems name the
+// settings as the page shows them.
+tekora::cli::OptionNames SettingNames(std::string_view lines) {
+  tekora::cli::OptionNames names;
+  for (const std::string& line : Lines(lines)) {
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos) names.emplace(line.substr(0, tab), line.substr(tab + 1));
+  }
+  return names;
+}
+
 // The options a page can give: those of one draft's run whose file comes back to it.
 std::string RefusedForThePage(const tekora::cli::Arguments& args, Language language) {
   if (args.action == tekora::cli::Arguments::Action::UsageError) return args.problem;
@@ -111,10 +122,21 @@ std::string RefusedForThePage(const tekora::cli::Arguments& args, Language langu
   return {};
 }
 
+std::string_view MarkName(tekora::ByteOrderMark mark) {
+  switch (mark) {
+    case tekora::ByteOrderMark::Never: return "never";
+    case tekora::ByteOrderMark::OnRequest: return "optional";
+    case tekora::ByteOrderMark::Always: break;
+  }
+  return "always";
+}
+
+// As the command line's exit status and a batch count it (KindOf, in batch.h, which the module
+// does without): a draft without texts is refused.
 std::string StatusOf(tekora::ExportOutcome outcome) {
   switch (outcome) {
-    case tekora::ExportOutcome::Exported:
-    case tekora::ExportOutcome::NoTexts: return "exported";
+    case tekora::ExportOutcome::Exported: return "exported";
+    case tekora::ExportOutcome::NoTexts:
     case tekora::ExportOutcome::Refused: return "refused";
     case tekora::ExportOutcome::Failed: break;
   }
@@ -122,12 +144,13 @@ std::string StatusOf(tekora::ExportOutcome outcome) {
 }
 
 void Export(const std::string& path, const std::string& options, Language language,
-            const std::string& fallbackName, WebResult& out) {
+            const std::string& fallbackName, const std::string& settingNames, WebResult& out) {
   Report report;
   report.fileName = tekora::SafeFileName(fallbackName);
   std::vector<std::string> arguments = Lines(options);
   arguments.push_back(path);
-  const tekora::cli::Arguments args = tekora::cli::ParseArguments(arguments, language);
+  const tekora::cli::Arguments args =
+      tekora::cli::ParseArguments(arguments, language, SettingNames(settingNames));
   if (const std::string refused = RefusedForThePage(args, language); !refused.empty()) {
     report.status = "usage";
     report.notes.push_back({true, refused});
@@ -162,6 +185,10 @@ void Export(const std::string& path, const std::string& options, Language langua
       draft, exportOptions, target, [&](std::string_view line) { report.log.emplace_back(line); });
   report.result = &result;
   report.status = StatusOf(result.outcome);
+  // A draft chosen alone: its project is not known, but the draft may name itself.
+  if (project.folder.empty() && !result.draftName.empty()) {
+    report.fileName = tekora::SafeFileName(result.draftName);
+  }
   // After what finding the project's draft said (a timeline that is not there, ...).
   for (tekora::ResultNote& note : tekora::NotesOf(result, exportOptions, language)) {
     report.notes.push_back(std::move(note));
@@ -169,10 +196,7 @@ void Export(const std::string& path, const std::string& options, Language langua
   if (result.outcome == tekora::ExportOutcome::Failed) {
     report.notes.push_back({true, result.errorLine});
   }
-  if (result.outcome != tekora::ExportOutcome::Exported &&
-      result.outcome != tekora::ExportOutcome::NoTexts) {
-    out.file.clear();
-  }
+  if (report.status != "exported") out.file.clear();
   out.report = report.Json();
 }
 
@@ -217,15 +241,16 @@ EMSCRIPTEN_KEEPALIVE void tekora_release(WebResult* result) {
   std::unique_ptr<WebResult> owned(result);
 }
 
-// `fallbackName`: the file's name (without extension) when the draft is not in a project folder,
-// which names it otherwise. Never throws: whatever goes wrong is the report's "failed" with its
-// reason (running out of memory most of all, which a browser's tab does long before a computer
-// does).
+// `fallbackName`: the file's name (without extension) when the draft is neither in a project
+// folder nor names itself. `settingNames`: see SettingNames. Never throws: whatever goes wrong is
+// the report's "failed" with its reason (running out of memory most of all, which a browser's tab
+// does long before a computer does).
 EMSCRIPTEN_KEEPALIVE WebResult* tekora_export(const char* path, const char* options,
-                                              const char* language, const char* fallbackName) {
+                                              const char* language, const char* fallbackName,
+                                              const char* settingNames) {
   auto out = std::make_unique<WebResult>();
   try {
-    Export(path, options, LanguageNamed(language), fallbackName, *out);
+    Export(path, options, LanguageNamed(language), fallbackName, settingNames, *out);
   } catch (...) {
     out->file.clear();
     Report failed;
@@ -241,8 +266,9 @@ EMSCRIPTEN_KEEPALIVE WebResult* tekora_export(const char* path, const char* opti
   return out.release();
 }
 
-// The formats table as JSON, in the table's order, its help in `language`. The text stays valid
-// until the next call.
+// The formats table as JSON, in the table's order, its help in `language`, and whether a file of
+// the format begins with a byte-order mark ("never", "optional": on request, or "always"). The
+// text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* tekora_formats(const char* language) {
   static std::string formats;
   const Language chosen = LanguageNamed(language);
@@ -250,7 +276,8 @@ EMSCRIPTEN_KEEPALIVE const char* tekora_formats(const char* language) {
   list.BeginArray();
   for (const tekora::FormatRow& row : tekora::Formats()) {
     list.BeginObject().Key("name").Text(row.name).Key("extension").Text(row.extension);
-    list.Key("timed").Bool(row.timed).Key("help").Text(row.help.In(chosen)).EndObject();
+    list.Key("timed").Bool(row.timed).Key("help").Text(row.help.In(chosen));
+    list.Key("byteOrderMark").Text(MarkName(row.byteOrderMark)).EndObject();
   }
   formats = list.EndArray().Take();
   return formats.c_str();
@@ -266,7 +293,7 @@ EMSCRIPTEN_KEEPALIVE void tekora_warm_up() {
   std::ofstream(path, std::ios::binary) << WarmUpDraft();
   for (const char* options : {"--format\nsrt", "--format\nass", "--captions\nclassic",
                               "--format\nsrt\n--pair-tracks\n--max-chars\n20\n--min-gap\n2"}) {
-    tekora_release(tekora_export(path.c_str(), options, "en", "warm-up"));
+    tekora_release(tekora_export(path.c_str(), options, "en", "warm-up", ""));
   }
   std::filesystem::remove_all("/tekora-warm-up");
 }
