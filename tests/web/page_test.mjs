@@ -297,9 +297,12 @@ function expectedNames(drafts, extension) {
 
 async function compareRun(page, downloader, drafts, args, extension, shown) {
   assert(shown.length === drafts.length, `${shown.length} results for ${drafts.length} drafts`);
-  const names = expectedNames(drafts, extension);
+  const outputs = drafts.map((draft) => commandLineOutput(draft, args));
+  // Only the files offered take names.
+  const names = expectedNames(drafts.filter((draft, n) => outputs[n].status === 0), extension);
+  let named = 0;
   for (const [n, draft] of drafts.entries()) {
-    const expected = commandLineOutput(draft, args);
+    const expected = outputs[n];
     const what = `${path.relative(scratch, draft)} ${args.join(' ')}`;
     if (expected.status !== 0) {
       assert(shown[n].status !== 'exported',
@@ -307,8 +310,9 @@ async function compareRun(page, downloader, drafts, args, extension, shown) {
       continue;
     }
     assert(shown[n].status === 'exported', `${what}: ${shown[n].status} ${JSON.stringify(shown[n].notes)}`);
-    const file = await downloader.take(page, 'li[data-result] .result-download', n);
-    assert(file.name === names[n], `${what}: download named ${file.name}, not ${names[n]}`);
+    const file = await downloader.take(page, 'li[data-result] .result-download', named);
+    const name = names[named++];
+    assert(file.name === name, `${what}: download named ${file.name}, not ${name}`);
     sameBytes(file.bytes, expected.stdout, what);
   }
   return shown.length;
@@ -330,12 +334,9 @@ function unzipListing(zipPath) {
 // read alike by Python's zipfile (UTF-8, not cp437), Debian's unzip, and the readers of Info-ZIP's
 // Unicode path field; unzipped on Linux they are plain readable files.
 async function zipOfShown(page, downloader) {
-  const shown = await shownResults(page);
   const singles = [];
-  for (const n of shown.keys()) {
-    if (shown[n].status === 'exported') {
-      singles.push(await downloader.take(page, 'li[data-result] .result-download', n));
-    }
+  for (const n of (await page.$$('li[data-result] .result-download')).keys()) {
+    singles.push(await downloader.take(page, 'li[data-result] .result-download', n));
   }
   const zip = await downloader.take(page, '#download-all');
   const zipPath = path.join(scratch, 'all.zip');
@@ -726,11 +727,14 @@ async function downloadNames(browser, pageUrl, seen, downloader) {
   fs.mkdirSync(path.dirname(named), {recursive: true});
   fs.writeFileSync(named, JSON.stringify({...JSON.parse(fs.readFileSync(sample, 'utf8')),
                                           name: '旅行 Vlog'}));
+  const refused = path.join(scratch, 'not-json', 'draft_content.json');
+  fs.mkdirSync(path.dirname(refused), {recursive: true});
+  fs.writeFileSync(refused, 'not JSON');
   const cases = [
     {name: 'a draft that names itself', input: '#file-input', paths: [named],
      names: ['旅行 Vlog.srt']},
-    {name: "the editor's draft named nowhere", input: '#file-input', paths: [sample, named],
-     names: [`${DATED}.srt`, '旅行 Vlog.srt']},
+    {name: "the editor's draft named nowhere, after one refused", input: '#file-input',
+     paths: [refused, sample, named], names: [`${DATED}.srt`, '旅行 Vlog.srt']},
     {name: 'a project folder', input: '#folder-input',
      paths: [path.join(FIXTURES, '8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B')],
      names: [`${expectedProjectName(path.join(FIXTURES, '8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B'))}.srt`]},
@@ -740,9 +744,10 @@ async function downloadNames(browser, pageUrl, seen, downloader) {
       const page = await openPage(browser, pageUrl, 'en', seen);
       try {
         await setFormat(page, 'srt');
-        const shown = await exportedAfter(page, () => upload(page, input, ...paths));
+        await exportedAfter(page, () => upload(page, input, ...paths));
         const got = [];
-        for (const n of shown.keys()) {
+        const links = await page.$$('li[data-result] .result-download');
+        for (const n of links.keys()) {
           got.push((await downloader.take(page, 'li[data-result] .result-download', n)).name);
         }
         assert(JSON.stringify(got) === JSON.stringify(names), `downloads ${JSON.stringify(got)}`);

@@ -354,7 +354,10 @@ async function runAll() {
       const result = await exportOne(draft, args, (stage) =>
           showProgress(index, drafts.length, draft, stage));
       if (token !== runToken) break;
-      result.fileName = uniqueName(downloadBase(result, draft), result.extension, names);
+      // Only the files offered take names.
+      if (result.bytes) {
+        result.fileName = uniqueName(downloadBase(result, draft), result.extension, names);
+      }
       results.push(result);
       showResult(result);
     }
