@@ -292,11 +292,13 @@ ExportOptions Arguments::Options() const {
   options.captions = captions.value_or(CaptionRule::Auto);
   options.shaping = shaping;
   options.byteOrderMark = byteOrderMark;
+  options.language = language;
   return options;
 }
 
 Arguments ParseArguments(const std::vector<std::string>& args, Language language) {
   Arguments parsed;
+  parsed.language = language;
   Names names;
   CLI::App app{"", "tekora-export"};
   Describe(app, parsed, names, language);

@@ -28,11 +28,12 @@ struct Arguments {
   std::optional<std::string> outputDir;      // --output-dir, when given
   std::optional<CaptionRule> captions;       // --captions, when given
   OutputFormat format = OutputFormat::Txt;
-  CueShaping shaping;             // --pair-tracks, --tracks, ..., --snap
-  bool byteOrderMark = false;     // --bom
-  bool toStandardOutput = false;  // --stdout
-  bool showVersion = false;       // --version
-  std::string problem;            // UsageError: what is wrong, for the message
+  CueShaping shaping;                     // --pair-tracks, --tracks, ..., --snap
+  bool byteOrderMark = false;             // --bom
+  bool toStandardOutput = false;          // --stdout
+  bool showVersion = false;               // --version
+  std::string problem;                    // UsageError: what is wrong, for the message
+  Language language = Language::English;  // the user's, for the run's log lines
 
   // --captions, or its default: auto, every editor's form.
   ExportOptions Options() const;

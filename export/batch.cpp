@@ -37,13 +37,16 @@ std::string FolderOf(const Project& project) {
 }
 
 ProjectOutcome Unexported(const ExportResult& result, const std::string& lastLine) {
-  if (result.outcome == ExportOutcome::NoTexts) {
+  if (result.outcome == ExportOutcome::NoTexts && !result.refusal) {
     return Refused(ProjectOutcome::Refusal::NoTexts, {});
   }
   ProjectOutcome outcome = Refused(ProjectOutcome::Refusal::Draft, lastLine);
   outcome.reason = result.refusal;
   outcome.kind = KindOf(result);
-  if (outcome.kind == ProjectOutcome::Kind::Failed) outcome.detail = result.errorLine;
+  if (outcome.kind == ProjectOutcome::Kind::Failed) {
+    outcome.detail = result.errorLine;
+    outcome.reason = result.failure;
+  }
   return outcome;
 }
 

@@ -60,6 +60,55 @@ const std::vector<MessageText> kCatalogue = {
     {M::kMoreTextTracks, "and %s more text track(s)", "另有 %s 条文字轨道"},
     {M::kUnusableFps, "the draft's frame rate (fps %s) is not usable; frames are counted at 30 fps",
      "草稿的帧率（fps %s）不可用；按每秒 30 帧计算"},
+    {M::kDraftMissing, "\"%s\" does not exist", "“%s”不存在"},
+    {M::kDraftTooLarge,
+     "\"%s\" is too large to be an editor's draft (%s bytes; drafts are under 2 GiB)",
+     "“%s”太大，不可能是剪映的草稿（%s 字节；草稿都小于 2 GiB）"},
+    {M::kDraftNotText,
+     "\"%s\" is not UTF-8 text, so it is not an editor's draft (choose its draft_content.json "
+     "or draft_info.json)",
+     "“%s”不是 UTF-8 文本，所以不是剪映的草稿（请选择项目的 draft_content.json 或 "
+     "draft_info.json）"},
+    {M::kDraftNotJson,
+     "\"%s\" is not JSON, so it is not an editor's draft (choose its draft_content.json or "
+     "draft_info.json)",
+     "“%s”不是 JSON，所以不是剪映的草稿（请选择项目的 draft_content.json 或 draft_info.json）"},
+    {M::kNotADraft,
+     "\"%s\" is JSON but not an editor's draft: it has no text materials (materials.texts)",
+     "“%s”是 JSON，但不是剪映的草稿：它没有文字素材（materials.texts）"},
+    {M::kDraftEncrypted, "\"%s\" is encrypted", "“%s”已加密"},
+    {M::kCannotCreate, "cannot create \"%s\": %s", "无法创建“%s”：%s"},
+    {M::kCannotWrite, "cannot write \"%s\": %s", "无法写入“%s”：%s"},
+    {M::kOutOfMemory, "not enough memory to export \"%s\"", "内存不足，无法导出“%s”"},
+    {M::kStandardOutputRefused, "standard output did not take the captions: %s",
+     "标准输出没有接收字幕：%s"},
+    {M::kReasonNotFound, "it or its folder does not exist", "它或它所在的文件夹不存在"},
+    {M::kReasonDenied, "permission denied", "没有权限"},
+    {M::kReasonDiskFull, "the disk is full", "磁盘已满"},
+    {M::kReasonReadOnly, "the disk is read-only", "磁盘是只读的"},
+    {M::kReasonIsFolder, "it is a folder", "它是一个文件夹"},
+    {M::kReasonNameTooLong, "the name is too long", "名称太长"},
+    {M::kReasonFileTooLarge, "the file would be larger than this disk or system allows",
+     "文件会超过这个磁盘或系统允许的大小"},
+    {M::kReasonIsLink, "it is a link, and links are never followed", "它是链接，不会跟随链接"},
+    {M::kReasonNotAFile, "it is not a regular file", "它不是普通文件"},
+    {M::kReasonInUse, "another program is writing it", "另一个程序正在写入它"},
+    {M::kReasonIsTheDraft, "it is the draft itself", "它就是草稿本身"},
+    {M::kReasonNamesTaken, "every name up to \"%s\" is taken", "直到“%s”的名称都已被占用"},
+    {M::kReasonNothingStored, "the system stored nothing", "系统什么也没有存下"},
+    {M::kReasonEndedEarly,
+     "it ended sooner than its size said (another program may be changing it)",
+     "文件比它的大小所说的提前结束（可能有别的程序正在修改它）"},
+    {M::kReasonSystem, "%s", "%s"},
+    {M::kLogEncoding, "Encoding: %s", "检测到的文件编码是：%s"},
+    {M::kLogDraftMissing, "The file does not exist; choose a draft first",
+     "文件不存在，请先选择字幕文件"},
+    {M::kLogDraftNotOpened, "Cannot open the file.", "无法打开文件。"},
+    {M::kLogNotJson, "Cannot read the file as JSON.", "无法解析JSON文件。"},
+    {M::kLogNotJsonObject, "The JSON data is not an object.", "JSON数据格式不正确。"},
+    {M::kLogParsing, "Reading the draft...", "开始解析文件..."},
+    {M::kLogParsed, "Read the draft.", "解读文件成功！"},
+    {M::kLogOutputIn, "Written to %s", "输出文件在%s"},
 
     {M::kTryHelp, "Try 'tekora-export --help' for more information.",
      "运行 'tekora-export --help' 查看用法。"},
@@ -343,7 +392,11 @@ std::string Say(Language language, Message message,
 }
 
 std::string Note::In(Language language) const {
-  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  std::vector<std::string> said;
+  said.reserve(then.size());
+  for (const Note& note : then) said.push_back(note.In(language));
+  std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  views.insert(views.end(), said.begin(), said.end());
   return Filled(Pattern(language, message), views);
 }
 
