@@ -680,7 +680,15 @@ class LanguageTest(CliCase):
     def test_help_errors_and_notes_follow_the_locale(self):
         encrypted = self.drafts.write("draft_content.json", "U2FsdGVkX1+kKzM0YWFhYWFhYWFhYWFhYWFhYWFhYWE=")
         classic = self.drafts.write("classic.json", TimedFormatsTest.DRAFT)
+        package = self.drafts.write("package.json", '{"name":"tool","version":"1.0.0","dependencies":{}}')
+        binary = self.drafts.write("binary.json", b'{"a":"\xff\xfe"}')
         cases = (
+            (("--output-dir", host(self.out.path), host(package)), "err",
+             f"“{host(package)}”是 JSON，但不是剪映的草稿", f'"{host(package)}" is JSON but not an editor\'s draft'),
+            (("--output-dir", host(self.out.path), host(binary)), "err",
+             f"“{host(binary)}”不是 UTF-8 文本", f'"{host(binary)}" is not UTF-8 text'),
+            (("--format", "srt", "--output-dir", host(self.out.path), host(self.drafts.path / "missing.json")), "err",
+             f"“{host(self.drafts.path / 'missing.json')}”不存在", "does not exist"),
             (("--help",), "out", "用法: tekora-export", "Usage: tekora-export"),
             (("--bogus", "d.json"), "err", "未知选项：--bogus\n运行 'tekora-export --help' 查看用法。",
              "unknown option: --bogus\nTry 'tekora-export --help' for more information."),
@@ -697,9 +705,14 @@ class LanguageTest(CliCase):
                     text = out if stream == "out" else err
                     self.assertIn(expected, text)
                     self.assertNotIn(other, text)
+                    self.assertNotIn("Error:", err)  # no class names of the classic run's errors
+                    if locale.startswith("zh") and "classic" not in args:
+                        self.assertIsNone(re.search(r"[A-Za-z]{4,}", re.sub(r'“[^”]*”|--\S+|[\w.-]+\.json|JSON|UTF-8|[Tt]ekora(-export)?|materials\.texts', "", err)), err)
+                    if code != 0:
+                        self.assertEqual(self.out.outputs(), [])
                     if "classic" in args:  # the window's own log lines stay as they are
                         self.assertIn(ENCODING_UTF8, out)
-                    elif "--output-dir" in args:  # any other run's are in the user's language
+                    elif "--output-dir" in args and "missing.json" not in args[-1]:  # any other run's: the user's language
                         self.assertIn("检测到的文件编码是：" if locale.startswith("zh") else LOG_ENCODING, out)
 
 
