@@ -15,6 +15,18 @@ namespace tekora::cli {
 
 enum ExitStatus { kExported = 0, kRefused = 1, kUsage = 2, kUnexpected = 3 };
 
+// What each exit status means, as the help lists them.
+struct ExitStatusMeaning {
+  ExitStatus status;
+  Message meaning;
+};
+inline constexpr ExitStatusMeaning kExitStatuses[] = {
+    {kExported, Message::kExitExported},
+    {kRefused, Message::kExitRefused},
+    {kUsage, Message::kExitUsage},
+    {kUnexpected, Message::kExitUnexpected},
+};
+
 struct Arguments {
   enum class Action { Export, List, ShowHelp, ShowVersion, UsageError };
   Action action = Action::UsageError;

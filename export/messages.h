@@ -99,6 +99,7 @@ enum class Message {
   kNotOneOf,
   kCannotGoTogether,
   kUnknownArgument,
+  kDidYouMean,
   kOutputInDraftFolder,
   kOutputIsProjectFolder,
   kSinceNotConvertible,
@@ -169,6 +170,11 @@ enum class Message {
   kHelpOffset,
   kHelpSnap,
   kHelpBom,
+  kHelpExitStatus,
+  kExitExported,
+  kExitRefused,
+  kExitUsage,
+  kExitUnexpected,
   // The web page's export, which gives back one file of one draft.
   kWebOptionNotHere,  // the last: the catalogue test counts to it
 };

@@ -265,7 +265,7 @@ class CliTest(CliCase):
 
     def test_usage_errors_exit_2_with_nothing_on_stdout(self):
         for args in ([], ["--output-dir"], ["--bogus", "d.json"],
-                     ["--format", "SRT", "d.json"], ["--format=", "d.json"], ["--captions", "all", "d.json"],
+                     ["--format", "SRV", "d.json"], ["--format=", "d.json"], ["--captions", "all", "d.json"],
                      ["--format"], ["--stdout", "--output-dir", "out", "d.json"]):
             code, out, err = run(*args)
             self.assertEqual((code, out), (2, ""), args)
