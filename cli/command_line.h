@@ -17,6 +17,18 @@ namespace tekora::cli {
 
 enum ExitStatus { kExported = 0, kRefused = 1, kUsage = 2, kUnexpected = 3 };
 
+// What each exit status means, as the help lists them.
+struct ExitStatusMeaning {
+  ExitStatus status;
+  Message meaning;
+};
+inline constexpr ExitStatusMeaning kExitStatuses[] = {
+    {kExported, Message::kExitExported},
+    {kRefused, Message::kExitRefused},
+    {kUsage, Message::kExitUsage},
+    {kUnexpected, Message::kExitUnexpected},
+};
+
 struct Arguments {
   enum class Action { Export, List, ShowHelp, ShowVersion, UsageError };
   Action action = Action::UsageError;
@@ -30,11 +42,12 @@ struct Arguments {
   std::optional<std::string> outputDir;      // --output-dir, when given
   std::optional<CaptionRule> captions;       // --captions, when given
   OutputFormat format = OutputFormat::Txt;
-  CueShaping shaping;             // --pair-tracks, --tracks, ..., --snap
-  bool byteOrderMark = false;     // --bom
-  bool toStandardOutput = false;  // --stdout
-  bool showVersion = false;       // --version
-  std::string problem;            // UsageError: what is wrong, for the message
+  CueShaping shaping;                     // --pair-tracks, --tracks, ..., --snap
+  bool byteOrderMark = false;             // --bom
+  bool toStandardOutput = false;          // --stdout
+  bool showVersion = false;               // --version
+  std::string problem;                    // UsageError: what is wrong, for the message
+  Language language = Language::English;  // the user's, for the run's log lines
 
   // --captions, or its default: auto, every editor's form.
   ExportOptions Options() const;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "export/export_error.h"
+
 namespace tekora {
 
 enum class HostSystem { Windows, MacOS, Other };
@@ -112,6 +114,8 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t li
 
 // The system's own text for the error of its last call that failed (errno, GetLastError).
 std::string LastSystemError();
+// The same, as the error line words it and as a person is told it.
+Reason LastFailure();
 
 // The system's display name for UTF-8, as shown in the encoding log line.
 std::string Utf8EncodingName();
@@ -150,7 +154,7 @@ class File {
   std::size_t ReadAll(char* into, std::size_t count);
   // Writes `count` bytes and returns how many the system stored; `failure` gets the system's
   // reason when that is fewer.
-  std::size_t Write(const char* from, std::size_t count, std::string& failure);
+  std::size_t Write(const char* from, std::size_t count, Reason& failure);
 
   const std::string& Path() const noexcept { return path_; }
 

@@ -58,6 +58,15 @@ std::string_view LastPart(std::string_view path) {
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
+// A folder's own name, also when the path names it as ".", ".." or a drive's root: the name the
+// system gives the folder the path leads to.
+std::string FolderName(const std::string& folder) {
+  const std::string_view name = LastPart(folder);
+  if (!name.empty() && name != "." && name != "..") return std::string(name);
+  const std::optional<std::string> real = platform::ResolvedPath(folder);
+  return std::string(real ? LastPart(*real) : name);
+}
+
 bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 // A name that stays inside its folder when joined to it. A NUL would end the name where the
@@ -245,7 +254,7 @@ Project Completed(Project project, Reader& reader) {
     if (project.name.empty()) project.name = meta.name;
     if (project.modified == 0) project.modified = meta.modified.value_or(0);
   }
-  if (project.name.empty()) project.name = std::string(LastPart(project.folder));
+  if (project.name.empty()) project.name = FolderName(project.folder);
   if (project.modified == 0) project.modified = LastChange(project);
   return project;
 }
@@ -361,6 +370,9 @@ void NewestFirst(std::vector<Project>& projects) {
 
 std::string LastChangeShown(std::int64_t microseconds) {
   const platform::LocalTime local = platform::LocalTimeAt(microseconds);
+  // A moment the system cannot convert, or whose year has more than four digits, is unknown
+  // alike on every system (Linux converts years Windows cannot).
+  if (local.year < 1 || local.year > 9999) return "-";
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", local.year, local.month, local.day,
                 local.hour, local.minute);
@@ -398,7 +410,7 @@ Project ProjectAt(const std::string& path, const NoteSink& note) {
   if (!folder.empty() && platform::IsExistingFile(Joined(folder, "draft_meta_info.json"))) {
     project.folder = folder;
     project.name = ReadMetaInfo(folder, reader).name;
-    if (project.name.empty()) project.name = std::string(LastPart(folder));
+    if (project.name.empty()) project.name = FolderName(folder);
   } else {
     project.name = std::string(file.substr(0, file.rfind('.')));
   }

@@ -193,8 +193,8 @@ void Export(const std::string& path, const std::string& options, Language langua
   for (tekora::ResultNote& note : tekora::NotesOf(result, exportOptions, language)) {
     report.notes.push_back(std::move(note));
   }
-  if (result.outcome == tekora::ExportOutcome::Failed) {
-    report.notes.push_back({true, result.errorLine});
+  if (result.outcome == tekora::ExportOutcome::Failed && !exportOptions.FollowsTimeline()) {
+    report.notes.push_back({true, result.errorLine});  // the classic run's own error line
   }
   if (report.status != "exported") out.file.clear();
   out.report = report.Json();
