@@ -61,7 +61,7 @@ using OptionNames = std::map<std::string, std::string, std::less<>>;
 
 // `args` excludes the program name.
 Arguments ParseArguments(const std::vector<std::string>& args,
-                         Language language = Language::English, const OptionNames& names = {});
+                         Language language = Language::English, const OptionNames& shown = {});
 
 // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM", local time.
 std::optional<platform::LocalTime> ParseLocalTime(std::string_view text);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,6 +73,7 @@ struct Report {
   std::string project;
   std::string fileName;  // without the extension: the project's, else the caller's, made safe
   std::string extension;
+  bool outOfMemory = false;  // the page adds what a browser's tab can do about it
   std::vector<tekora::ResultNote> notes;
   std::vector<std::string> log;
   const tekora::ExportResult* result = nullptr;
@@ -83,6 +85,7 @@ struct Report {
     json.Key("fileName").Text(fileName);
     json.Key("extension").Text(extension);
     json.Key("captions").Number(result ? result->captions : 0);
+    json.Key("outOfMemory").Bool(outOfMemory);
     json.Key("notes").BeginArray();
     for (const tekora::ResultNote& note : notes) {
       json.BeginObject().Key("problem").Bool(note.problem).Key("text").Text(note.text).EndObject();
@@ -129,6 +132,17 @@ std::string_view MarkName(tekora::ByteOrderMark mark) {
     case tekora::ByteOrderMark::Always: break;
   }
   return "always";
+}
+
+// Inside a catch block: whether what was caught is memory that ran out.
+bool OutOfMemory() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 // As the command line's exit status and a batch count it (KindOf, in batch.h, which the module
@@ -185,6 +199,7 @@ void Export(const std::string& path, const std::string& options, Language langua
       draft, exportOptions, target, [&](std::string_view line) { report.log.emplace_back(line); });
   report.result = &result;
   report.status = StatusOf(result.outcome);
+  report.outOfMemory = result.failure && result.failure->message == Message::kOutOfMemory;
   // A draft chosen alone: its project is not known, but the draft may name itself.
   if (project.folder.empty() && !result.draftName.empty()) {
     report.fileName = tekora::SafeFileName(result.draftName);
@@ -255,7 +270,10 @@ EMSCRIPTEN_KEEPALIVE WebResult* tekora_export(const char* path, const char* opti
     out->file.clear();
     Report failed;
     failed.status = "failed";
-    failed.notes.push_back({true, tekora::CurrentErrorLine()});
+    failed.outOfMemory = OutOfMemory();
+    failed.notes.push_back({true, failed.outOfMemory ? tekora::Say(LanguageNamed(language),
+                                                                   Message::kOutOfMemory, {path})
+                                                     : tekora::CurrentErrorLine()});
     out->report = failed.Json();
   }
   out->reportData =

@@ -579,17 +579,21 @@ async function encryptedDraft(browser, pageUrl, seen) {
   const draft = path.join(FIXTURES, '加密项目', 'draft_content.json');
   for (const language of ['en', 'zh']) {
     await check(`an encrypted draft shows the command line's advice (${language})`, async () => {
-      const expected = commandLineOutput(draft, [], language);
+      // Beside the draft, so that the command line names it as the page does.
+      const expected =
+          commandLineOutput(path.basename(draft), [], language, path.dirname(draft));
       assert(expected.status === 1, `the command line exits ${expected.status}`);
-      const note = expected.stderr.split('\n').find((line) => /encrypt|加密/.test(line))
-                       .replace(/^tekora-export: /, '');
-      const advice = note.charAt(0).toUpperCase() + note.slice(1);  // it begins a sentence
+      const problems = expected.stderr.split('\n').filter((line) => line.startsWith('tekora-export: '))
+                           .map((line) => sentence(line.replace(/^tekora-export: /, '')));
+      assert(problems.some((line) => /encrypt|加密/.test(line)), `no advice: ${expected.stderr}`);
       const page = await openPage(browser, pageUrl, language, seen);
       try {
         const [shown] = await exportedAfter(page, () => upload(page, '#file-input', draft));
         assert(shown.status === 'refused', `status ${shown.status}`);
-        assert(shown.notes.some((note) => note.problem && note.text === advice),
-               `notes ${JSON.stringify(shown.notes)} lack "${advice}"`);
+        for (const problem of problems) {
+          assert(shown.notes.some((note) => note.problem && note.text === problem),
+                 `notes ${JSON.stringify(shown.notes)} lack "${problem}"`);
+        }
         assert(shown.download === null, 'a refused draft offers a download');
       } finally {
         await page.close();

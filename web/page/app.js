@@ -393,7 +393,7 @@ async function exportOne(draft, args, onStage) {
     return {...base, status: 'failed', problem};
   }
   const report = reply.report;
-  if (report.notes.some((note) => /^EOutOfMemory\b/.test(note.text))) {
+  if (report.outOfMemory) {
     report.notes.push({problem: true, text: t('outOfMemory')});
   }
   return {...base, status: report.status, report, extension: report.extension || base.extension,
