@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,6 +68,27 @@ std::vector<std::string> Lines(std::string_view text) {
 }
 
 // The report the page shows: what became of the run, the notes, the log and the first cues.
+// The folder the page put the chosen files in ("/in/7/"): a name of the module's own, which the
+// user never chose and is not shown.
+std::string_view RootOf(std::string_view path) {
+  std::size_t end = std::string_view::npos;
+  for (int separators = 0; separators < 3; ++separators) {
+    end = path.find('/', end == std::string_view::npos ? 0 : end + 1);
+    if (end == std::string_view::npos) return {};
+  }
+  return path.substr(0, end + 1);
+}
+
+// `text` with the module's folder left out of the paths it names, which then read as the user's
+// own: "我的项目/draft_content.json".
+std::string WithoutRoot(std::string text, std::string_view root) {
+  if (root.empty()) return text;
+  for (std::size_t at = text.find(root); at != std::string::npos; at = text.find(root, at)) {
+    text.erase(at, root.size());
+  }
+  return text;
+}
+
 struct Report {
   std::string status = "exported";  // exported, refused, usage or failed
   std::string project;
@@ -111,10 +133,12 @@ std::string RefusedForThePage(const tekora::cli::Arguments& args, Language langu
   return {};
 }
 
-std::string StatusOf(tekora::ExportOutcome outcome) {
-  switch (outcome) {
-    case tekora::ExportOutcome::Exported:
-    case tekora::ExportOutcome::NoTexts: return "exported";
+// A classic run of a draft without texts makes its empty file, as the window does; any other
+// run refuses such a draft.
+std::string StatusOf(const tekora::ExportResult& result) {
+  switch (result.outcome) {
+    case tekora::ExportOutcome::Exported: return "exported";
+    case tekora::ExportOutcome::NoTexts: return result.refusal ? "refused" : "exported";
     case tekora::ExportOutcome::Refused: return "refused";
     case tekora::ExportOutcome::Failed: break;
   }
@@ -161,7 +185,7 @@ void Export(const std::string& path, const std::string& options, Language langua
   const tekora::ExportResult result = tekora::RunExport(
       draft, exportOptions, target, [&](std::string_view line) { report.log.emplace_back(line); });
   report.result = &result;
-  report.status = StatusOf(result.outcome);
+  report.status = StatusOf(result);
   // After what finding the project's draft said (a timeline that is not there, ...).
   for (tekora::ResultNote& note : tekora::NotesOf(result, exportOptions, language)) {
     report.notes.push_back(std::move(note));
@@ -169,10 +193,10 @@ void Export(const std::string& path, const std::string& options, Language langua
   if (result.outcome == tekora::ExportOutcome::Failed && !exportOptions.FollowsTimeline()) {
     report.notes.push_back({true, result.errorLine});  // the classic run's own error line
   }
-  if (result.outcome != tekora::ExportOutcome::Exported &&
-      result.outcome != tekora::ExportOutcome::NoTexts) {
-    out.file.clear();
-  }
+  if (report.status != "exported") out.file.clear();
+  const std::string_view root = RootOf(path);
+  for (tekora::ResultNote& note : report.notes) note.text = WithoutRoot(note.text, root);
+  for (std::string& line : report.log) line = WithoutRoot(line, root);
   out.report = report.Json();
 }
 
@@ -226,6 +250,13 @@ EMSCRIPTEN_KEEPALIVE WebResult* tekora_export(const char* path, const char* opti
   auto out = std::make_unique<WebResult>();
   try {
     Export(path, options, LanguageNamed(language), fallbackName, *out);
+  } catch (const std::bad_alloc&) {
+    out->file.clear();
+    Report failed;
+    failed.status = "failed";
+    failed.notes.push_back(
+        {true, tekora::Say(LanguageNamed(language), Message::kOutOfMemory, {fallbackName})});
+    out->report = failed.Json();
   } catch (...) {
     out->file.clear();
     Report failed;
