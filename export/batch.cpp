@@ -200,7 +200,7 @@ DraftFolders FindDraftFolders(const std::vector<std::string>& named, const NoteS
   const auto take = [&](std::string folder, bool byName) {
     const platform::PathFacts facts = platform::FactsOf(folder);
     if (facts.kind == platform::PathFacts::Kind::Unreadable) {
-      note({Message::kCannotRead, {folder, facts.failure}, Note::Kind::Unreadable});
+      note({Message::kCannotRead, {folder}, Note::Kind::Unreadable, {facts.failure.said}});
     } else if (facts.kind != platform::PathFacts::Kind::Folder) {
       if (byName) found.notFolders.push_back(std::move(folder));
     } else if (!facts.identity || seen.insert(*facts.identity).second) {

@@ -180,7 +180,7 @@ enum class Message {
 };
 
 struct MessageText {
-  Message message;
+  Message message = Message::kReasonSystem;
   std::string_view english;
   std::string_view chinese;
 };
@@ -203,7 +203,7 @@ struct Note {
   // system would not let be read, which makes the whole run's result incomplete.
   enum class Kind { Aside, Unreadable };
 
-  Message message;
+  Message message = Message::kReasonSystem;
   std::vector<std::string> arguments = {};
   Kind kind = Kind::Aside;
   // Further arguments, after `arguments`, that are messages themselves (a system's reason):

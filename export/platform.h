@@ -98,19 +98,18 @@ struct PathFacts {
   bool link =
       false;  // the path itself is a symbolic link or a junction (then Kind is its target's)
   std::optional<FileIdentity> identity;  // of what it leads to, whatever path led there
-  std::string failure;                   // the system's reason, when Unreadable
+  Reason failure;                        // the system's reason, when Unreadable
 };
 PathFacts FactsOf(const std::string& path);
 
 // The names of everything directly inside a folder, sorted; nothing, with the system's reason in
 // `failure`, when it cannot be read.
-std::optional<std::vector<std::string>> FolderEntries(const std::string& path,
-                                                      std::string& failure);
+std::optional<std::vector<std::string>> FolderEntries(const std::string& path, Reason& failure);
 
 // As ReadSmallFile; `failure` gets the system's reason when the file is there but cannot be read
 // (it stays empty for a missing file or one larger than `limit`).
 std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit,
-                                         std::string& failure);
+                                         Reason& failure);
 
 // The system's own text for the error of its last call that failed (errno, GetLastError).
 std::string LastSystemError();

@@ -89,7 +89,7 @@ bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 PathFacts Unreadable(int error) {
   PathFacts facts;
   facts.kind = PathFacts::Kind::Unreadable;
-  facts.failure = SystemReason(error);
+  facts.failure = Failure(error);
   return facts;
 }
 
@@ -116,14 +116,13 @@ PathFacts FactsOf(const std::string& path) {
   return facts;
 }
 
-std::optional<std::vector<std::string>> FolderEntries(const std::string& path,
-                                                      std::string& failure) {
+std::optional<std::vector<std::string>> FolderEntries(const std::string& path, Reason& failure) {
   struct Closer {
     void operator()(DIR* folder) const noexcept { ::closedir(folder); }
   };
   const std::unique_ptr<DIR, Closer> folder(::opendir(path.c_str()));
   if (!folder) {
-    failure = SystemReason(errno);
+    failure = Failure(errno);
     return std::nullopt;
   }
   std::vector<std::string> names;
@@ -135,7 +134,7 @@ std::optional<std::vector<std::string>> FolderEntries(const std::string& path,
     if (name != "." && name != "..") names.emplace_back(name);
   }
   if (errno != 0) {
-    failure = SystemReason(errno);
+    failure = Failure(errno);
     return std::nullopt;
   }
   std::sort(names.begin(), names.end());

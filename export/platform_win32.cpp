@@ -121,7 +121,7 @@ PathFacts MissingOrUnreadable(DWORD error, bool link) {
   facts.link = link;
   if (!IsMissing(error)) {
     facts.kind = PathFacts::Kind::Unreadable;
-    facts.failure = SystemReason(error);
+    facts.failure = Failure(error);
   }
   return facts;
 }
@@ -149,8 +149,7 @@ PathFacts FactsOf(const std::string& path) {
   return facts;
 }
 
-std::optional<std::vector<std::string>> FolderEntries(const std::string& path,
-                                                      std::string& failure) {
+std::optional<std::vector<std::string>> FolderEntries(const std::string& path, Reason& failure) {
   WIN32_FIND_DATAW found{};
   const win::FindHandle search(::FindFirstFileExW(WidePath(JoinPath(path, "*")).c_str(),
                                                   FindExInfoBasic, &found, FindExSearchNameMatch,
@@ -159,7 +158,7 @@ std::optional<std::vector<std::string>> FolderEntries(const std::string& path,
   if (search.get() == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return names;  // a drive's root may hold nothing at all
-    failure = SystemReason(error);
+    failure = Failure(error);
     return std::nullopt;
   }
   do {
@@ -167,7 +166,7 @@ std::optional<std::vector<std::string>> FolderEntries(const std::string& path,
     if (name != L"." && name != L"..") names.push_back(Utf8FromWide(name));
   } while (::FindNextFileW(search.get(), &found));
   if (const DWORD error = ::GetLastError(); error != ERROR_NO_MORE_FILES) {
-    failure = SystemReason(error);
+    failure = Failure(error);
     return std::nullopt;
   }
   std::sort(names.begin(), names.end());

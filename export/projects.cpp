@@ -127,9 +127,9 @@ class Reader {
   // The text of a file found by FileAt; nothing when the system refuses it (said). A file too
   // large to be the editor's is read as no text at all.
   std::optional<std::string> Text(const std::string& path) {
-    std::string failure;
+    Reason failure;
     std::optional<std::string> text = platform::ReadSmallFile(path, kLargestMetaFile, failure);
-    if (!failure.empty()) {
+    if (!failure.text.empty()) {
       CannotRead(path, failure);
       return std::nullopt;
     }
@@ -139,19 +139,19 @@ class Reader {
   // Whether the folder can be read, said when not. A folder may be listed yet not searched
   // (POSIX's r without x): then nothing in it can be told.
   bool CanList(const std::string& folder) {
-    std::string failure;
+    Reason failure;
     const std::optional<std::vector<std::string>> names = platform::FolderEntries(folder, failure);
     if (names && !names->empty()) {
       const platform::PathFacts first = platform::FactsOf(Joined(folder, names->front()));
       if (first.kind == Kind::Unreadable) failure = first.failure;
     }
-    if (failure.empty()) return true;
+    if (failure.text.empty()) return true;
     CannotRead(folder, failure);
     return false;
   }
 
-  void CannotRead(const std::string& path, const std::string& reason) {
-    note_({Message::kCannotRead, {path, reason}, Note::Kind::Unreadable});
+  void CannotRead(const std::string& path, const Reason& reason) {
+    note_({Message::kCannotRead, {path}, Note::Kind::Unreadable, {reason.said}});
     failed_ = true;
   }
   void LeadsOutside(const std::string& path) {
@@ -304,7 +304,7 @@ bool LooksLikeProject(const std::string& folder) {
   for (const char* name : {"draft_content.json", "draft_info.json", "draft_meta_info.json"}) {
     if (platform::FactsOf(Joined(folder, name)).kind != Kind::Missing) return true;
   }
-  std::string failure;
+  Reason failure;
   return !platform::FolderEntries(folder, failure) ||
          platform::FactsOf(Joined(Joined(folder, "Timelines"), "project.json")).kind !=
              Kind::Missing;
@@ -420,7 +420,7 @@ Project ProjectAt(const std::string& path, const NoteSink& note) {
 
 std::vector<Project> ProjectsIn(const std::string& draftFolder, const NoteSink& note) {
   Reader reader(note, draftFolder);
-  std::string failure;
+  Reason failure;
   const std::optional<std::vector<std::string>> entries =
       platform::FolderEntries(draftFolder, failure);
   if (!entries) {

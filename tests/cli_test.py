@@ -993,7 +993,7 @@ class UnreadableTest(CliCase):
                     path.chmod(old_mode)
                 self.assertEqual(code, 1, err)
                 self.assertEqual(len(out.splitlines()), listed, out)
-                self.assertIn(f'cannot read "{path}": Permission denied', err)
+                self.assertIn(f'cannot read "{path}": permission denied', err)
                 self.assertNotIn(f'draft_info.json in "{path}"', exported[2])
                 self.assertEqual(exported[0], 1, exported[2])
                 self.assertIn(f'cannot read "{path}"', exported[2])

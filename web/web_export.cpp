@@ -134,23 +134,12 @@ std::string_view MarkName(tekora::ByteOrderMark mark) {
   return "always";
 }
 
-// Inside a catch block: whether what was caught is memory that ran out.
-bool OutOfMemory() {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-// As the command line's exit status and a batch count it (KindOf, in batch.h, which the module
-// does without): a draft without texts is refused.
-std::string StatusOf(tekora::ExportOutcome outcome) {
-  switch (outcome) {
+// A classic run of a draft without texts makes its empty file, as the window does; any other
+// run refuses such a draft.
+std::string StatusOf(const tekora::ExportResult& result) {
+  switch (result.outcome) {
     case tekora::ExportOutcome::Exported: return "exported";
-    case tekora::ExportOutcome::NoTexts:
+    case tekora::ExportOutcome::NoTexts: return result.refusal ? "refused" : "exported";
     case tekora::ExportOutcome::Refused: return "refused";
     case tekora::ExportOutcome::Failed: break;
   }
@@ -198,7 +187,7 @@ void Export(const std::string& path, const std::string& options, Language langua
   const tekora::ExportResult result = tekora::RunExport(
       draft, exportOptions, target, [&](std::string_view line) { report.log.emplace_back(line); });
   report.result = &result;
-  report.status = StatusOf(result.outcome);
+  report.status = StatusOf(result);
   report.outOfMemory = result.failure && result.failure->message == Message::kOutOfMemory;
   // A draft chosen alone: its project is not known, but the draft may name itself.
   if (project.folder.empty() && !result.draftName.empty()) {
@@ -256,6 +245,8 @@ EMSCRIPTEN_KEEPALIVE void tekora_release(WebResult* result) {
   std::unique_ptr<WebResult> owned(result);
 }
 
+// `path`: the draft or project folder as the user chose it, relative to the module's current
+// folder, where the worker put it: what the notes and the log say of it names it so.
 // `fallbackName`: the file's name (without extension) when the draft is neither in a project
 // folder nor names itself. `settingNames`: see SettingNames. Never throws: whatever goes wrong is
 // the report's "failed" with its reason (running out of memory most of all, which a browser's tab
@@ -266,14 +257,19 @@ EMSCRIPTEN_KEEPALIVE WebResult* tekora_export(const char* path, const char* opti
   auto out = std::make_unique<WebResult>();
   try {
     Export(path, options, LanguageNamed(language), fallbackName, settingNames, *out);
+  } catch (const std::bad_alloc&) {
+    out->file.clear();
+    Report failed;
+    failed.status = "failed";
+    failed.outOfMemory = true;
+    failed.notes.push_back(
+        {true, tekora::Say(LanguageNamed(language), Message::kOutOfMemory, {path})});
+    out->report = failed.Json();
   } catch (...) {
     out->file.clear();
     Report failed;
     failed.status = "failed";
-    failed.outOfMemory = OutOfMemory();
-    failed.notes.push_back({true, failed.outOfMemory ? tekora::Say(LanguageNamed(language),
-                                                                   Message::kOutOfMemory, {path})
-                                                     : tekora::CurrentErrorLine()});
+    failed.notes.push_back({true, tekora::CurrentErrorLine()});
     out->report = failed.Json();
   }
   out->reportData =
