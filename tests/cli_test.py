@@ -1376,7 +1376,7 @@ class SurroundingsTest(CliCase):
 
 
 def main():
-    global BINARY, VERSION, EMULATOR, TESTDATA, WINDOWS, SEP, UTF8_NAME, ENCODING_UTF8
+    global BINARY, VERSION, EMULATOR, TESTDATA, WINDOWS, SEP, UTF8_NAME, ENCODING_UTF8, LOG_ENCODING
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--version", required=True, help="the version --version must show")
@@ -1395,6 +1395,7 @@ def main():
         SEP = "\\"
         UTF8_NAME = "65001  (UTF-8)" if sys.platform == "win32" else "65001 (UTF-8)"
         ENCODING_UTF8 = "检测到的文件编码是：" + UTF8_NAME
+        LOG_ENCODING = "Encoding: " + UTF8_NAME
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 
