@@ -37,13 +37,16 @@ std::string FolderOf(const Project& project) {
 }
 
 ProjectOutcome Unexported(const ExportResult& result, const std::string& lastLine) {
-  if (result.outcome == ExportOutcome::NoTexts) {
+  if (result.outcome == ExportOutcome::NoTexts && !result.refusal) {
     return Refused(ProjectOutcome::Refusal::NoTexts, {});
   }
   ProjectOutcome outcome = Refused(ProjectOutcome::Refusal::Draft, lastLine);
   outcome.reason = result.refusal;
   outcome.kind = KindOf(result);
-  if (outcome.kind == ProjectOutcome::Kind::Failed) outcome.detail = result.errorLine;
+  if (outcome.kind == ProjectOutcome::Kind::Failed) {
+    outcome.detail = result.errorLine;
+    outcome.reason = result.failure;
+  }
   return outcome;
 }
 
@@ -197,7 +200,7 @@ DraftFolders FindDraftFolders(const std::vector<std::string>& named, const NoteS
   const auto take = [&](std::string folder, bool byName) {
     const platform::PathFacts facts = platform::FactsOf(folder);
     if (facts.kind == platform::PathFacts::Kind::Unreadable) {
-      note({Message::kCannotRead, {folder, facts.failure}, Note::Kind::Unreadable});
+      note({Message::kCannotRead, {folder}, Note::Kind::Unreadable, {facts.failure.said}});
     } else if (facts.kind != platform::PathFacts::Kind::Folder) {
       if (byName) found.notFolders.push_back(std::move(folder));
     } else if (!facts.identity || seen.insert(*facts.identity).second) {

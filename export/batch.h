@@ -45,7 +45,7 @@ struct ProjectOutcome {
   std::size_t segmentsLeftOut = 0;                    // Exported
   Refusal refusal = Refusal::NoDraft;                 // Refused
   std::string detail;  // Refused for the draft: the export's log line; Failed: the error line
-  std::optional<Note> reason;  // Refused by a step of the cue shaping: why
+  std::optional<Note> reason;  // Refused or Failed: why, as a person is told
 };
 
 // An export's result as a batch counts it.

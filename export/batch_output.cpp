@@ -83,8 +83,9 @@ BatchOutput::Placement BatchOutput::Publish(const std::string& temporary, const 
     throw;
   }
   Discard(temporary);
-  throw CreateError(PathOf(name),
-                    "Every name up to \"" + NumberedName(name, kMostCopies) + "\" is taken");
+  const std::string last = NumberedName(name, kMostCopies);
+  throw CreateError(PathOf(name), {"Every name up to \"" + last + "\" is taken",
+                                   {Message::kReasonNamesTaken, {last}}});
 }
 
 void BatchOutput::Discard(const std::string& temporary) { platform::RemoveFile(temporary); }

@@ -48,7 +48,7 @@ std::string OutcomeText(Language language, const Project& project, const Project
     case Kind::Refused: return RefusedText(language, project, outcome);
     case Kind::Failed: break;
   }
-  return outcome.detail;
+  return outcome.reason ? outcome.reason->In(language) : outcome.detail;
 }
 
 std::string SummaryText(Language language, const BatchTally& tally) {
