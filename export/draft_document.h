@@ -37,8 +37,12 @@ class DraftDocument {
 
   // After Load gave Object: NoTexts or Texts.
   DraftShape Shape() const noexcept { return shape_; }
+  // After Load gave Object: the draft's own name, empty when it has none.
+  const std::string& Name() const noexcept { return json_.Name(); }
   // After Load gave NotJson: whether the text looks like a draft the editor encrypted.
   bool LooksEncrypted() const noexcept { return encrypted_; }
+  // After Load gave NotOpened: why the system would not open it.
+  const Reason& NotOpenedBecause() const noexcept { return notOpened_; }
   // Once the draft was opened: which file it is, so that nothing is ever written over it.
   const std::optional<platform::FileIdentity>& Identity() const noexcept { return identity_; }
 
@@ -49,6 +53,7 @@ class DraftDocument {
   DraftJson json_;
   DraftShape shape_ = DraftShape::NotJson;
   bool encrypted_ = false;
+  Reason notOpened_;
   std::optional<platform::FileIdentity> identity_;
 };
 

@@ -116,25 +116,30 @@ class LookMembers {
   std::array<bool, kCount> seen_{};
 };
 
-// The export's members of the draft: fps, materials.texts[].{id,content} and
+// The export's members of the draft: name, fps, materials.texts[].{id,content} and
 // tracks[].segments[].{material_id,target_timerange}. Nothing is copied but the strings that
 // hold escapes.
 class DraftLayout {
  public:
-  DraftLayout(DraftVisitor& visitor, std::vector<TextSegment>& trackSegments)
-      : visitor_(visitor), trackSegments_(trackSegments), wantsLooks_(visitor.WantsLooks()) {}
+  DraftLayout(DraftVisitor& visitor, std::vector<TextSegment>& trackSegments, std::string& name)
+      : visitor_(visitor),
+        trackSegments_(trackSegments),
+        name_(name),
+        wantsLooks_(visitor.WantsLooks()) {}
 
   // The walk starts again from the top.
   void Restart() {
     visitor_.Restart();
     textsFound_ = false;
-    materialsSeen_ = textsSeen_ = tracksSeen_ = fpsSeen_ = canvasSeen_ = false;
+    materialsSeen_ = textsSeen_ = tracksSeen_ = fpsSeen_ = canvasSeen_ = nameSeen_ = false;
+    name_.clear();
   }
 
   bool TextsFound() const { return textsFound_; }
 
   JsonConsumed TopMember(std::string_view key, JsonValue value) {
     if (key == "fps" && FirstTime(fpsSeen_)) return FrameRate(value);
+    if (key == "name" && FirstTime(nameSeen_)) return Name(value);
     if (key == "canvas_config" && wantsLooks_ && FirstTime(canvasSeen_)) return Canvas(value);
     if (key == "materials" && FirstTime(materialsSeen_)) {
       return value.IfObject([&](std::string_view materialKey, JsonValue material) {
@@ -149,6 +154,14 @@ class DraftLayout {
   }
 
  private:
+  // Copied: a string with escapes is decoded into a buffer that the next string reuses.
+  JsonConsumed Name(JsonValue value) {
+    std::string_view name;
+    const JsonConsumed done = value.String(name);
+    name_.assign(name);
+    return done;
+  }
+
   // The number as written; empty when the value is no number.
   JsonConsumed FrameRate(JsonValue value) {
     bool number = false;
@@ -272,9 +285,10 @@ class DraftLayout {
 
   DraftVisitor& visitor_;
   std::vector<TextSegment>& trackSegments_;  // the current track's, reused from track to track
+  std::string& name_;
   const bool wantsLooks_;
   bool materialsSeen_ = false, textsSeen_ = false, tracksSeen_ = false, fpsSeen_ = false;
-  bool canvasSeen_ = false;
+  bool canvasSeen_ = false, nameSeen_ = false;
   bool textsFound_ = false;
 };
 
@@ -283,17 +297,20 @@ class DraftLayout {
 struct DraftJson::Parser {
   StrictJsonReader reader;
   std::vector<TextSegment> trackSegments;
+  std::string name;
 };
 
 DraftJson::DraftJson() : parser_(std::make_unique<Parser>()) {}
 DraftJson::~DraftJson() = default;
 
 DraftShape DraftJson::Parse(char* text, std::size_t length, DraftVisitor& visitor) {
-  DraftLayout layout(visitor, parser_->trackSegments);
+  parser_->name.clear();
+  DraftLayout layout(visitor, parser_->trackSegments, parser_->name);
   const JsonText read = parser_->reader.Read(
       text, length,
       [&](std::string_view key, JsonValue value) { return layout.TopMember(key, value); },
       [&] { layout.Restart(); });
+  if (read != JsonText::Object) parser_->name.clear();
   switch (read) {
     case JsonText::Invalid: return DraftShape::NotJson;
     case JsonText::NotObject: return DraftShape::NotObject;
@@ -301,6 +318,8 @@ DraftShape DraftJson::Parse(char* text, std::size_t length, DraftVisitor& visito
   }
   return layout.TextsFound() ? DraftShape::Texts : DraftShape::NoTexts;
 }
+
+const std::string& DraftJson::Name() const noexcept { return parser_->name; }
 
 bool IsValidUtf8(std::string_view bytes) {
   return simdjson::validate_utf8(bytes.data(), bytes.size());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -93,6 +94,9 @@ class DraftJson {
   // telling `visitor` what it finds. The text may be rewritten in place: an unpaired surrogate
   // escape becomes \uFFFD. Throws std::bad_alloc when the reader cannot get memory.
   DraftShape Parse(char* text, std::size_t length, DraftVisitor& visitor);
+  // After Parse: the draft's own top-level `name` (the editor leaves it empty, other tools that
+  // write drafts fill it), empty when it is missing or no string.
+  const std::string& Name() const noexcept;
 
  private:
   struct Parser;

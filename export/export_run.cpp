@@ -11,18 +11,26 @@
 #include "export/draft_document.h"
 #include "export/draft_survey.h"
 #include "export/export_error.h"
-#include "export/log_messages.h"
 #include "export/output_names.h"
 #include "export/timeline.h"
 
 namespace tekora {
 namespace {
 
-std::string Joined(std::string_view head, std::string_view tail) {
-  std::string line;
-  line.reserve(head.size() + tail.size());
-  return line.append(head).append(tail);
-}
+// The run's log lines, in the language of the run: the window's own Chinese for the classic run.
+class RunLog {
+ public:
+  RunLog(const LogSink& sink, const ExportOptions& options)
+      : sink_(sink), language_(options.FollowsTimeline() ? options.language : Language::Chinese) {}
+
+  void operator()(Message message, std::string_view argument = {}) const {
+    sink_(Say(language_, message, {argument}));
+  }
+
+ private:
+  const LogSink& sink_;
+  Language language_;
+};
 
 // The classic export's captions: one line per element of materials.texts, even an empty one,
 // which users' scripts count lines of. They are gathered while the draft is read and kept until
@@ -194,21 +202,26 @@ platform::File CreateNumbered(const std::string& name) {
       return std::move(*file);
     }
   }
-  throw CreateError(name, "Every name up to \"" + NumberedName(name, kMostCopies) + "\" is taken");
+  const std::string last = NumberedName(name, kMostCopies);
+  throw CreateError(
+      name, {"Every name up to \"" + last + "\" is taken", {Message::kReasonNamesTaken, {last}}});
 }
 
 // The target's file, made only now (a refused draft leaves no file behind), and never the draft
-// itself, whatever path leads to it.
+// itself, whatever path leads to it. Its path goes into `made`.
 std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const DraftDocument& draft,
-                                     const std::string& name) {
+                                     const std::string& name, std::vector<std::string>& made) {
   if (target.stream != nullptr) return nullptr;
   if (target.numberIfTaken) {
-    return std::make_unique<FileSink>(CreateNumbered(name));
+    auto file = std::make_unique<FileSink>(CreateNumbered(name));
+    made.push_back(file->Path());
+    return file;
   }
   platform::File file = platform::File::OpenOutput(name, !target.replace);
   if (draft.Identity() && file.Identity() == draft.Identity()) {
-    throw CreateError(name, "It is the draft itself");
+    throw CreateError(name, {"It is the draft itself", {Message::kReasonIsTheDraft}});
   }
+  made.push_back(name);
   file.Empty();
   return std::make_unique<FileSink>(std::move(file));
 }
@@ -216,7 +229,8 @@ std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const DraftDocu
 // A file per text track: the tracks chosen, or every one.
 void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
                      const ExportOptions& options, const ExportTarget& target,
-                     const DraftDocument& draft, ExportResult& result) {
+                     const DraftDocument& draft, ExportResult& result,
+                     std::vector<std::string>& made) {
   std::map<std::uint32_t, std::vector<const Cue*>> byTrack;
   for (const Cue& cue : cues) byTrack[cue.track].push_back(&cue);
   const std::vector<std::uint32_t>& chosen = options.shaping.tracks;
@@ -225,7 +239,7 @@ void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
       continue;
     }
     const std::unique_ptr<FileSink> file =
-        OpenTarget(target, draft, TrackFileName(target.file, track.number));
+        OpenTarget(target, draft, TrackFileName(target.file, track.number), made);
     result.outputFiles.push_back(file->Path());
     WriteCues(byTrack[track.index], looks, options, *file, result);
   }
@@ -257,35 +271,70 @@ struct ExportSession::Kept {
 
 namespace {
 
+// Why a run that follows the timeline refuses a draft that did not load as an object.
+Note Refusal(DraftStatus status, const std::string& path, const DraftDocument& draft,
+             DraftEncoding encoding) {
+  switch (status) {
+    case DraftStatus::Missing: return {Message::kDraftMissing, {path}};
+    case DraftStatus::NotOpened:
+      return {Message::kCannotRead, {path}, Note::Kind::Aside, {draft.NotOpenedBecause().said}};
+    case DraftStatus::NotJson:
+      if (draft.LooksEncrypted()) return {Message::kDraftEncrypted, {path}};
+      return {encoding == DraftEncoding::Utf8 ? Message::kDraftNotJson : Message::kDraftNotText,
+              {path}};
+    case DraftStatus::NotObject:
+    case DraftStatus::Object: break;
+  }
+  return {Message::kNotADraft, {path}};
+}
+
+// The classic run's log line for a draft that did not load as an object.
+Message RefusalLine(DraftStatus status) {
+  switch (status) {
+    case DraftStatus::Missing: return Message::kLogDraftMissing;
+    case DraftStatus::NotOpened: return Message::kLogDraftNotOpened;
+    case DraftStatus::NotJson: return Message::kLogNotJson;
+    case DraftStatus::NotObject:
+    case DraftStatus::Object: break;
+  }
+  return Message::kLogNotJsonObject;
+}
+
 ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options,
-                      const ExportTarget& target, const LogSink& log, ExportResult& result,
-                      bool& onlyEmptyLines, ExportSession::Kept& kept) {
-  namespace msg = log_messages;
+                      const ExportTarget& target, const RunLog& log, ExportResult& result,
+                      bool& onlyEmptyLines, ExportSession::Kept& kept,
+                      std::vector<std::string>& made) {
   DraftVisitor& visitor = kept.VisitorFor(options);
   visitor.Restart();  // it may hold the run before's captions
   std::optional<ClassicCaptions>& classic = kept.classic;
   std::optional<TimelineCollector>& timeline = kept.timeline;
   DraftDocument& draft = kept.draft;
-  const DraftStatus status = draft.Load(draftPath, visitor, [&](DraftEncoding encoding) {
-    log(Joined(msg::kEncodingIs, EncodingName(encoding)));
+  DraftEncoding encoding = DraftEncoding::Utf8;
+  const DraftStatus status = draft.Load(draftPath, visitor, [&](DraftEncoding found) {
+    encoding = found;
+    log(Message::kLogEncoding, EncodingName(found));
   });
-  switch (status) {
-    case DraftStatus::Missing: log(msg::kDraftMissing); return ExportOutcome::Refused;
-    case DraftStatus::NotOpened: log(msg::kDraftNotOpened); return ExportOutcome::Refused;
-    case DraftStatus::NotJson:
-      result.encrypted = draft.LooksEncrypted();
-      log(msg::kNotJson);
-      return ExportOutcome::Refused;
-    case DraftStatus::NotObject: log(msg::kNotJsonObject); return ExportOutcome::Refused;
-    case DraftStatus::Object: break;
+  if (status != DraftStatus::Object) {
+    result.encrypted = status == DraftStatus::NotJson && draft.LooksEncrypted();
+    if (options.FollowsTimeline()) {
+      result.refusal = Refusal(status, draftPath, draft, encoding);
+    } else {
+      log(RefusalLine(status));
+    }
+    return ExportOutcome::Refused;
   }
 
-  log(msg::kParsing);
+  log(Message::kLogParsing);
+  result.draftName = draft.Name();
   const bool noTexts = draft.Shape() == DraftShape::NoTexts;
-  if (options.FollowsTimeline() && !noTexts) result.textTracks = NumberedTextTracks(*timeline);
+  if (noTexts && options.FollowsTimeline()) {  // no file: it is not an editor's draft
+    result.refusal = Refusal(status, draftPath, draft, encoding);
+    return ExportOutcome::NoTexts;
+  }
+  if (options.FollowsTimeline()) result.textTracks = NumberedTextTracks(*timeline);
   // Shaped before any file is made: a draft the steps refuse leaves none.
   std::optional<ShapedCues> shaped;
-  if (options.FollowsTimeline() && options.shaping.Any() && !noTexts) {
+  if (options.FollowsTimeline() && options.shaping.Any()) {
     shaped = ShapeCues(CollectCues(*timeline, result), options.shaping, result.textTracks,
                        timeline->Fps().value_or(kDefaultFps));
     result.unusableFps = timeline->UnusableFps();
@@ -295,12 +344,12 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
     }
   }
   if (shaped && options.shaping.splitTracks && target.stream == nullptr) {
-    WriteTrackFiles(shaped->cues, timeline->Looks(), options, target, draft, result);
-    log(msg::kParsed);
-    for (const std::string& written : result.outputFiles) log(Joined(msg::kOutputIn, written));
+    WriteTrackFiles(shaped->cues, timeline->Looks(), options, target, draft, result, made);
+    log(Message::kLogParsed);
+    for (const std::string& written : result.outputFiles) log(Message::kLogOutputIn, written);
     return ExportOutcome::Exported;
   }
-  const std::unique_ptr<FileSink> file = OpenTarget(target, draft, target.file);
+  const std::unique_ptr<FileSink> file = OpenTarget(target, draft, target.file, made);
   if (file) result.outputFile = file->Path();
   ByteSink& sink = file ? static_cast<ByteSink&>(*file) : *target.stream;
   if (noTexts) return ExportOutcome::NoTexts;
@@ -312,9 +361,31 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
     classic->WriteTo(sink, result, WritesByteOrderMark(options));
     onlyEmptyLines = result.captions == 0 && classic->LineCount() > 0;
   }
-  log(msg::kParsed);
-  if (target.stream == nullptr) log(Joined(msg::kOutputIn, result.outputFile));
+  log(Message::kLogParsed);
+  if (target.stream == nullptr) log(Message::kLogOutputIn, result.outputFile);
   return ExportOutcome::Exported;
+}
+
+// What the run is told of an error that ended it: a draft that cannot be read or is not UTF-8 is
+// refused by every run but the classic one, which keeps the window's error line.
+void Ended(const std::string& draftPath, const ExportOptions& options, ExportResult& result) {
+  result.outcome = ExportOutcome::Failed;
+  result.errorLine = CurrentErrorLine();
+  try {
+    throw;
+  } catch (const ExportError& error) {
+    if (options.FollowsTimeline() && error.Concerns() == ExportError::About::Draft) {
+      result.outcome = ExportOutcome::Refused;
+      result.errorLine.clear();
+      result.refusal = error.Said();
+      return;
+    }
+    result.failure = error.Said();
+  } catch (const std::bad_alloc&) {
+    result.failure = Note{Message::kOutOfMemory, {draftPath}};
+  } catch (...) {
+    result.failure = Note{Message::kReasonSystem, {result.errorLine}};
+  }
 }
 
 }  // namespace
@@ -347,20 +418,25 @@ ExportResult ExportSession::Run(std::string_view draftPath, const ExportOptions&
                                 const ExportTarget& target, const LogSink& appendLine) {
   ExportResult result;
   result.outputFile = target.file;
+  const std::string draft(draftPath);
+  std::vector<std::string> made;  // the files this run opened
   try {
     bool onlyEmptyLines = false;
-    result.outcome = RunOnce(std::string(draftPath), options, target, appendLine, result,
-                             onlyEmptyLines, *kept_);
+    result.outcome = RunOnce(draft, options, target, RunLog(appendLine, options), result,
+                             onlyEmptyLines, *kept_, made);
     if (onlyEmptyLines) {
       // A classic file of empty lines is most often a later editor's draft: worth a second
       // reading, in the memory of the first, to tell the user so.
       kept_->classic->Restart();
-      const DraftSurvey survey = SurveyDraft(std::string(draftPath), kept_->draft);
+      const DraftSurvey survey = SurveyDraft(draft, kept_->draft);
       if (survey.captions.value_or(0) > 0) result.captionsInOtherForm = survey.captions;
     }
   } catch (...) {
-    result.outcome = ExportOutcome::Failed;
-    result.errorLine = CurrentErrorLine();
+    Ended(draft, options, result);
+    // The classic run leaves its file as the window does; any other leaves none of its own.
+    if (options.FollowsTimeline()) {
+      for (const std::string& file : made) platform::RemoveFile(file);
+    }
   }
   return result;
 }

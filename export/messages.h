@@ -50,6 +50,43 @@ enum class Message {
   kTextTrackCount,
   kMoreTextTracks,
   kUnusableFps,
+  // Why a run exported nothing, or could not write its file, naming the file.
+  kDraftMissing,
+  kDraftTooLarge,
+  kDraftNotText,
+  kDraftNotJson,
+  kNotADraft,
+  kDraftEncrypted,
+  kCannotCreate,
+  kCannotWrite,
+  kOutOfMemory,
+  kStandardOutputRefused,
+  // The system's reasons, for the messages above.
+  kReasonNotFound,
+  kReasonDenied,
+  kReasonDiskFull,
+  kReasonReadOnly,
+  kReasonIsFolder,
+  kReasonNameTooLong,
+  kReasonFileTooLarge,
+  kReasonIsLink,
+  kReasonNotAFile,
+  kReasonInUse,
+  kReasonIsTheDraft,
+  kReasonNamesTaken,
+  kReasonNothingStored,
+  kReasonEndedEarly,
+  kReasonSystem,
+  // The run's log lines. Their Chinese is the window's own log, character for character, which
+  // the classic run always writes.
+  kLogEncoding,
+  kLogDraftMissing,
+  kLogDraftNotOpened,
+  kLogNotJson,
+  kLogNotJsonObject,
+  kLogParsing,
+  kLogParsed,
+  kLogOutputIn,
   // Usage errors.
   kTryHelp,
   kNoCurrentFolder,
@@ -62,6 +99,7 @@ enum class Message {
   kNotOneOf,
   kCannotGoTogether,
   kUnknownArgument,
+  kDidYouMean,
   kOutputInDraftFolder,
   kOutputIsProjectFolder,
   kSinceNotConvertible,
@@ -132,12 +170,17 @@ enum class Message {
   kHelpOffset,
   kHelpSnap,
   kHelpBom,
+  kHelpExitStatus,
+  kExitExported,
+  kExitRefused,
+  kExitUsage,
+  kExitUnexpected,
   // The web page's export, which gives back one file of one draft.
   kWebOptionNotHere,  // the last: the catalogue test counts to it
 };
 
 struct MessageText {
-  Message message;
+  Message message = Message::kReasonSystem;
   std::string_view english;
   std::string_view chinese;
 };
@@ -160,9 +203,12 @@ struct Note {
   // system would not let be read, which makes the whole run's result incomplete.
   enum class Kind { Aside, Unreadable };
 
-  Message message;
-  std::vector<std::string> arguments;
+  Message message = Message::kReasonSystem;
+  std::vector<std::string> arguments = {};
   Kind kind = Kind::Aside;
+  // Further arguments, after `arguments`, that are messages themselves (a system's reason):
+  // said in the same language.
+  std::vector<Note> then = {};
 
   std::string In(Language language) const;
 };

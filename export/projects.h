@@ -41,7 +41,8 @@ Project ProjectAt(const std::string& path, const NoteSink& note);
 // it does not list. Only folders directly inside the draft folder are ever read.
 std::vector<Project> ProjectsIn(const std::string& draftFolder, const NoteSink& note);
 
-// A project's last change as lists show it: "YYYY-MM-DD HH:MM", local time.
+// A project's last change as lists show it: "YYYY-MM-DD HH:MM", local time; "-" when it cannot
+// be shown so.
 std::string LastChangeShown(std::int64_t microseconds);
 
 // The index's and meta files' times are microseconds since 1970; some editions write seconds or
