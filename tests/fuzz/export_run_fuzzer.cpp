@@ -145,8 +145,9 @@ struct Reading {
   ClassicLines classic;
 };
 
-// As a draft file is read: UTF-16 is refused, invalid UTF-8 is an EEncodingError (Failed), and
-// the rest goes to the JSON reader without its byte-order mark.
+// As a draft file is read: UTF-16 is refused, invalid UTF-8 is an EEncodingError (Failed, which
+// a run that follows the timeline refuses), and the rest goes to the JSON reader without its
+// byte-order mark.
 void ReadDraft(const std::string& bytes, Reading& reading) {
   if (tekora::DetectEncoding(bytes) != tekora::DraftEncoding::Utf8) {
     reading.outcome = ExportOutcome::Refused;
@@ -297,9 +298,18 @@ tekora::ExportResult Run(const Way& way, const fs::path& draft, const fs::path& 
   }
 }
 
+// The outcome the reading calls for in a run of `way`: a run that follows the timeline refuses
+// a draft that is not UTF-8 rather than failing on it.
+ExportOutcome Expected(const Way& way, ExportOutcome read) {
+  return way.options.FollowsTimeline() && read == ExportOutcome::Failed ? ExportOutcome::Refused
+                                                                        : read;
+}
+
 void CheckFiles(const Way& way, const tekora::ExportResult& result, const fs::path& folder) {
   std::set<std::string> expected{std::string(kDraftName)};
-  if (result.outcome == ExportOutcome::Exported || result.outcome == ExportOutcome::NoTexts) {
+  // Only the classic run makes a file for a draft without texts, as the window does.
+  if (result.outcome == ExportOutcome::Exported ||
+      (result.outcome == ExportOutcome::NoTexts && !way.options.FollowsTimeline())) {
     expected.insert(way.output);
   }
   if (FilesIn(folder) != expected) {
@@ -332,9 +342,13 @@ void ExportEveryWay(const std::string& draftBytes, const Reading& reading) {
   for (const Way& way : kWays) {
     const fs::path output = folder / way.output;
     const tekora::ExportResult result = Run(way, draft, output);
-    if (result.outcome != reading.outcome) {
+    if (result.outcome != Expected(way, reading.outcome)) {
       Fail(std::string(way.output) + ": " + OutcomeName(result.outcome) +
            " where the reading gives " + OutcomeName(reading.outcome) + " " + result.errorLine);
+    }
+    if (way.options.FollowsTimeline() && result.outcome != ExportOutcome::Exported &&
+        !result.refusal) {
+      Fail(std::string(way.output) + ": refused without saying why");
     }
     if (result.outcome == ExportOutcome::Failed &&
         !result.errorLine.starts_with("EEncodingError: ")) {
