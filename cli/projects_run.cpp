@@ -74,6 +74,10 @@ std::string OutcomeLine(const Project& project, const ProjectOutcome& outcome,
       if (outcome.segmentsLeftOut > 0) {
         line += reporter.Say(Message::kLeftOutAside, {std::to_string(outcome.segmentsLeftOut)});
       }
+      if (outcome.copy) {
+        line += reporter.Say(Message::kFromPlaintextCopy,
+                             {outcome.copy->path, LastChangeShown(outcome.copy->modified)});
+      }
       return line;
     }
     case Kind::Skipped: return SkippedLine(outcome, reporter);
@@ -84,12 +88,6 @@ std::string OutcomeLine(const Project& project, const ProjectOutcome& outcome,
     case Kind::Failed: break;
   }
   return outcome.detail;
-}
-
-// The form of a project's captions in --list: the word scripts read, or the user's own on a
-// terminal.
-std::string FormShown(std::string_view form, const Reporter& reporter, bool forTerminal) {
-  return forTerminal ? FormInWords(form, reporter.language) : std::string(form);
 }
 
 }  // namespace
@@ -150,7 +148,8 @@ int ListProjects(const std::vector<std::string>& draftFolders, const Reporter& r
     const DraftSurvey survey = project.draft.empty() ? DraftSurvey{} : SurveyDraft(project.draft);
     rows.push_back({Shown(project.name), LastChangeShown(project.modified),
                     survey.captions ? std::to_string(*survey.captions) : "-",
-                    FormShown(survey.form, reporter, forTerminal), Shown(project.folder)});
+                    // The word scripts read, or the user's own on a terminal.
+                    FormShown(survey, reporter.language, forTerminal), Shown(project.folder)});
   }
   if (forTerminal) {
     reporter.out(AlignedColumns(rows));

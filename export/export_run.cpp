@@ -8,11 +8,13 @@
 #include <optional>
 
 #include "export/chunked_list.h"
+#include "export/compound_files.h"
 #include "export/draft_document.h"
 #include "export/draft_survey.h"
 #include "export/export_error.h"
 #include "export/log_messages.h"
 #include "export/output_names.h"
+#include "export/projects.h"
 #include "export/timeline.h"
 
 namespace tekora {
@@ -94,20 +96,25 @@ bool WritesByteOrderMark(const ExportOptions& options) {
 
 // The draft's text tracks, numbered, with their captions on the timeline.
 std::vector<TextTrack> NumberedTextTracks(const TimelineCollector& timeline) {
-  std::vector<TextTrack> tracks;
-  for (const std::uint32_t index : timeline.TextTracks()) {
-    tracks.push_back({index, static_cast<std::uint32_t>(tracks.size() + 1), 0});
+  std::vector<TextTrack> tracks(timeline.TextTrackCount());
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    tracks[i].number = static_cast<std::uint32_t>(i + 1);
   }
   return tracks;
 }
 
-// Old drafts put each caption on a text track of its own: tens of thousands of tracks, in the
-// order of their indices.
-void CountCaption(std::vector<TextTrack>& tracks, std::uint32_t index) {
-  const auto track = std::lower_bound(
-      tracks.begin(), tracks.end(), index,
-      [](const TextTrack& entry, std::uint32_t wanted) { return entry.index < wanted; });
-  if (track != tracks.end() && track->index == index) ++track->captions;
+void CountCaption(std::vector<TextTrack>& tracks, std::uint32_t number) {
+  if (number >= 1 && number <= tracks.size()) ++tracks[number - 1].captions;
+}
+
+// The notes of what the timeline could not give as asked: captions without their words.
+void NoteWords(const TimelineCount& count, ExportResult& result) {
+  if (count.staleWords > 0) {
+    result.notes.push_back({Message::kWordsStale, {std::to_string(count.staleWords)}});
+  }
+  if (count.unusableWords > 0) {
+    result.notes.push_back({Message::kWordsUnusable, {std::to_string(count.unusableWords)}});
+  }
 }
 
 void KeepForPreview(std::uint64_t start, std::uint64_t end, std::string_view text,
@@ -148,16 +155,20 @@ void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& optio
   });
 }
 
-// The timeline's captions for the shaping steps, viewing its texts.
-std::vector<Cue> CollectCues(const TimelineCollector& timeline, ExportResult& result) {
+// The timeline's captions for the shaping steps, viewing its texts; their words are kept in
+// `words`.
+std::vector<Cue> CollectCues(const TimelineCollector& timeline, CueWords& words,
+                             ExportResult& result) {
   std::vector<Cue> cues;
   cues.reserve(timeline.PlacedSegments());
   const TimelineCount count = timeline.ForEachCaption([&](const TimedCaption& caption) {
     cues.push_back({caption.start, caption.end, caption.text, caption.form, caption.track,
-                    caption.materialId, caption.look, caption.position});
+                    caption.materialId, caption.look, caption.position,
+                    caption.words.empty() ? std::span<TimedWord>() : words.Keep(caption.words)});
     CountCaption(result.textTracks, caption.track);
   });
   result.segmentsLeftOut = count.leftOut;
+  NoteWords(count, result);
   return cues;
 }
 
@@ -178,7 +189,7 @@ void WriteCues(const Cues& cues, const DraftLooks& looks, const ExportOptions& o
         continue;
       }
       writer.Write({cue.start, cue.end, cue.text, cue.form, cue.track, cue.materialId, cue.look,
-                    cue.position});
+                    cue.position, cue.words});
       KeepForPreview(cue.start, cue.end, cue.text, options, result);
       ++result.captions;
     }
@@ -197,16 +208,21 @@ platform::File CreateNumbered(const std::string& name) {
   throw CreateError(name, "Every name up to \"" + NumberedName(name, kMostCopies) + "\" is taken");
 }
 
+// The files the run read: the draft, or also the plaintext copy read instead; none is ever
+// written over.
+using ReadFiles = std::vector<platform::FileIdentity>;
+
 // The target's file, made only now (a refused draft leaves no file behind), and never the draft
 // itself, whatever path leads to it.
-std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const DraftDocument& draft,
+std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const ReadFiles& read,
                                      const std::string& name) {
   if (target.stream != nullptr) return nullptr;
   if (target.numberIfTaken) {
     return std::make_unique<FileSink>(CreateNumbered(name));
   }
   platform::File file = platform::File::OpenOutput(name, !target.replace);
-  if (draft.Identity() && file.Identity() == draft.Identity()) {
+  const std::optional<platform::FileIdentity> identity = file.Identity();
+  if (identity && std::find(read.begin(), read.end(), *identity) != read.end()) {
     throw CreateError(name, "It is the draft itself");
   }
   file.Empty();
@@ -216,7 +232,7 @@ std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const DraftDocu
 // A file per text track: the tracks chosen, or every one.
 void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
                      const ExportOptions& options, const ExportTarget& target,
-                     const DraftDocument& draft, ExportResult& result) {
+                     const ReadFiles& read, ExportResult& result) {
   std::map<std::uint32_t, std::vector<const Cue*>> byTrack;
   for (const Cue& cue : cues) byTrack[cue.track].push_back(&cue);
   const std::vector<std::uint32_t>& chosen = options.shaping.tracks;
@@ -225,9 +241,9 @@ void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
       continue;
     }
     const std::unique_ptr<FileSink> file =
-        OpenTarget(target, draft, TrackFileName(target.file, track.number));
+        OpenTarget(target, read, TrackFileName(target.file, track.number));
     result.outputFiles.push_back(file->Path());
-    WriteCues(byTrack[track.index], looks, options, *file, result);
+    WriteCues(byTrack[track.number], looks, options, *file, result);
   }
   if (!result.outputFiles.empty()) result.outputFile = result.outputFiles.front();
 }
@@ -238,6 +254,7 @@ void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
 // compiled caption pattern and its lists' room.
 struct ExportSession::Kept {
   DraftDocument draft;
+  DraftDocument nested;  // the compound clips' drafts kept in files of their own
   std::optional<ClassicCaptions> classic;
   std::optional<TimelineCollector> timeline;
   CaptionRule timelineRule = CaptionRule::Auto;
@@ -251,11 +268,36 @@ struct ExportSession::Kept {
       timelineRule = options.captions;
     }
     timeline->KeepLooks(FormatOf(options.format).showsLooks);
+    timeline->KeepKinds(options.only);
+    timeline->KeepWords(options.shaping.words != WordTimings::None);
     return *timeline;
   }
 };
 
 namespace {
+
+// Reads the draft into the run's visitor: the draft itself or, when the editor has encrypted it,
+// its newest plaintext copy (a run that follows the timeline only).
+DraftStatus LoadDraft(const std::string& draftPath, const ExportOptions& options, const LogSink& log,
+                      ExportSession::Kept& kept, DraftVisitor& visitor, ExportResult& result,
+                      ReadFiles& read) {
+  DraftDocument& draft = kept.draft;
+  const DraftStatus status = draft.Load(draftPath, visitor, [&](DraftEncoding encoding) {
+    log(Joined(log_messages::kEncodingIs, EncodingName(encoding)));
+  });
+  if (draft.Identity()) read.push_back(*draft.Identity());
+  if (status != DraftStatus::NotJson || !draft.LooksEncrypted()) return status;
+  result.encrypted = true;
+  if (!options.FollowsTimeline()) return status;
+  std::optional<PlaintextCopy> copy = LoadPlaintextCopy(draftPath, draft, visitor);
+  if (!copy) return status;
+  if (draft.Identity()) read.push_back(*draft.Identity());
+  result.encrypted = false;
+  result.notes.push_back(
+      {Message::kPlaintextCopyUsed, {copy->path, LastChangeShown(copy->modified)}});
+  result.plaintextCopy = std::move(copy);
+  return DraftStatus::Object;
+}
 
 ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options,
                       const ExportTarget& target, const LogSink& log, ExportResult& result,
@@ -266,41 +308,53 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
   std::optional<ClassicCaptions>& classic = kept.classic;
   std::optional<TimelineCollector>& timeline = kept.timeline;
   DraftDocument& draft = kept.draft;
-  const DraftStatus status = draft.Load(draftPath, visitor, [&](DraftEncoding encoding) {
-    log(Joined(msg::kEncodingIs, EncodingName(encoding)));
-  });
+  ReadFiles read;
+  const DraftStatus status = LoadDraft(draftPath, options, log, kept, visitor, result, read);
   switch (status) {
     case DraftStatus::Missing: log(msg::kDraftMissing); return ExportOutcome::Refused;
     case DraftStatus::NotOpened: log(msg::kDraftNotOpened); return ExportOutcome::Refused;
-    case DraftStatus::NotJson:
-      result.encrypted = draft.LooksEncrypted();
-      log(msg::kNotJson);
-      return ExportOutcome::Refused;
+    case DraftStatus::NotJson: log(msg::kNotJson); return ExportOutcome::Refused;
     case DraftStatus::NotObject: log(msg::kNotJsonObject); return ExportOutcome::Refused;
     case DraftStatus::Object: break;
   }
 
   log(msg::kParsing);
-  const bool noTexts = draft.Shape() == DraftShape::NoTexts;
-  if (options.FollowsTimeline() && !noTexts) result.textTracks = NumberedTextTracks(*timeline);
+  bool noTexts = draft.Shape() == DraftShape::NoTexts;
+  if (options.FollowsTimeline()) {
+    const std::string& readPath = result.plaintextCopy ? result.plaintextCopy->path : draftPath;
+    CompoundDraftFiles files(ProjectFolderOf(readPath), draft.Identity(), kept.nested);
+    if (std::optional<Note> refusal = timeline->PlaceCompoundClips(
+            &files, result.notes, MostPlacedCaptions(draft.Size()))) {
+      result.refusal = std::move(refusal);
+      return ExportOutcome::Refused;
+    }
+    // A draft whose own materials hold no texts may still show its compound clips' captions.
+    noTexts = noTexts && timeline->PlacedSegments() == 0;
+    if (!noTexts) result.textTracks = NumberedTextTracks(*timeline);
+  }
   // Shaped before any file is made: a draft the steps refuse leaves none.
+  CueWords words;
   std::optional<ShapedCues> shaped;
   if (options.FollowsTimeline() && options.shaping.Any() && !noTexts) {
-    shaped = ShapeCues(CollectCues(*timeline, result), options.shaping, result.textTracks,
+    shaped = ShapeCues(CollectCues(*timeline, words, result), options.shaping, result.textTracks,
                        timeline->Fps().value_or(kDefaultFps));
     result.unusableFps = timeline->UnusableFps();
+    if (shaped->withoutKaraoke > 0) {
+      result.notes.push_back(
+          {Message::kKaraokeLeftOut, {std::to_string(shaped->withoutKaraoke)}});
+    }
     if (shaped->refusal) {
       result.refusal = std::move(shaped->refusal);
       return ExportOutcome::Refused;
     }
   }
   if (shaped && options.shaping.splitTracks && target.stream == nullptr) {
-    WriteTrackFiles(shaped->cues, timeline->Looks(), options, target, draft, result);
+    WriteTrackFiles(shaped->cues, timeline->Looks(), options, target, read, result);
     log(msg::kParsed);
     for (const std::string& written : result.outputFiles) log(Joined(msg::kOutputIn, written));
     return ExportOutcome::Exported;
   }
-  const std::unique_ptr<FileSink> file = OpenTarget(target, draft, target.file);
+  const std::unique_ptr<FileSink> file = OpenTarget(target, read, target.file);
   if (file) result.outputFile = file->Path();
   ByteSink& sink = file ? static_cast<ByteSink&>(*file) : *target.stream;
   if (noTexts) return ExportOutcome::NoTexts;

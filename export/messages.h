@@ -50,6 +50,22 @@ enum class Message {
   kTextTrackCount,
   kMoreTextTracks,
   kUnusableFps,
+  kCompoundMissing,
+  kCompoundNoDraft,
+  kCompoundDraftNotObject,
+  kCompoundFileMissing,
+  kCompoundFileOutside,
+  kCompoundFileNotDraft,
+  kCompoundSpeed,
+  kCompoundNoTimeRange,
+  kCompoundBeyondItsDraft,
+  kCompoundHoldsItself,
+  kCompoundTooDeep,
+  kCompoundTooMany,
+  kWordsStale,
+  kWordsUnusable,
+  kKaraokeLeftOut,
+  kPlaintextCopyUsed,
   // Usage errors.
   kTryHelp,
   kNoCurrentFolder,
@@ -74,6 +90,8 @@ enum class Message {
   kBomNotForFormat,
   kTakesOneDraft,
   kNotACount,
+  kKaraokeNotForFormat,
+  kWordsNotForFormat,
   // A batch's progress and summary.
   kCaptionWritten,
   kCaptionsWritten,
@@ -92,6 +110,7 @@ enum class Message {
   kSkippedCount,
   kRefusedCount,
   kFailedCount,
+  kFromPlaintextCopy,
   // --list on a terminal.
   kListHeading,
   kFormBracketed,
@@ -102,6 +121,7 @@ enum class Message {
   kFormNone,
   kFormEncrypted,
   kFormUnreadable,
+  kFormEncryptedCopy,
   // Started without a console of its own (a double-click in Explorer).
   kDoubleClickHelp,
   kPressAKey,
@@ -132,6 +152,9 @@ enum class Message {
   kHelpOffset,
   kHelpSnap,
   kHelpBom,
+  kHelpOnly,
+  kHelpWords,
+  kHelpKaraoke,
   // The web page's export, which gives back one file of one draft.
   kWebOptionNotHere,  // the last: the catalogue test counts to it
 };

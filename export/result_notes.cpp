@@ -36,6 +36,7 @@ std::vector<ResultNote> NotesOf(const ExportResult& result, const ExportOptions&
     note(Message::kClassicFoundOnlyEmptyLines, {std::to_string(*result.captionsInOtherForm)});
   }
   if (!options.FollowsTimeline()) return notes;
+  for (const Note& found : result.notes) notes.push_back({false, found.In(language)});
   if (result.unusableFps) note(Message::kUnusableFps, {*result.unusableFps});
   if (result.refusal) notes.push_back({true, result.refusal->In(language)});
   if (options.shaping.Any() && result.textTracks.size() > 1) {
