@@ -80,9 +80,6 @@ Caption CaptionReader::Read(std::string_view content) {
   }
   if (StartsLikeJsonObject(content)) {
     if (const std::optional<std::string_view> text = JsonText(content)) {
-      if (const std::optional<std::string_view> shown = WithoutEditorTags(*text)) {
-        return {*shown, CaptionForm::Json};
-      }
       return {*text, CaptionForm::Json};
     }
   }

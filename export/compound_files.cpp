@@ -11,13 +11,12 @@ namespace tekora {
 std::string NestedDraftPath(std::string_view filePath, const std::string& projectFolder) {
   constexpr std::string_view kPlaceholder = "##_draftpath_placeholder_";
   constexpr std::string_view kPlaceholderEnd = "_##";
+  // The editor's paths mix both separators; each becomes this system's.
   std::string path(filePath);
-  if (platform::PathSeparator() == '/') {
-    for (char& c : path) {
-      if (c == '\\') c = '/';
-    }
+  for (char& c : path) {
+    if (c == '/' || c == '\\') c = platform::PathSeparator();
   }
-  const auto isSeparator = [](char c) { return c == '/' || c == platform::PathSeparator(); };
+  const auto isSeparator = [](char c) { return c == platform::PathSeparator(); };
   if (path.starts_with(kPlaceholder)) {
     const std::size_t end = path.find(kPlaceholderEnd, kPlaceholder.size());
     std::size_t rest = end == std::string::npos ? path.size() : end + kPlaceholderEnd.size();

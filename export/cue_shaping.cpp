@@ -318,6 +318,14 @@ std::string_view TextOfWords(std::span<const TimedWord> words) {
 // A cue per word of `cue`; a word of no length joins the next, and a last one the one before.
 void AppendWords(const Cue& cue, std::vector<Cue>& out) {
   const std::span<const TimedWord> words = cue.words;
+  const bool timed = std::any_of(words.begin(), words.end(),
+                                 [](const TimedWord& word) { return word.end > word.start; });
+  if (!timed) {  // no word would show: the caption does, whole
+    Cue whole = cue;
+    whole.words = {};
+    out.push_back(whole);
+    return;
+  }
   const std::size_t first = out.size();
   std::size_t groupStart = 0;  // the first word of the cue last made
   for (std::size_t i = 0; i < words.size();) {
@@ -338,11 +346,6 @@ void AppendWords(const Cue& cue, std::vector<Cue>& out) {
     out.push_back(word);
     groupStart = i;
     i = last + 1;
-  }
-  if (out.size() == first) {
-    Cue whole = cue;
-    whole.words = {};
-    out.push_back(whole);
   }
 }
 

@@ -101,7 +101,10 @@ WordsState WordAligner::Align(std::string_view caption, const DraftWords& words,
     if (wordLetters_.empty()) continue;  // spaces or punctuation only: no word
     const std::optional<std::uint64_t> start = Microseconds(word.start);
     const std::optional<std::uint64_t> end = Microseconds(word.end);
-    if (!start || !end || *end < *start || *start < lastStart) return WordsState::Unusable;
+    if (!start || !end || *end < *start || *start < lastStart) {
+      aligned.clear();
+      return WordsState::Unusable;
+    }
     lastStart = *start;
     if (!spelt || captionLetters_.compare(matched, wordLetters_.size(), wordLetters_) != 0) {
       spelt = false;
