@@ -258,9 +258,9 @@ std::string ReadShaping(const CLI::App& app, const Names& names, Arguments& pars
     return Say(language, Message::kBomNotForFormat, {FormatName(parsed.format)});
   }
   if (!parsed.Options().FollowsTimeline()) {
-    for (const char* option : {"--pair-tracks", "--tracks", "--split-tracks", "--max-chars",
-                               "--max-lines", "--min-gap", "--offset", "--snap", "--only",
-                               "--words", "--karaoke"}) {
+    for (const char* option :
+         {"--pair-tracks", "--tracks", "--split-tracks", "--max-chars", "--max-lines", "--min-gap",
+          "--offset", "--snap", "--only", "--words", "--karaoke"}) {
       if (app.count(option) > 0) return Say(language, Message::kNotWithClassic, {option});
     }
   }

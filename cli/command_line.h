@@ -28,14 +28,14 @@ struct Arguments {
   std::optional<std::string> outputDir;      // --output-dir, when given
   std::optional<CaptionRule> captions;       // --captions, when given
   OutputFormat format = OutputFormat::Txt;
-  CueShaping shaping;             // --pair-tracks, --tracks, ..., --snap, --words, --karaoke
-  bool words = false;             // --words
-  bool karaoke = false;           // --karaoke
+  CueShaping shaping;               // --pair-tracks, --tracks, ..., --snap, --words, --karaoke
+  bool words = false;               // --words
+  bool karaoke = false;             // --karaoke
   TextKinds only = TextKinds::All;  // --only
-  bool byteOrderMark = false;     // --bom
-  bool toStandardOutput = false;  // --stdout
-  bool showVersion = false;       // --version
-  std::string problem;            // UsageError: what is wrong, for the message
+  bool byteOrderMark = false;       // --bom
+  bool toStandardOutput = false;    // --stdout
+  bool showVersion = false;         // --version
+  std::string problem;              // UsageError: what is wrong, for the message
 
   // --captions, or its default: auto, every editor's form.
   ExportOptions Options() const;

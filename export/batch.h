@@ -44,7 +44,7 @@ struct ProjectOutcome {
   std::size_t segmentsLeftOut = 0;                    // Exported
   Refusal refusal = Refusal::NoDraft;                 // Refused
   std::string detail;  // Refused for the draft: the export's log line; Failed: the error line
-  std::optional<Note> reason;  // Refused by a step of the cue shaping: why
+  std::optional<Note> reason;         // Refused by a step of the cue shaping: why
   std::optional<PlaintextCopy> copy;  // Exported from the plaintext copy of an encrypted draft
 };
 

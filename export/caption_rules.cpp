@@ -17,15 +17,15 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 // The tags the editor writes in its markup; no other is taken out of a content without <size=.
 bool IsEditorTag(std::string_view name) {
-  static constexpr std::string_view kNames[] = {
-      "font", "color", "outline", "size", "b", "i", "u", "s", "shadow", "sub", "sup",
-      "strike", "stroke", "background"};
+  static constexpr std::string_view kNames[] = {"font", "color",  "outline", "size",      "b",
+                                                "i",    "u",      "s",       "shadow",    "sub",
+                                                "sup",  "strike", "stroke",  "background"};
   return std::any_of(std::begin(kNames), std::end(kNames),
                      [&](std::string_view known) { return SameName(name, known); });
 }
@@ -144,7 +144,8 @@ std::optional<std::string_view> CaptionReader::WithoutEditorTags(std::string_vie
     const bool closing = at + 1 < content.size() && content[at + 1] == '/';
     std::size_t nameEnd = at + (closing ? 2 : 1);
     while (nameEnd < content.size() && IsAsciiLetter(content[nameEnd])) ++nameEnd;
-    const std::string_view name = content.substr(at + (closing ? 2 : 1), nameEnd - at - (closing ? 2 : 1));
+    const std::string_view name =
+        content.substr(at + (closing ? 2 : 1), nameEnd - at - (closing ? 2 : 1));
     if (!IsEditorTag(name) || nameEnd == content.size()) continue;
     const char after = content[nameEnd];
     if (closing) {
@@ -161,7 +162,8 @@ std::optional<std::string_view> CaptionReader::WithoutEditorTags(std::string_vie
     at = end;
   }
   if (tags_.empty()) return std::nullopt;
-  std::sort(tags_.begin(), tags_.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
+  std::sort(tags_.begin(), tags_.end(),
+            [](const Span& a, const Span& b) { return a.begin < b.begin; });
   return Rebuilt(content);
 }
 

@@ -483,9 +483,8 @@ class AssWriter : public CaptionWriter {
     }
     for (std::size_t i = 0; i < caption.words.size(); ++i) {
       const std::uint64_t from = hundredths(caption.words[i].start);
-      const std::uint64_t to = i + 1 < caption.words.size()
-                                   ? hundredths(caption.words[i + 1].start)
-                                   : hundredths(caption.end);
+      const std::uint64_t to = i + 1 < caption.words.size() ? hundredths(caption.words[i + 1].start)
+                                                            : hundredths(caption.end);
       out_ << "{\\k" << Number(to - from, digits) << '}' << AssText(caption.words[i].text);
     }
   }

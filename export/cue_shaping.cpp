@@ -254,8 +254,8 @@ void AppendSplit(const Cue& cue, std::size_t maxLines, std::vector<Cue>& parts) 
 
 // Lines wrapped to `maxChars` and cues split into `maxLines`: most captions already fit and stay
 // as they are, in the same vector.
-void ShapeLines(std::vector<Cue>& cues, std::size_t maxChars, std::size_t maxLines,
-                CueTexts& texts, std::size_t& withoutKaraoke) {
+void ShapeLines(std::vector<Cue>& cues, std::size_t maxChars, std::size_t maxLines, CueTexts& texts,
+                std::size_t& withoutKaraoke) {
   LineWrapper wrapper(maxChars);
   bool splits = false;
   for (Cue& cue : cues) {

@@ -111,9 +111,9 @@ struct TextTrack {
 };
 
 struct ShapedCues {
-  CueTexts texts;               // those of the cues that the steps made
-  std::vector<Cue> cues;        // by start time
-  std::optional<Note> refusal;  // a step the draft cannot take: nothing is to be written
+  CueTexts texts;                  // those of the cues that the steps made
+  std::vector<Cue> cues;           // by start time
+  std::optional<Note> refusal;     // a step the draft cannot take: nothing is to be written
   std::size_t withoutKaraoke = 0;  // captions whose words pairing or wrapping dropped
 };
 

@@ -283,10 +283,11 @@ class DraftLayout {
       return Canvas(value);
     }
     if (key == "materials" && FirstTime(materialsSeen_)) {
-      const JsonConsumed done = value.IfObject([&](std::string_view materialKey, JsonValue material) {
-        materialsIsObject_ = true;
-        return Material(materialKey, material);
-      });
+      const JsonConsumed done =
+          value.IfObject([&](std::string_view materialKey, JsonValue material) {
+            materialsIsObject_ = true;
+            return Material(materialKey, material);
+          });
       materialsRead_ = true;
       return done;
     }
@@ -331,8 +332,7 @@ class DraftLayout {
   JsonConsumed Material(std::string_view key, JsonValue value) {
     if (key == "texts" && FirstTime(textsSeen_)) {
       bool isArray = false;
-      const JsonConsumed done =
-          value.IfArray([&](JsonValue text) { return Text(text); }, isArray);
+      const JsonConsumed done = value.IfArray([&](JsonValue text) { return Text(text); }, isArray);
       textsFound_ = isArray;
       return done;
     }
@@ -521,8 +521,8 @@ class DraftLayout {
       clip.track = track;
       clip.materialId = segment.materialId;
       // Only the count for now: the views are made once the track's references are all read.
-      clip.refs = std::span<const std::string_view>(static_cast<const std::string_view*>(nullptr),
-                                                    refs);
+      clip.refs =
+          std::span<const std::string_view>(static_cast<const std::string_view*>(nullptr), refs);
       if (placed) clip.target = TimeRange{segment.start, segment.duration};
       room_.trackClips.push_back(clip);
     } else {

@@ -72,7 +72,7 @@ struct TextMaterial {
   std::string_view content;
   TextLookFields look = {};  // read only for a visitor that wants looks
   DraftNumber draft = 0;
-  TextKindFields kind = {};          // read only for a visitor that wants kinds
+  TextKindFields kind = {};           // read only for a visitor that wants kinds
   const DraftWords* words = nullptr;  // read only for a visitor that wants kinds or words
 };
 
@@ -121,9 +121,9 @@ struct ClipSegment {
   std::span<const std::string_view> refs;
   std::optional<TimeRange> target;  // empty when missing or unusable
   bool sourceGiven = false;
-  std::optional<TimeRange> source;   // empty when missing or unusable
-  std::optional<double> speed;       // empty when missing
-  bool speedUnusable = false;        // there, but not a finite number
+  std::optional<TimeRange> source;  // empty when missing or unusable
+  std::optional<double> speed;      // empty when missing
+  bool speedUnusable = false;       // there, but not a finite number
 };
 
 // What the reader finds, told as it walks the draft. Views stay valid until the next Parse.

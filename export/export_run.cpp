@@ -278,9 +278,9 @@ namespace {
 
 // Reads the draft into the run's visitor: the draft itself or, when the editor has encrypted it,
 // its newest plaintext copy (a run that follows the timeline only).
-DraftStatus LoadDraft(const std::string& draftPath, const ExportOptions& options, const LogSink& log,
-                      ExportSession::Kept& kept, DraftVisitor& visitor, ExportResult& result,
-                      ReadFiles& read) {
+DraftStatus LoadDraft(const std::string& draftPath, const ExportOptions& options,
+                      const LogSink& log, ExportSession::Kept& kept, DraftVisitor& visitor,
+                      ExportResult& result, ReadFiles& read) {
   DraftDocument& draft = kept.draft;
   const DraftStatus status = draft.Load(draftPath, visitor, [&](DraftEncoding encoding) {
     log(Joined(log_messages::kEncodingIs, EncodingName(encoding)));
@@ -323,8 +323,8 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
   if (options.FollowsTimeline()) {
     const std::string& readPath = result.plaintextCopy ? result.plaintextCopy->path : draftPath;
     CompoundDraftFiles files(ProjectFolderOf(readPath), draft.Identity(), kept.nested);
-    if (std::optional<Note> refusal = timeline->PlaceCompoundClips(
-            &files, result.notes, MostPlacedCaptions(draft.Size()))) {
+    if (std::optional<Note> refusal =
+            timeline->PlaceCompoundClips(&files, result.notes, MostPlacedCaptions(draft.Size()))) {
       result.refusal = std::move(refusal);
       return ExportOutcome::Refused;
     }
@@ -340,8 +340,7 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
                        timeline->Fps().value_or(kDefaultFps));
     result.unusableFps = timeline->UnusableFps();
     if (shaped->withoutKaraoke > 0) {
-      result.notes.push_back(
-          {Message::kKaraokeLeftOut, {std::to_string(shaped->withoutKaraoke)}});
+      result.notes.push_back({Message::kKaraokeLeftOut, {std::to_string(shaped->withoutKaraoke)}});
     }
     if (shaped->refusal) {
       result.refusal = std::move(shaped->refusal);

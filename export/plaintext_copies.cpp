@@ -22,10 +22,9 @@ std::vector<PlaintextCopy> PlaintextCopiesBeside(const std::string& draftPath) {
     if (!LiesWithin(path, in)) continue;
     copies.push_back({path, platform::ModifiedTime(path).value_or(0)});
   }
-  std::stable_sort(copies.begin(), copies.end(),
-                   [](const PlaintextCopy& a, const PlaintextCopy& b) {
-                     return a.modified > b.modified;
-                   });
+  std::stable_sort(
+      copies.begin(), copies.end(),
+      [](const PlaintextCopy& a, const PlaintextCopy& b) { return a.modified > b.modified; });
   return copies;
 }
 

@@ -197,9 +197,9 @@ class TimelineCollector : public DraftVisitor {
   ChunkedList<Material> materials_;
   ChunkedList<Placed> segments_;  // the draft's own
   std::size_t leftOut_ = 0;
-  std::uint32_t mainTracks_ = 0;    // the draft's own text tracks that place a segment
+  std::uint32_t mainTracks_ = 0;     // the draft's own text tracks that place a segment
   std::uint32_t lastMainTrack_ = 0;  // the index in `tracks` of the last of them
-  std::uint32_t nestedTracks_ = 0;  // numbered by PlaceCompoundClips
+  std::uint32_t nestedTracks_ = 0;   // numbered by PlaceCompoundClips
   std::optional<double> fps_;
   std::optional<std::string> unusableFps_;
   bool keepLooks_ = false;

@@ -59,8 +59,8 @@ void TimelineCollector::Clip(const ClipSegment& segment) {
   Compounds& compounds = CompoundData();
   const auto refsBegin = static_cast<std::uint32_t>(compounds.refs.size());
   for (const std::string_view ref : segment.refs) compounds.refs.push_back(Keep(ref));
-  compounds.drafts.at(segment.draft).clips.push_back(
-      static_cast<std::uint32_t>(compounds.clips.size()));
+  compounds.drafts.at(segment.draft)
+      .clips.push_back(static_cast<std::uint32_t>(compounds.clips.size()));
   compounds.clips.push_back({segment.draft, Keep(segment.materialId), refsBegin,
                              static_cast<std::uint32_t>(segment.refs.size()), segment.target,
                              segment.sourceGiven, segment.source, segment.speed,
@@ -76,14 +76,14 @@ void TimelineCollector::KeepNestedSegment(const TextSegment& segment,
     ++draft.textTracks;
     draft.lastTrack = segment.track;
   }
-  compounds.segments.push_back({IdHash(segment.materialId, segment.draft),
-                                Keep(segment.materialId), segment.start, segment.duration,
-                                draft.textTracks, segment.draft, position});
+  compounds.segments.push_back({IdHash(segment.materialId, segment.draft), Keep(segment.materialId),
+                                segment.start, segment.duration, draft.textTracks, segment.draft,
+                                position});
   draft.segments.push_back(&compounds.segments.back());
 }
 
-void TimelineCollector::WordsOf(const Material& material, const Placed& segment,
-                                std::uint32_t node, std::uint64_t start, std::uint64_t end,
+void TimelineCollector::WordsOf(const Material& material, const Placed& segment, std::uint32_t node,
+                                std::uint64_t start, std::uint64_t end,
                                 std::vector<TimedWord>& words) const {
   const MaterialWords& kept = materialWords_[material.order];
   const std::string_view caption = Text(material.caption);
@@ -97,8 +97,8 @@ void TimelineCollector::WordsOf(const Material& material, const Placed& segment,
       if (node != kNoClip) t = compounds_->MapClamped(node, t).value_or(end);
       return std::clamp(t, start, end);
     };
-    words.push_back({place(word.start), place(word.end),
-                     caption.substr(word.at, textEnd - word.at)});
+    words.push_back(
+        {place(word.start), place(word.end), caption.substr(word.at, textEnd - word.at)});
   }
 }
 
@@ -160,9 +160,7 @@ class TimelineCollector::Compounds::Placer {
     return std::nullopt;
   }
 
-  static std::uint64_t StartOf(const Clip& clip) {
-    return clip.target ? clip.target->start : 0;
-  }
+  static std::uint64_t StartOf(const Clip& clip) { return clip.target ? clip.target->start : 0; }
 
   // The drafts entry a clip places: by its material (a video whose id is the compound's
   // combination_id), else by its references (which list the compound's id).

@@ -52,8 +52,8 @@ struct TimelineCollector::Compounds {
   struct Draft {
     std::vector<const Placed*> segments;  // of its text tracks
     std::uint32_t textTracks = 0;
-    std::uint32_t lastTrack = 0;        // the index in `tracks` of the last text track
-    std::vector<std::uint32_t> clips;   // in clips
+    std::uint32_t lastTrack = 0;       // the index in `tracks` of the last text track
+    std::vector<std::uint32_t> clips;  // in clips
     std::optional<std::uint64_t> duration;
     std::uint32_t firstTrackNumber = 0;  // once placed: the number of its first text track
   };

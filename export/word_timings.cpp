@@ -55,8 +55,7 @@ struct WordAligner::Pattern {
   Pattern& operator=(const Pattern&) = delete;
 
   // The next run of what is not a letter at or after `from`: its start and end, or nothing.
-  std::optional<std::pair<std::size_t, std::size_t>> Next(std::string_view text,
-                                                          std::size_t from) {
+  std::optional<std::pair<std::size_t, std::size_t>> Next(std::string_view text, std::size_t from) {
     // The text is the draft's, which the reader has checked to be UTF-8.
     const int found = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
                                   from, PCRE2_NO_UTF_CHECK, match, nullptr);

@@ -153,7 +153,8 @@ TEST(ParseArguments, KindsAndWordTimingsBecomeTheRunsOptions) {
       {{"d"}, TextKinds::All, WordTimings::None},
       {{"--only", "captions", "d"}, TextKinds::Captions, WordTimings::None},
       {{"--only", "text", "--only", "captions", "d"}, TextKinds::Captions, WordTimings::None},
-      {{"--only", "text", "--words", "--format", "srt", "d"}, TextKinds::Text,
+      {{"--only", "text", "--words", "--format", "srt", "d"},
+       TextKinds::Text,
        WordTimings::PerWord},
       {{"--karaoke", "--format", "ass", "d"}, TextKinds::All, WordTimings::Karaoke},
   };

@@ -58,9 +58,7 @@ struct Placing {
 };
 
 // A source range of `start` and `duration`.
-SourceRange From(std::uint64_t start, std::uint64_t duration) {
-  return std::pair{start, duration};
-}
+SourceRange From(std::uint64_t start, std::uint64_t duration) { return std::pair{start, duration}; }
 
 std::string VideoTrack(const std::vector<Placing>& clips) {
   std::string track = R"({"type":"video","segments":[)";
@@ -114,9 +112,9 @@ std::string Entry(const std::string& id, const std::string& nested) {
 
 // A nested draft of one text track: "inner" from 1 s to 3 s, "late" from 6 s to 7 s.
 std::string Inner() {
-  return Json({{Text("t1", "inner"), Text("t2", "late")},
-               {TextTrack({Segment("t1", 1'000'000, 2'000'000), Segment("t2", 6'000'000,
-                                                                        1'000'000)})}});
+  return Json(
+      {{Text("t1", "inner"), Text("t2", "late")},
+       {TextTrack({Segment("t1", 1'000'000, 2'000'000), Segment("t2", 6'000'000, 1'000'000)})}});
 }
 
 struct Placed {
@@ -170,20 +168,25 @@ TEST(CompoundClips, MapsCutsAndRoundsTheNestedTimes) {
       {"trimmed at the start: cut at the edge, the caption before it left out",
        Placing("E1", 0, 5'500'000, From(2'000'000, 5'500'000)),
        {"0-1000000 1 inner", "4000000-5000000 1 late"}},
-      {"trimmed at the end", Placing("E1", 0, 6'500'000, From(0, 6'500'000)),
+      {"trimmed at the end",
+       Placing("E1", 0, 6'500'000, From(0, 6'500'000)),
        {"1000000-3000000 1 inner", "6000000-6500000 1 late"}},
-      {"shifted", Placing("E1", 30'000'000, 10'000'000, From(0, 10'000'000)),
+      {"shifted",
+       Placing("E1", 30'000'000, 10'000'000, From(0, 10'000'000)),
        {"31000000-33000000 1 inner", "36000000-37000000 1 late"}},
-      {"twice as fast", Placing("E1", 0, 5'000'000, From(0, 10'000'000), "2.0"),
+      {"twice as fast",
+       Placing("E1", 0, 5'000'000, From(0, 10'000'000), "2.0"),
        {"500000-1500000 1 inner", "3000000-3500000 1 late"}},
       // 1 000 000 / 3 = 333 333.33, 3 000 000 / 3 = 1 000 000, 6 000 001 / 3 = 2 000 000.33
       {"three times as fast, rounded to the microsecond",
        Placing("E1", 0, 3'000'000, From(0, 9'000'000), "3"),
        {"333333-1000000 1 inner", "2000000-2333333 1 late"}},
       // (1 000 000 - 999 999) / 2 = 0.5 and 2 000 001 / 2 = 1 000 000.5: halves away from zero
-      {"halves away from zero", Placing("E1", 0, 5'000'000, From(999'999, 4'000'000), "2"),
+      {"halves away from zero",
+       Placing("E1", 0, 5'000'000, From(999'999, 4'000'000), "2"),
        {"1-1000001 1 inner"}},
-      {"slowed down", Placing("E1", 0, 20'000'000, From(0, 10'000'000), "0.5"),
+      {"slowed down",
+       Placing("E1", 0, 20'000'000, From(0, 10'000'000), "0.5"),
        {"2000000-6000000 1 inner", "12000000-14000000 1 late"}},
       {"no source range: from the start, at the clip's speed",
        Placing("E1", 1'000'000, 3'000'000, std::nullopt, "2"),
@@ -205,16 +208,18 @@ TEST(CompoundClips, NestedDeeperEachClipMapsItsOwnPart) {
   const std::string middle =
       Json({{Text("m", "middle")},
             {TextTrack({Segment("m", 9'500'000, 1'000'000)}), VideoTrack({inner})},
-            {Entry("E1", Json({{Text("t", "deep")}, {TextTrack({Segment("t", 6'000'000, 5'000'000)})}}))},
+            {Entry("E1",
+                   Json({{Text("t", "deep")}, {TextTrack({Segment("t", 6'000'000, 5'000'000)})}}))},
             "20000000"});
   Placing outer;
   outer.entry = "M";
   outer.start = 100'000'000;
   outer.duration = 3'000'000;
   outer.source = From(9'000'000, 3'000'000);
-  const Placed placed = Place(Json(
-      {{Text("own", "own")}, {TextTrack({Segment("own", 0, 1'000'000)}), VideoTrack({outer})},
-       {Entry("M", middle)}}));
+  const Placed placed =
+      Place(Json({{Text("own", "own")},
+                  {TextTrack({Segment("own", 0, 1'000'000)}), VideoTrack({outer})},
+                  {Entry("M", middle)}}));
   // "deep" shows in the middle draft from 11 s (cut at 15 s, its clip's end), so in the main
   // draft from 102 s to 103 s, where the outer clip ends.
   EXPECT_EQ(placed.captions, (Captions{"0-1000000 1 own", "100500000-101500000 2 middle",
@@ -224,19 +229,18 @@ TEST(CompoundClips, NestedDeeperEachClipMapsItsOwnPart) {
 
 TEST(CompoundClips, NestedTracksAreNumberedInTheOrderTheTimelineMeetsThem) {
   // B is placed before A on the timeline, A twice: A's tracks keep the numbers they got first.
-  const std::string a = Json({{Text("a1", "a one"), Text("a2", "a two")},
-                              {TextTrack({Segment("a1", 0, 1'000'000)}),
-                               TextTrack({Segment("a2", 0, 1'000'000)})}});
+  const std::string a =
+      Json({{Text("a1", "a one"), Text("a2", "a two")},
+            {TextTrack({Segment("a1", 0, 1'000'000)}), TextTrack({Segment("a2", 0, 1'000'000)})}});
   const std::string b = Json({{Text("b", "b")}, {TextTrack({Segment("b", 0, 1'000'000)})}});
   const Placing first("A", 50'000'000), again("A", 70'000'000), early("B", 10'000'000);
-  const Placed placed = Place(Json({{Text("own", "own")},
-                                    {VideoTrack({first, again}), TextTrack({Segment("own", 0, 1)}),
-                                     VideoTrack({early})},
-                                    {Entry("A", a), Entry("B", b)}}));
-  EXPECT_EQ(placed.captions,
-            (Captions{"0-1 1 own", "10000000-11000000 2 b", "50000000-51000000 3 a one",
-                      "50000000-51000000 4 a two", "70000000-71000000 3 a one",
-                      "70000000-71000000 4 a two"}));
+  const Placed placed = Place(
+      Json({{Text("own", "own")},
+            {VideoTrack({first, again}), TextTrack({Segment("own", 0, 1)}), VideoTrack({early})},
+            {Entry("A", a), Entry("B", b)}}));
+  EXPECT_EQ(placed.captions, (Captions{"0-1 1 own", "10000000-11000000 2 b",
+                                       "50000000-51000000 3 a one", "50000000-51000000 4 a two",
+                                       "70000000-71000000 3 a one", "70000000-71000000 4 a two"}));
   EXPECT_EQ(placed.tracks, 4u);
 }
 
@@ -272,33 +276,33 @@ TEST(CompoundClips, ClipsThatCannotBePlayedAreLeftOutWithANote) {
        {},
        {"2 segment(s) place a compound clip that the draft does not hold; their captions are "
         "left out"}},
-      {"speed 0", {{}, {VideoTrack({Placing("E1", 0, 1, From(0, 1), "0")})},
-                   {Entry("E1", Inner())}},
+      {"speed 0",
+       {{}, {VideoTrack({Placing("E1", 0, 1, From(0, 1), "0")})}, {Entry("E1", Inner())}},
        {},
        {"compound clip \"E1\" is placed at speed 0, which cannot be played; its captions are left "
         "out"}},
       {"a negative speed, twice: one note",
        {{},
-        {VideoTrack({Placing("E1", 0, 1, From(0, 1), "-1.5"),
-                     Placing("E1", 9, 1, From(0, 1), "-1.5")})},
+        {VideoTrack(
+            {Placing("E1", 0, 1, From(0, 1), "-1.5"), Placing("E1", 9, 1, From(0, 1), "-1.5")})},
         {Entry("E1", Inner())}},
        {},
        {"compound clip \"E1\" is placed at speed -1.5, which cannot be played; its captions are "
         "left out"}},
-      {"a speed that is not a number", {{}, {VideoTrack({Placing("E1", 0, 1, From(0, 1), "\"fast\"")})},
-                                        {Entry("E1", Inner())}},
+      {"a speed that is not a number",
+       {{}, {VideoTrack({Placing("E1", 0, 1, From(0, 1), "\"fast\"")})}, {Entry("E1", Inner())}},
        {},
        {"compound clip \"E1\" is placed at speed ?, which cannot be played; its captions are left "
         "out"}},
       {"a source range that is not whole",
-       {{}, {R"({"type":"video","segments":[{"extra_material_refs":["E1"],"source_timerange":)"
-             R"({"start":-1,"duration":5},"target_timerange":{"start":0,"duration":5}}]})"},
+       {{},
+        {R"({"type":"video","segments":[{"extra_material_refs":["E1"],"source_timerange":)"
+         R"({"start":-1,"duration":5},"target_timerange":{"start":0,"duration":5}}]})"},
         {Entry("E1", Inner())}},
        {},
        {"compound clip \"E1\" is placed without a usable time range; its captions are left out"}},
       {"a draft that is not an object",
-       {{}, {VideoTrack({Placing()})},
-        {R"({"draft":"nested","id":"E1","type":"combination"})"}},
+       {{}, {VideoTrack({Placing()})}, {R"({"draft":"nested","id":"E1","type":"combination"})"}},
        {},
        {"compound clip \"E1\": its \"draft\" is not an object and it names no file; its captions "
         "are left out"}},
@@ -308,7 +312,8 @@ TEST(CompoundClips, ClipsThatCannotBePlayedAreLeftOutWithANote) {
        {"compound clip \"E1\" holds no nested draft (no \"draft\" object, no draft_file_path); "
         "its captions are left out"}},
       {"a source range beyond the nested draft: what it holds is shown",
-       {{}, {VideoTrack({Placing("E1", 0, 20'000'000, From(0, 20'000'000))})},
+       {{},
+        {VideoTrack({Placing("E1", 0, 20'000'000, From(0, 20'000'000))})},
         {Entry("E1", Inner())}},
        {"1000000-3000000 1 inner", "6000000-7000000 1 late"},
        {"compound clip \"E1\" is set to show more than its nested draft holds; only what it holds "
@@ -335,10 +340,10 @@ TEST(CompoundClips, OrdinaryVideoSegmentsAndOtherDraftsEntriesPlaceNothing) {
 TEST(CompoundClips, TheSameIdInTwoDraftsNamesTwoMaterials) {
   const std::string nested =
       Json({{Text("x", "nested x")}, {TextTrack({Segment("x", 0, 1'000'000)})}});
-  const Placed placed = Place(Json({{Text("x", "own x")},
-                                    {TextTrack({Segment("x", 5'000'000, 1'000'000)}),
-                                     VideoTrack({Placing()})},
-                                    {Entry("E1", nested)}}));
+  const Placed placed =
+      Place(Json({{Text("x", "own x")},
+                  {TextTrack({Segment("x", 5'000'000, 1'000'000)}), VideoTrack({Placing()})},
+                  {Entry("E1", nested)}}));
   EXPECT_EQ(placed.captions, (Captions{"0-1000000 2 nested x", "5000000-6000000 1 own x"}));
 }
 

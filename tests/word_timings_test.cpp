@@ -53,22 +53,39 @@ TEST(WordAligner, LinesWordsUpWithTheCaptionTheyStillSpell) {
        {"「你好」，@0-200000", "世界。@200000-450500"}},
       {"tokens of spaces separate words and are no words",
        "young people\nagain",
-       Words({{"young", {0, 100}}, {" ", {100, 100}}, {"people", {120, 300}}, {"  ", {0, 0}},
+       Words({{"young", {0, 100}},
+              {" ", {100, 100}},
+              {"people", {120, 300}},
+              {"  ", {0, 0}},
               {"again", {300, 300}}}),
        WordsState::Usable,
        {"young @0-100000", "people\n@120000-300000", "again@300000-300000"}},
       {"a word of several letters against letters the caption splits",
-       "don't stop", Words({{"dont", {0, 1}}, {"stop", {1, 2}}}), WordsState::Usable,
+       "don't stop",
+       Words({{"dont", {0, 1}}, {"stop", {1, 2}}}),
+       WordsState::Usable,
        {"don't @0-1000", "stop@1000-2000"}},
-      {"edited after recognition", "young people", Words({{"old", {0, 1}}, {"men", {1, 2}}}),
-       WordsState::Stale, {}},
+      {"edited after recognition",
+       "young people",
+       Words({{"old", {0, 1}}, {"men", {1, 2}}}),
+       WordsState::Stale,
+       {}},
       {"a word missing", "young people", Words({{"young", {0, 1}}}), WordsState::Stale, {}},
-      {"a word too many", "young", Words({{"young", {0, 1}}, {"people", {1, 2}}}),
-       WordsState::Stale, {}},
+      {"a word too many",
+       "young",
+       Words({{"young", {0, 1}}, {"people", {1, 2}}}),
+       WordsState::Stale,
+       {}},
       {"only spaces", "young", Words({{" ", {0, 1}}}), WordsState::Stale, {}},
-      {"a start after the end", "a b", Words({{"a", {5, 4}}, {"b", {6, 7}}}),
-       WordsState::Unusable, {}},
-      {"starts out of order", "a b", Words({{"a", {5, 6}}, {"b", {4, 7}}}), WordsState::Unusable,
+      {"a start after the end",
+       "a b",
+       Words({{"a", {5, 4}}, {"b", {6, 7}}}),
+       WordsState::Unusable,
+       {}},
+      {"starts out of order",
+       "a b",
+       Words({{"a", {5, 6}}, {"b", {4, 7}}}),
+       WordsState::Unusable,
        {}},
       {"a negative time", "a", Words({{"a", {-1, 2}}}), WordsState::Unusable, {}},
       {"no words", "a", DraftWords(), WordsState::None, {}},
@@ -105,8 +122,8 @@ std::string Shown(const DraftWords& words) {
   std::string shown = words.any ? "" : "none";
   if (words.malformed) shown += "malformed ";
   for (const DraftWord& word : words.words) {
-    shown += std::string(word.text) + "@" + (word.start ? std::to_string(*word.start) : "?") +
-             "-" + (word.end ? std::to_string(*word.end) : "?") + " ";
+    shown += std::string(word.text) + "@" + (word.start ? std::to_string(*word.start) : "?") + "-" +
+             (word.end ? std::to_string(*word.end) : "?") + " ";
   }
   return shown;
 }
@@ -161,8 +178,8 @@ WordCaptions Collect(const std::string& json, TextKinds kinds = TextKinds::All) 
   EXPECT_FALSE(timeline.PlaceCompoundClips(nullptr, notes, 1000));
   WordCaptions collected;
   collected.count = timeline.ForEachCaption([&](const TimedCaption& c) {
-    std::string shown = std::to_string(c.start) + "-" + std::to_string(c.end) + " " +
-                        std::string(c.text);
+    std::string shown =
+        std::to_string(c.start) + "-" + std::to_string(c.end) + " " + std::string(c.text);
     for (const TimedWord& word : c.words) {
       shown += " [" + std::string(word.text) + "@" + std::to_string(word.start) + "-" +
                std::to_string(word.end) + "]";
@@ -173,18 +190,20 @@ WordCaptions Collect(const std::string& json, TextKinds kinds = TextKinds::All) 
 }
 
 TEST(TimelineWords, AreTimedFromTheSegmentsStartAndClippedToIt) {
-  const WordCaptions got = Collect(
-      R"({"materials":{"texts":[)"
-      R"({"id":"a","content":"{\"text\":\"你好世界\"}","type":"subtitle","words":)"
-      R"({"text":["你好","世界"],"start_time":[0,400],"end_time":[400,900]}},)"
-      R"({"id":"b","content":"{\"text\":\"edited\"}","words":[{"text":"old","start_time":0,"end_time":1}]},)"
-      R"({"id":"c","content":"{\"text\":\"typed\"}"},)"
-      R"({"id":"d","content":"{\"text\":\"x y\"}","words":{"text":["x","y"],"start_time":[0],"end_time":[1]}}]},)"
-      R"("tracks":[{"type":"text","segments":[)"
-      R"({"material_id":"a","target_timerange":{"start":1000000,"duration":600000}},)"
-      R"({"material_id":"b","target_timerange":{"start":2000000,"duration":1000000}},)"
-      R"({"material_id":"c","target_timerange":{"start":3000000,"duration":1000000}},)"
-      R"({"material_id":"d","target_timerange":{"start":4000000,"duration":1000000}}]}]})");
+  const WordCaptions got =
+      Collect(R"({"materials":{"texts":[)"
+              R"({"id":"a","content":"{\"text\":\"你好世界\"}","type":"subtitle","words":)"
+              R"({"text":["你好","世界"],"start_time":[0,400],"end_time":[400,900]}},)"
+              R"({"id":"b","content":"{\"text\":\"edited\"}",)"
+              R"("words":[{"text":"old","start_time":0,"end_time":1}]},)"
+              R"({"id":"c","content":"{\"text\":\"typed\"}"},)"
+              R"({"id":"d","content":"{\"text\":\"x y\"}",)"
+              R"("words":{"text":["x","y"],"start_time":[0],"end_time":[1]}}]},)"
+              R"("tracks":[{"type":"text","segments":[)"
+              R"({"material_id":"a","target_timerange":{"start":1000000,"duration":600000}},)"
+              R"({"material_id":"b","target_timerange":{"start":2000000,"duration":1000000}},)"
+              R"({"material_id":"c","target_timerange":{"start":3000000,"duration":1000000}},)"
+              R"({"material_id":"d","target_timerange":{"start":4000000,"duration":1000000}}]}]})");
   EXPECT_EQ(got.captions,
             (Strings{"1000000-1600000 你好世界 [你好@1000000-1400000] [世界@1400000-1600000]",
                      "2000000-3000000 edited", "3000000-4000000 typed", "4000000-5000000 x y"}));
@@ -200,8 +219,10 @@ TEST(TimelineKinds, TheCaptionTrackOrTheTextToolsText) {
       R"({"id":"lyrics","content":"l","type":"lyrics"},)"
       R"({"id":"task","content":"k","type":"text","recognize_task_id":"t"},)"
       R"({"id":"added","content":"a","type":"text","add_type":1},)"
-      R"({"id":"worded","content":"w","type":"text","words":[{"text":"w","start_time":0,"end_time":1}]},)"
-      R"({"id":"title","content":"T","type":"text","add_type":0,"words":{"text":[],"start_time":[],"end_time":[]}},)"
+      R"({"id":"worded","content":"w","type":"text",)"
+      R"("words":[{"text":"w","start_time":0,"end_time":1}]},)"
+      R"({"id":"title","content":"T","type":"text","add_type":0,)"
+      R"("words":{"text":[],"start_time":[],"end_time":[]}},)"
       R"({"id":"bare","content":"B"}]},)"
       R"("tracks":[{"type":"text","segments":[)"
       R"({"material_id":"recognised","target_timerange":{"start":0,"duration":1}},)"
@@ -255,14 +276,13 @@ Strings Shown(const std::vector<Cue>& cues) {
 TEST(SplitIntoWords, ACuePerWordWithTheWordsOfNoLengthJoined) {
   // "you" has no length and joins "all"; "now", of no length at the end, joins the cue before.
   const std::string_view caption = "Hi, there you all now";
-  std::vector<TimedWord> words = {Word(10, 20, caption.substr(0, 4)),
-                                  Word(20, 35, caption.substr(4, 6)),
-                                  Word(40, 40, caption.substr(10, 4)),
-                                  Word(40, 50, caption.substr(14, 4)),
-                                  Word(60, 60, caption.substr(18, 3))};
+  std::vector<TimedWord> words = {
+      Word(10, 20, caption.substr(0, 4)), Word(20, 35, caption.substr(4, 6)),
+      Word(40, 40, caption.substr(10, 4)), Word(40, 50, caption.substr(14, 4)),
+      Word(60, 60, caption.substr(18, 3))};
   std::vector<TimedWord> other = {Word(30, 45, "中文")};
-  const std::vector<Cue> cues = SplitIntoWords(
-      {Caption(10, 60, 1, caption, words), Caption(25, 45, 2, "中文", other)});
+  const std::vector<Cue> cues =
+      SplitIntoWords({Caption(10, 60, 1, caption, words), Caption(25, 45, 2, "中文", other)});
   EXPECT_EQ(Shown(cues), (Strings{"10-20 Hi,", "20-35 there", "30-45 中文", "40-60 you all now"}));
   std::vector<TimedWord> none = {Word(5, 5, "a")};
   EXPECT_EQ(Shown(SplitIntoWords({Caption(5, 9, 1, "a", none)})), Strings{"5-9 a"})
@@ -290,17 +310,18 @@ TEST(CueSteps, PairingAndWrappingWriteTheCaptionWithoutKaraoke) {
   CueShaping shaping;
   shaping.words = WordTimings::Karaoke;
   shaping.pairTracks = true;
-  ShapedCues shaped = ShapeCues({Caption(0, 1000, 1, "one two", first),
-                                 Caption(0, 1000, 2, "一二", second),
-                                 Caption(2000, 3000, 1, "three four", alone)},
-                                shaping, {{1, 2}, {2, 1}}, 25);
+  ShapedCues shaped =
+      ShapeCues({Caption(0, 1000, 1, "one two", first), Caption(0, 1000, 2, "一二", second),
+                 Caption(2000, 3000, 1, "three four", alone)},
+                shaping, {{1, 2}, {2, 1}}, 25);
   EXPECT_EQ(Shown(shaped.cues),
             (Strings{"0-1000 one two\n一二", "2000-3000 three four [2000-2500] [2500-3000]"}));
   EXPECT_EQ(shaped.withoutKaraoke, 2u);
   shaping.pairTracks = false;
   shaping.maxChars = 6;
-  shaped = ShapeCues({Caption(0, 1000, 1, "one two", first), Caption(2000, 3000, 1, "一二", second)},
-                     shaping, {{1, 2}}, 25);
+  shaped =
+      ShapeCues({Caption(0, 1000, 1, "one two", first), Caption(2000, 3000, 1, "一二", second)},
+                shaping, {{1, 2}}, 25);
   EXPECT_EQ(Shown(shaped.cues), (Strings{"0-1000 one\ntwo", "2000-3000 一二 [0-1000]"}));
   EXPECT_EQ(shaped.withoutKaraoke, 1u);
 }
@@ -325,18 +346,18 @@ std::string Karaoke(OutputFormat format, const TimedCaption& caption) {
 
 TEST(KaraokeWriters, EachFormatTimesTheWordsInsideTheCaption) {
   // 1.000 s to 3.456 s; the first word at 1.234 s, a word of no length, a gap before the last.
-  const std::vector<TimedWord> words = {Word(1'234'000, 1'500'000, "Hello, "),
-                                        Word(1'500'000, 1'500'000, "{big} "),
-                                        Word(1'509'000, 2'000'000, "wide\n"),
-                                        Word(2'500'000, 3'000'000, "<world>")};
-  TimedCaption caption{1'000'000, 3'456'000, "Hello, {big} wide\n<world>", CaptionForm::Json, 1,
-                       "m"};
+  const std::vector<TimedWord> words = {
+      Word(1'234'000, 1'500'000, "Hello, "), Word(1'500'000, 1'500'000, "{big} "),
+      Word(1'509'000, 2'000'000, "wide\n"), Word(2'500'000, 3'000'000, "<world>")};
+  TimedCaption caption{1'000'000,         3'456'000, "Hello, {big} wide\n<world>",
+                       CaptionForm::Json, 1,         "m"};
   caption.words = words;
   // ASS: \k in hundredths to the next word's start, the gap before the first word on its own;
   // 23 + 27 + 0 + 100 + 95 = 245, the cue's 1.00 to 3.45.
   EXPECT_EQ(Karaoke(OutputFormat::Ass, caption),
             "Dialogue: 0,0:00:01.00,0:00:03.45,Look1,,0,0,0,,"
-            "{\\k23}{\\k27}Hello, {\\k0}\xEF\xBD\x9B" "big\xEF\xBD\x9D {\\k100}wide\\N{\\k95}<world>\r\n");
+            "{\\k23}{\\k27}Hello, {\\k0}\xEF\xBD\x9B"
+            "big\xEF\xBD\x9D {\\k100}wide\\N{\\k95}<world>\r\n");
   // WebVTT: a tag before each word after the first.
   EXPECT_EQ(Karaoke(OutputFormat::Vtt, caption),
             "00:00:01.000 --> 00:00:03.456\r\nHello, <00:00:01.500>{big} <00:00:01.509>wide\r\n"
