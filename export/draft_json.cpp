@@ -135,7 +135,7 @@ JsonConsumed Time(JsonValue value, std::optional<std::uint64_t>& time) {
 
 // {"start": …, "duration": …}; `range` is set only when both are usable times that end by
 // kLatestTime.
-JsonConsumed ReadTimeRange(JsonValue value, std::optional<TimeRange>& range) {
+inline JsonConsumed ReadTimeRange(JsonValue value, std::optional<TimeRange>& range) {
   bool startSeen = false, durationSeen = false;
   std::optional<std::uint64_t> start, duration;
   const JsonConsumed done = value.IfObject([&](std::string_view key, JsonValue member) {
@@ -332,7 +332,10 @@ class DraftLayout {
   JsonConsumed Material(std::string_view key, JsonValue value) {
     if (key == "texts" && FirstTime(textsSeen_)) {
       bool isArray = false;
-      const JsonConsumed done = value.IfArray([&](JsonValue text) { return Text(text); }, isArray);
+      // Two walks, so that one that reads no kinds pays nothing for them.
+      const JsonConsumed done =
+          wantsKinds_ ? value.IfArray([&](JsonValue text) { return Text<true>(text); }, isArray)
+                      : value.IfArray([&](JsonValue text) { return Text<false>(text); }, isArray);
       textsFound_ = isArray;
       return done;
     }
@@ -345,11 +348,13 @@ class DraftLayout {
     return value.Skip();
   }
 
+  template <bool kKinds>
   JsonConsumed Text(JsonValue element) {
     TextMaterial text;
     text.draft = draft_;
     bool idSeen = false, contentSeen = false, macUnderlineSeen = false;
-    bool typeSeen = false, addTypeSeen = false, taskSeen = false, wordsSeen = false;
+    [[maybe_unused]] bool typeSeen = false, addTypeSeen = false, taskSeen = false;
+    [[maybe_unused]] bool wordsSeen = false;
     LookMembers look(text.look);
     const JsonConsumed done = element.IfObject([&](std::string_view key, JsonValue value) {
       if (key == "content" && FirstTime(contentSeen)) return value.String(text.content);
@@ -360,7 +365,7 @@ class DraftLayout {
       if (wantsLooks_ && key == "has_underline" && FirstTime(macUnderlineSeen)) {
         return value.IfBool(text.look.underline);
       }
-      if (wantsKinds_) {
+      if constexpr (kKinds) {
         if (key == "type" && FirstTime(typeSeen)) return value.String(text.kind.type);
         if (key == "add_type" && FirstTime(addTypeSeen)) return Number(value, text.kind.addType);
         if (key == "recognize_task_id" && FirstTime(taskSeen)) {
@@ -370,7 +375,7 @@ class DraftLayout {
       }
       return value.Skip();
     });
-    if (wantsKinds_) {
+    if constexpr (kKinds) {
       if (!wordsSeen) room_.words = DraftWords();
       text.words = &room_.words;
     }
@@ -452,8 +457,11 @@ class DraftLayout {
     const JsonConsumed done = element.IfObject([&](std::string_view key, JsonValue value) {
       if (key == "type" && FirstTime(typeSeen)) return value.String(type);
       if (key != "segments" || !FirstTime(segmentsSeen)) return value.Skip();
-      return value.IfArray(
-          [&](JsonValue segment) { return Segment(segment, track, leftOut, clips); });
+      if (clips) {
+        return value.IfArray(
+            [&](JsonValue segment) { return SegmentOrClip(segment, track, leftOut); });
+      }
+      return value.IfArray([&](JsonValue segment) { return Segment(segment, track, leftOut); });
     });
     if (done.error() != simdjson::SUCCESS) return done;
     if (type != "text") {
@@ -476,12 +484,31 @@ class DraftLayout {
     }
   }
 
-  JsonConsumed Segment(JsonValue element, std::uint32_t track, std::size_t& leftOut, bool clips) {
+  // A segment of any track: the material it names and where it stands.
+  JsonConsumed Segment(JsonValue element, std::uint32_t track, std::size_t& leftOut) {
+    TextSegment segment;
+    segment.track = track;
+    segment.draft = draft_;
+    bool placed = false, idSeen = false, rangeSeen = false, clipSeen = false;
+    const JsonConsumed done = element.IfObject([&](std::string_view key, JsonValue value) {
+      if (key == "material_id" && FirstTime(idSeen)) return value.String(segment.materialId);
+      if (key == "clip" && wantsLooks_ && FirstTime(clipSeen)) return Clip(value, segment);
+      if (key != "target_timerange" || !FirstTime(rangeSeen)) return value.Skip();
+      return TargetRange(value, segment, placed);
+    });
+    if (done.error() != simdjson::SUCCESS) return done;
+    Keep(segment, placed, leftOut);
+    return done;
+  }
+
+  // The same when the draft may hold compound clips: also what a segment of another track needs
+  // to place one.
+  JsonConsumed SegmentOrClip(JsonValue element, std::uint32_t track, std::size_t& leftOut) {
     TextSegment segment;
     segment.track = track;
     segment.draft = draft_;
     ClipSegment clip;
-    std::size_t refsBefore = room_.refs.size();
+    const std::size_t refsBefore = room_.refs.size();
     bool placed = false, idSeen = false, rangeSeen = false, clipSeen = false;
     bool refsSeen = false, sourceSeen = false, speedSeen = false;
     const JsonConsumed done = element.IfObject([&](std::string_view key, JsonValue value) {
@@ -490,45 +517,45 @@ class DraftLayout {
       if (key == "target_timerange" && FirstTime(rangeSeen)) {
         return TargetRange(value, segment, placed);
       }
-      if (clips) {
-        if (key == "extra_material_refs" && FirstTime(refsSeen)) {
-          return value.IfArray([&](JsonValue ref) {
-            std::string_view id;
-            const JsonConsumed read = ref.String(id);
-            if (!id.empty()) room_.refs.push_back(id);
-            return read;
-          });
-        }
-        if (key == "source_timerange" && FirstTime(sourceSeen)) {
-          clip.sourceGiven = true;
-          return ReadTimeRange(value, clip.source);
-        }
-        if (key == "speed" && FirstTime(speedSeen)) {
-          return NumberOrUnusable(value, clip.speed, clip.speedUnusable);
-        }
+      if (key == "extra_material_refs" && FirstTime(refsSeen)) {
+        return value.IfArray([&](JsonValue ref) {
+          std::string_view id;
+          const JsonConsumed read = ref.String(id);
+          if (!id.empty()) room_.refs.push_back(id);
+          return read;
+        });
+      }
+      if (key == "source_timerange" && FirstTime(sourceSeen)) {
+        clip.sourceGiven = true;
+        return ReadTimeRange(value, clip.source);
+      }
+      if (key == "speed" && FirstTime(speedSeen)) {
+        return NumberOrUnusable(value, clip.speed, clip.speedUnusable);
       }
       return value.Skip();
     });
     if (done.error() != simdjson::SUCCESS) return done;
+    Keep(segment, placed, leftOut);
+    const std::size_t refs = room_.refs.size() - refsBefore;
+    if (segment.materialId.empty() && refs == 0) return done;
+    clip.draft = draft_;
+    clip.track = track;
+    clip.materialId = segment.materialId;
+    // Only the count for now: the views are made once the track's references are all read.
+    clip.refs =
+        std::span<const std::string_view>(static_cast<const std::string_view*>(nullptr), refs);
+    if (placed) clip.target = TimeRange{segment.start, segment.duration};
+    room_.trackClips.push_back(clip);
+    return done;
+  }
+
+  // A placed segment is kept until the track's type tells whether it is a text track's.
+  void Keep(const TextSegment& segment, bool placed, std::size_t& leftOut) {
     if (placed && !segment.materialId.empty()) {
       room_.trackSegments.push_back(segment);
     } else {
       ++leftOut;
     }
-    const std::size_t refs = room_.refs.size() - refsBefore;
-    if (clips && (!segment.materialId.empty() || refs > 0)) {
-      clip.draft = draft_;
-      clip.track = track;
-      clip.materialId = segment.materialId;
-      // Only the count for now: the views are made once the track's references are all read.
-      clip.refs =
-          std::span<const std::string_view>(static_cast<const std::string_view*>(nullptr), refs);
-      if (placed) clip.target = TimeRange{segment.start, segment.duration};
-      room_.trackClips.push_back(clip);
-    } else {
-      room_.refs.resize(refsBefore);
-    }
-    return done;
   }
 
   // clip.transform.{x,y}.
@@ -546,12 +573,17 @@ class DraftLayout {
   }
 
   static JsonConsumed TargetRange(JsonValue value, TextSegment& segment, bool& placed) {
-    std::optional<TimeRange> range;
-    const JsonConsumed done = ReadTimeRange(value, range);
-    placed = range.has_value();
+    bool startSeen = false, durationSeen = false;
+    std::optional<std::uint64_t> start, duration;
+    const JsonConsumed done = value.IfObject([&](std::string_view key, JsonValue member) {
+      if (key == "start" && FirstTime(startSeen)) return Time(member, start);
+      if (key == "duration" && FirstTime(durationSeen)) return Time(member, duration);
+      return member.Skip();
+    });
+    placed = start && duration && *start + *duration <= kLatestTime;
     if (placed) {
-      segment.start = range->start;
-      segment.duration = range->duration;
+      segment.start = *start;
+      segment.duration = *duration;
     }
     return done;
   }
