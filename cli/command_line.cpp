@@ -31,12 +31,22 @@ class Layout : public CLI::Formatter {
   std::string make_description(const CLI::App*) const override { return ""; }
 };
 
-// One of `names`, by its exact name; the help text lists them in the option's description.
+std::string LowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// One of `names`, in any case; the help text lists them in the option's description.
 template <typename Value>
 CLI::Validator OneOf(const std::map<std::string, Value>& names, Language language) {
   return CLI::Validator(
       [names, language](std::string& given) -> std::string {
-        if (names.count(given) != 0) return {};
+        if (names.count(LowerCase(given)) != 0) {
+          given = LowerCase(given);
+          return {};
+        }
         std::string known;
         for (const auto& [name, value] : names) known += (known.empty() ? "" : ", ") + name;
         return Say(language, Message::kNotOneOf, {given, known});
@@ -73,24 +83,35 @@ struct Names {
   std::string only;
 };
 
+// The help's list of exit statuses, from the one table of them.
+std::string ExitStatusHelp(Language language) {
+  std::string help = Say(language, Message::kHelpExitStatus);
+  for (const ExitStatusMeaning& row : kExitStatuses) {
+    help.append("\n  ").append(std::to_string(row.status)).append("  ");
+    help.append(Say(language, row.meaning));
+  }
+  return help + "\n";
+}
+
 void Describe(CLI::App& app, Arguments& parsed, Names& names, Language language) {
   const auto say = [language](Message message) { return Say(language, message); };
   app.description(say(Message::kHelpDescription));
-  app.footer(say(Message::kHelpFooter));
+  app.footer(say(Message::kHelpFooter) + "\n" + ExitStatusHelp(language));
   app.formatter(std::make_shared<Layout>(language));
+  app.option_defaults()->group(say(Message::kHelpOptionsLabel));
   app.set_help_flag("-h,--help", say(Message::kHelpHelp));
   const auto last = CLI::MultiOptionPolicy::TakeLast;
   app.add_flag("--version", parsed.showVersion, say(Message::kHelpVersion));
-  app.add_option("--output-dir", parsed.outputDir, say(Message::kHelpOutputDir))
+  app.add_option("-o,--output-dir", parsed.outputDir, say(Message::kHelpOutputDir))
       ->type_name("DIR")
       ->multi_option_policy(last);
-  app.add_option("--format", names.format, FormatHelp(language))
+  app.add_option("-f,--format", names.format, FormatHelp(language))
       ->type_name("FORMAT")
-      ->check(OneOf(FormatsByName(), language))
+      ->transform(OneOf(FormatsByName(), language))
       ->multi_option_policy(last);
   app.add_option("--captions", names.captions, say(Message::kHelpCaptions))
       ->type_name("RULE")
-      ->check(OneOf(kRules, language))
+      ->transform(OneOf(kRules, language))
       ->multi_option_policy(last);
   app.add_flag("--stdout", parsed.toStandardOutput, say(Message::kHelpStdout));
   app.add_flag("--list", parsed.list, say(Message::kHelpList));
@@ -177,16 +198,55 @@ std::string Inconsistency(const Arguments& parsed, Language language) {
   return {};
 }
 
+// How many single-character edits (insert, delete, replace) turn `a` into `b`.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The option a mistyped or shortened one most likely meant: one the given name begins (--output
+// for --output-dir), or one a few edits away (--fromat); nothing when none is close.
+std::optional<std::string> NearestOption(const CLI::App& app, std::string_view given) {
+  if (!given.starts_with("--") || given.size() < 4) return std::nullopt;
+  given = given.substr(0, given.find('='));
+  std::optional<std::string> nearest;
+  std::size_t best = 3;  // at most two edits
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) {
+      const std::string known = "--" + name;
+      const std::size_t distance = known.starts_with(given) ? 0 : EditDistance(given, known);
+      if (distance < best) {
+        best = distance;
+        nearest = known;
+      }
+    }
+  }
+  return nearest;
+}
+
 // The parser's own complaint in the user's language where it is one of ours to word.
-std::string ParseProblem(const CLI::ParseError& error, Language language) {
+std::string ParseProblem(const CLI::App& app, const CLI::ParseError& error, Language language) {
   const std::string what = error.what();
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
     return Say(language, Message::kMissingValue, {what.substr(0, what.find(':'))});
   }
   if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {  // "...not expected: --x"
     const std::size_t colon = what.find(": ");
-    return Say(language, Message::kUnknownArgument,
-               {colon == std::string::npos ? what : what.substr(colon + 2)});
+    const std::string given = colon == std::string::npos ? what : what.substr(colon + 2);
+    if (const std::optional<std::string> meant = NearestOption(app, given)) {
+      return Say(language, Message::kDidYouMean, {given, *meant});
+    }
+    return Say(language, Message::kUnknownArgument, {given});
   }
   return what;
 }
@@ -216,9 +276,15 @@ std::optional<std::vector<std::uint32_t>> TrackList(std::string_view text) {
   return numbers;
 }
 
+// An option as a problem names it.
+std::string Shown(const OptionNames& shown, std::string_view option) {
+  const auto found = shown.find(option);
+  return found == shown.end() ? std::string(option) : found->second;
+}
+
 // The shaping options' values, checked; what is wrong with them, or nothing.
 std::string ReadShaping(const CLI::App& app, const Names& names, Arguments& parsed,
-                        Language language) {
+                        Language language, const OptionNames& shown) {
   CueShaping& shaping = parsed.shaping;
   if (app.count("--tracks") > 0) {
     const auto numbers = TrackList(names.tracks);
@@ -240,16 +306,19 @@ std::string ReadShaping(const CLI::App& app, const Names& names, Arguments& pars
     const std::optional<std::uint32_t> value = Count(count.given, count.least);
     if (!value) {
       return Say(language, Message::kNotACount,
-                 {count.option, count.given, std::to_string(count.least)});
+                 {Shown(shown, count.option), count.given, std::to_string(count.least)});
     }
     count.keep(*value);
   }
   if (app.count("--offset") > 0) {
     shaping.offset = ParseTimeOffset(names.offset);
-    if (!shaping.offset) return Say(language, Message::kNotATimeOffset, {names.offset});
+    if (!shaping.offset) {
+      return Say(language, Message::kNotATimeOffset, {Shown(shown, "--offset"), names.offset});
+    }
   }
   if (app.count("--max-lines") > 0 && app.count("--max-chars") == 0) {
-    return Say(language, Message::kNeedsOption, {"--max-lines", "--max-chars"});
+    return Say(language, Message::kNeedsOption,
+               {Shown(shown, "--max-lines"), Shown(shown, "--max-chars")});
   }
   if (shaping.splitTracks && !parsed.IsSingleRun()) {
     return Say(language, Message::kTakesOneDraft, {"--split-tracks"});
@@ -312,11 +381,14 @@ ExportOptions Arguments::Options() const {
   options.shaping = shaping;
   options.byteOrderMark = byteOrderMark;
   options.only = only;
+  options.language = language;
   return options;
 }
 
-Arguments ParseArguments(const std::vector<std::string>& args, Language language) {
+Arguments ParseArguments(const std::vector<std::string>& args, Language language,
+                         const OptionNames& shown) {
   Arguments parsed;
+  parsed.language = language;
   Names names;
   CLI::App app{"", "tekora-export"};
   Describe(app, parsed, names, language);
@@ -328,7 +400,7 @@ Arguments ParseArguments(const std::vector<std::string>& args, Language language
     outcome.action = Arguments::Action::ShowHelp;
     return outcome;
   } catch (const CLI::ParseError& error) {
-    outcome.problem = ParseProblem(error, language);
+    outcome.problem = ParseProblem(app, error, language);
     return outcome;
   }
   if (parsed.showVersion) {
@@ -354,7 +426,8 @@ Arguments ParseArguments(const std::vector<std::string>& args, Language language
   parsed.format = FormatsByName().at(names.format);
   if (!names.captions.empty()) parsed.captions = kRules.at(names.captions);
   if (!names.only.empty()) parsed.only = kKinds.at(names.only);
-  if (const std::string problem = ReadShaping(app, names, parsed, language); !problem.empty()) {
+  if (const std::string problem = ReadShaping(app, names, parsed, language, shown);
+      !problem.empty()) {
     outcome.problem = problem;
     return outcome;
   }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,18 @@
 namespace tekora::cli {
 
 enum ExitStatus { kExported = 0, kRefused = 1, kUsage = 2, kUnexpected = 3 };
+
+// What each exit status means, as the help lists them.
+struct ExitStatusMeaning {
+  ExitStatus status;
+  Message meaning;
+};
+inline constexpr ExitStatusMeaning kExitStatuses[] = {
+    {kExported, Message::kExitExported},
+    {kRefused, Message::kExitRefused},
+    {kUsage, Message::kExitUsage},
+    {kUnexpected, Message::kExitUnexpected},
+};
 
 struct Arguments {
   enum class Action { Export, List, ShowHelp, ShowVersion, UsageError };
@@ -28,14 +42,15 @@ struct Arguments {
   std::optional<std::string> outputDir;      // --output-dir, when given
   std::optional<CaptionRule> captions;       // --captions, when given
   OutputFormat format = OutputFormat::Txt;
-  CueShaping shaping;               // --pair-tracks, --tracks, ..., --snap, --words, --karaoke
-  bool words = false;               // --words
-  bool karaoke = false;             // --karaoke
-  TextKinds only = TextKinds::All;  // --only
-  bool byteOrderMark = false;       // --bom
-  bool toStandardOutput = false;    // --stdout
-  bool showVersion = false;         // --version
-  std::string problem;              // UsageError: what is wrong, for the message
+  CueShaping shaping;                     // --pair-tracks, ..., --snap, --words, --karaoke
+  bool words = false;                     // --words
+  bool karaoke = false;                   // --karaoke
+  TextKinds only = TextKinds::All;        // --only
+  bool byteOrderMark = false;             // --bom
+  bool toStandardOutput = false;          // --stdout
+  bool showVersion = false;               // --version
+  std::string problem;                    // UsageError: what is wrong, for the message
+  Language language = Language::English;  // the user's, for the run's log lines
 
   // --captions, or its default: auto, every editor's form.
   ExportOptions Options() const;
@@ -43,9 +58,13 @@ struct Arguments {
   bool IsSingleRun() const { return !all && drafts.size() == 1; }
 };
 
+// How a problem names an option: by the option itself, unless a front end that shows its own
+// names for them (the web page's settings) gives them here.
+using OptionNames = std::map<std::string, std::string, std::less<>>;
+
 // `args` excludes the program name.
 Arguments ParseArguments(const std::vector<std::string>& args,
-                         Language language = Language::English);
+                         Language language = Language::English, const OptionNames& shown = {});
 
 // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM", local time.
 std::optional<platform::LocalTime> ParseLocalTime(std::string_view text);

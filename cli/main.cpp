@@ -16,6 +16,8 @@
 #include "export/batch_output.h"
 #include "export/export_error.h"
 #include "export/export_run.h"
+#include "export/output_names.h"
+#include "export/projects.h"
 #include "export/result_notes.h"
 
 namespace {
@@ -30,8 +32,12 @@ class StandardOutputSink : public tekora::ByteSink {
   void Write(std::string_view bytes) override {
     std::string reason;
     if (!cli::WriteOut(bytes, &reason)) {
-      throw tekora::WriteError("Stream write error: standard output did not take the captions. " +
-                               reason);
+      throw tekora::WriteError(
+          "Stream write error: standard output did not take the captions. " + reason,
+          {Message::kStandardOutputRefused,
+           {},
+           tekora::Note::Kind::Aside,
+           {{Message::kReasonSystem, {reason}}}});
     }
   }
 };
@@ -59,20 +65,33 @@ std::string OutputFolder(const cli::Arguments& args) {
   return args.outputDir ? *args.outputDir : cli::CurrentFolder();
 }
 
+// The file of a single run into `folder`: the classic run's is named after the minute it starts,
+// as the window names it; any other run of a project's draft after the project, as a batch names
+// it; a draft outside a project folder after the minute too.
+std::string SingleRunFile(const std::string& folder, const tekora::Project& project,
+                          const tekora::ExportOptions& options) {
+  if (!options.FollowsTimeline() || project.folder.empty()) {
+    return tekora::OutputFileName(folder, tekora::platform::LocalNow(), options.format);
+  }
+  const std::string extension(tekora::FormatExtension(options.format));
+  return tekora::platform::JoinPath(folder, tekora::OutputNames().For(project.name, extension));
+}
+
 // One draft named by the user, its log lines on standard output. The classic run replaces the
 // file of the same minute, as the window does; any other leaves it and takes "name (2)".
 int ExportOne(const cli::Arguments& args, Language language) {
   const tekora::ExportOptions options = args.Options();
-  std::string draft = args.drafts.front();
-  if (tekora::platform::IsFolder(draft)) {
-    const tekora::NoteSink note = [language](const tekora::Note& n) {
-      Err(cli::NoteLine(language, n.In(language)));
-    };
-    draft = tekora::ProjectAt(draft, note).draft;
-    if (draft.empty() && tekora::IsProjectFolder(args.drafts.front())) {
+  const tekora::NoteSink note = [language](const tekora::Note& n) {
+    Err(cli::NoteLine(language, n.In(language)));
+  };
+  const tekora::Project project = tekora::ProjectAt(args.drafts.front(), note);
+  if (project.draft.empty() && tekora::platform::IsFolder(args.drafts.front())) {
+    const bool classic = !options.FollowsTimeline();
+    if (!classic || tekora::IsProjectFolder(args.drafts.front())) {
       Err(cli::ProblemLine(
           tekora::Say(language, Message::kNoDraftInProject, {args.drafts.front()})));
     }
+    if (!classic) return cli::kRefused;
   }
   const bool toStandardOutput = args.toStandardOutput;
   StandardOutputSink standardOutput;
@@ -83,11 +102,11 @@ int ExportOne(const cli::Arguments& args, Language language) {
     const std::string folder = OutputFolder(args);
     if (folder.empty())
       return UsageError(tekora::Say(language, Message::kNoCurrentFolder), language);
-    target.file = tekora::OutputFileName(folder, tekora::platform::LocalNow(), options.format);
+    target.file = SingleRunFile(folder, project, options);
     target.numberIfTaken = options.FollowsTimeline() && !args.force;
   }
   const tekora::ExportResult result =
-      tekora::RunExport(draft, options, target, [&](std::string_view line) {
+      tekora::RunExport(project.draft, options, target, [&](std::string_view line) {
         std::string text(line);
         text += '\n';
         if (toStandardOutput) {
@@ -97,7 +116,9 @@ int ExportOne(const cli::Arguments& args, Language language) {
         }
       });
   WriteNotes(result, options, language);
-  if (result.outcome == tekora::ExportOutcome::Failed) cli::WriteError(result.errorLine + "\n");
+  if (result.outcome == tekora::ExportOutcome::Failed && !options.FollowsTimeline()) {
+    cli::WriteError(result.errorLine + "\n");
+  }
   return cli::StatusOf(tekora::KindOf(result));
 }
 
@@ -147,14 +168,7 @@ int Main(int argc, char** argv) {
   if (args.all && folders.empty()) return cli::kRefused;
   const std::vector<tekora::Project> projects =
       cli::ProjectsToExport(args, folders, since, reporter);
-  const auto forbidden = tekora::ForbiddenOutputFolder(
-      outputFolder, folders, args.all ? std::vector<tekora::Project>{} : projects);
-  if (forbidden) {
-    const Message message =
-        forbidden->draftFolder ? Message::kOutputInDraftFolder : Message::kOutputIsProjectFolder;
-    return UsageError(tekora::Say(language, message, {outputFolder, forbidden->folder}), language);
-  }
-  return cli::ExportProjects(projects, args, outputFolder, reporter);
+  return cli::ExportProjects(projects, args, outputFolder, folders, reporter);
 }
 
 }  // namespace

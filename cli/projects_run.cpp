@@ -8,6 +8,7 @@
 #include "export/output_names.h"
 #include "cli/terminal_text.h"
 #include "export/batch_output.h"
+#include "export/batch_texts.h"
 #include "export/draft_folders.h"
 #include "export/export_error.h"
 #include "export/draft_survey.h"
@@ -16,78 +17,10 @@
 namespace tekora::cli {
 namespace {
 
-std::string Summary(const BatchTally& tally, const Reporter& reporter) {
-  const std::size_t projects = tally.Projects();
-  std::string line = reporter.Say(projects == 1 ? Message::kProject : Message::kProjects,
-                                  {std::to_string(projects)});
-  line += reporter.Say(Message::kExportedCount, {std::to_string(tally.exported)});
-  auto add = [&](std::size_t number, Message message) {
-    if (number > 0) line += reporter.Say(message, {std::to_string(number)});
-  };
-  add(tally.encrypted, Message::kEncryptedCount);
-  add(tally.skipped, Message::kSkippedCount);
-  add(tally.refused, Message::kRefusedCount);
-  add(tally.failed, Message::kFailedCount);
-  return line + "\n";
-}
-
 int StatusOf(const BatchTally& tally) {
   return tally.failed > 0                      ? kUnexpected
          : tally.refused + tally.encrypted > 0 ? kRefused
                                                : kExported;
-}
-
-std::string SkippedLine(const ProjectOutcome& outcome, const Reporter& reporter) {
-  switch (outcome.taken) {
-    case BatchOutput::Taken::NotAFile:
-      return reporter.Say(Message::kSkippedNotAFile, {outcome.file});
-    case BatchOutput::Taken::IsTheDraft:
-      return reporter.Say(Message::kSkippedIsTheDraft, {outcome.file});
-    default: return reporter.Say(Message::kSkippedExists, {outcome.file});
-  }
-}
-
-std::string RefusedLine(const Project& project, const ProjectOutcome& outcome,
-                        const Reporter& reporter) {
-  switch (outcome.refusal) {
-    case ProjectOutcome::Refusal::NoDraft:
-      return reporter.Say(Message::kRefused,
-                          {reporter.Say(Message::kNoDraftInProject, {project.folder})});
-    case ProjectOutcome::Refusal::NoTexts: return reporter.Say(Message::kRefusedNoTexts);
-    case ProjectOutcome::Refusal::Draft: break;
-  }
-  if (outcome.reason) {
-    return reporter.Say(Message::kRefused, {outcome.reason->In(reporter.language)});
-  }
-  return reporter.Say(Message::kRefused, {outcome.detail});
-}
-
-// What became of one project, as its progress line tells it.
-std::string OutcomeLine(const Project& project, const ProjectOutcome& outcome,
-                        const Reporter& reporter) {
-  using Kind = ProjectOutcome::Kind;
-  switch (outcome.kind) {
-    case Kind::Exported: {
-      std::string line =
-          reporter.Say(outcome.captions == 1 ? Message::kCaptionWritten : Message::kCaptionsWritten,
-                       {std::to_string(outcome.captions), outcome.file});
-      if (outcome.segmentsLeftOut > 0) {
-        line += reporter.Say(Message::kLeftOutAside, {std::to_string(outcome.segmentsLeftOut)});
-      }
-      if (outcome.copy) {
-        line += reporter.Say(Message::kFromPlaintextCopy,
-                             {outcome.copy->path, LastChangeShown(outcome.copy->modified)});
-      }
-      return line;
-    }
-    case Kind::Skipped: return SkippedLine(outcome, reporter);
-    case Kind::Encrypted:
-      return reporter.Say(Message::kEncryptedOutcome,
-                          {reporter.Say(Message::kEncryptedAdviceShort)});
-    case Kind::Refused: return RefusedLine(project, outcome, reporter);
-    case Kind::Failed: break;
-  }
-  return outcome.detail;
 }
 
 }  // namespace
@@ -175,11 +108,13 @@ std::vector<Project> ProjectsToExport(const Arguments& args,
 }
 
 int ExportProjects(const std::vector<Project>& projects, const Arguments& args,
-                   const std::string& outputFolder, const Reporter& reporter) {
+                   const std::string& outputFolder, const std::vector<std::string>& draftFolders,
+                   const Reporter& reporter) {
   BatchSettings settings;
   settings.options = args.Options();
   settings.outputFolder = outputFolder;
-  settings.replaceOlder = args.force;
+  settings.existing = args.force ? ExistingFiles::Replace : ExistingFiles::Skip;
+  settings.draftFolders = draftFolders;
   const BatchTally tally = ExportBatch(
       projects, settings,
       [&](std::size_t index, const Project& project, const ProjectOutcome& outcome) {
@@ -188,10 +123,16 @@ int ExportProjects(const std::vector<Project>& projects, const Arguments& args,
         reporter.err(line.append("] ")
                          .append(Shown(project.name))
                          .append(": ")
-                         .append(Shown(OutcomeLine(project, outcome, reporter), 2000))
+                         .append(Shown(OutcomeText(reporter.language, project, outcome), 2000))
                          .append("\n"));
       });
-  reporter.err(Summary(tally, reporter));
+  if (tally.forbidden) {
+    reporter.err(
+        ProblemLine(ForbiddenOutputText(reporter.language, outputFolder, *tally.forbidden)) +
+        reporter.Say(Message::kTryHelp) + "\n");
+    return kUsage;
+  }
+  reporter.err(SummaryText(reporter.language, tally) + "\n");
   return reporter.Status(StatusOf(tally));
 }
 

@@ -53,8 +53,10 @@ std::vector<Project> ProjectsToExport(const Arguments& args,
                                       std::optional<std::int64_t> since, const Reporter& reporter);
 
 // Exports the projects into `outputFolder` (ExportBatch), with a line of progress for each and a
-// summary on `err`. Returns the exit status.
+// summary on `err`; an output folder that is, or lies inside, one of `draftFolders`, or is a
+// project's folder, is a usage error. Returns the exit status.
 int ExportProjects(const std::vector<Project>& projects, const Arguments& args,
-                   const std::string& outputFolder, const Reporter& reporter);
+                   const std::string& outputFolder, const std::vector<std::string>& draftFolders,
+                   const Reporter& reporter);
 
 }  // namespace tekora::cli

@@ -21,22 +21,32 @@ ProjectOutcome Refused(ProjectOutcome::Refusal refusal, std::string detail) {
   return outcome;
 }
 
-ProjectOutcome Skipped(BatchOutput::Taken taken, std::string path) {
+ProjectOutcome Skipped(BatchOutput::Taken taken, std::string name, std::string path) {
   ProjectOutcome outcome;
   outcome.kind = ProjectOutcome::Kind::Skipped;
   outcome.taken = taken;
-  outcome.file = std::move(path);
+  outcome.file = std::move(name);
+  outcome.path = std::move(path);
   return outcome;
 }
 
+// The folder a project's file must never be written into: its project folder, or the folder of a
+// draft named on its own.
+std::string FolderOf(const Project& project) {
+  return project.folder.empty() ? std::string(platform::ParentOf(project.draft)) : project.folder;
+}
+
 ProjectOutcome Unexported(const ExportResult& result, const std::string& lastLine) {
-  if (result.outcome == ExportOutcome::NoTexts) {
+  if (result.outcome == ExportOutcome::NoTexts && !result.refusal) {
     return Refused(ProjectOutcome::Refusal::NoTexts, {});
   }
   ProjectOutcome outcome = Refused(ProjectOutcome::Refusal::Draft, lastLine);
   outcome.reason = result.refusal;
   outcome.kind = KindOf(result);
-  if (outcome.kind == ProjectOutcome::Kind::Failed) outcome.detail = result.errorLine;
+  if (outcome.kind == ProjectOutcome::Kind::Failed) {
+    outcome.detail = result.errorLine;
+    outcome.reason = result.failure;
+  }
   return outcome;
 }
 
@@ -57,7 +67,7 @@ Prepared Prepare(const Project& project, const std::string& name, const BatchSet
     return prepared;
   }
   if (const auto taken = output.TakenBeforeExport(name); taken != BatchOutput::Taken::No) {
-    prepared.outcome = Skipped(taken, output.PathOf(name));
+    prepared.outcome = Skipped(taken, name, output.PathOf(name));
     return prepared;
   }
   ExportTarget target;
@@ -91,10 +101,13 @@ ProjectOutcome Named(Prepared& prepared, const Project& project, const std::stri
     outcome.detail = CurrentErrorLine();
     return outcome;
   }
-  if (placement.taken != BatchOutput::Taken::No) return Skipped(placement.taken, placement.file);
+  if (placement.taken != BatchOutput::Taken::No) {
+    return Skipped(placement.taken, placement.name, placement.file);
+  }
   ProjectOutcome outcome;
   outcome.kind = ProjectOutcome::Kind::Exported;
   outcome.file = placement.name;
+  outcome.path = placement.file;
   outcome.captions = prepared.captions;
   outcome.segmentsLeftOut = prepared.segmentsLeftOut;
   outcome.copy = prepared.copy;
@@ -190,7 +203,7 @@ DraftFolders FindDraftFolders(const std::vector<std::string>& named, const NoteS
   const auto take = [&](std::string folder, bool byName) {
     const platform::PathFacts facts = platform::FactsOf(folder);
     if (facts.kind == platform::PathFacts::Kind::Unreadable) {
-      note({Message::kCannotRead, {folder, facts.failure}, Note::Kind::Unreadable});
+      note({Message::kCannotRead, {folder}, Note::Kind::Unreadable, {facts.failure.said}});
     } else if (facts.kind != platform::PathFacts::Kind::Folder) {
       if (byName) found.notFolders.push_back(std::move(folder));
     } else if (!facts.identity || seen.insert(*facts.identity).second) {
@@ -220,16 +233,11 @@ std::vector<Project> ProjectsOf(const std::vector<std::string>& draftFolders, co
   return projects;
 }
 
-std::optional<ForbiddenOutput> ForbiddenOutputFolder(const std::string& outputFolder,
-                                                     const std::vector<std::string>& draftFolders,
-                                                     const std::vector<Project>& namedProjects) {
+std::optional<ForbiddenOutput> ForbiddenOutputFolder(
+    const std::string& outputFolder, const std::vector<std::string>& draftFolders,
+    const std::vector<std::string>& projectFolders) {
   if (auto folder = EditorFolderHolding(outputFolder, draftFolders, true)) {
     return ForbiddenOutput{std::move(*folder), true};
-  }
-  std::vector<std::string> projectFolders;
-  for (const Project& project : namedProjects) {
-    projectFolders.push_back(project.folder.empty() ? std::string(platform::ParentOf(project.draft))
-                                                    : project.folder);
   }
   if (auto folder = EditorFolderHolding(outputFolder, projectFolders, false)) {
     return ForbiddenOutput{std::move(*folder), false};
@@ -261,12 +269,17 @@ void BatchTally::Count(ProjectOutcome::Kind kind) {
 
 BatchTally ExportBatch(const std::vector<Project>& projects, const BatchSettings& settings,
                        const ProjectReport& report, std::stop_token stop) {
+  BatchTally tally;
+  std::vector<std::string> projectFolders = settings.projectFolders;
+  for (const Project& project : projects) projectFolders.push_back(FolderOf(project));
+  tally.forbidden =
+      ForbiddenOutputFolder(settings.outputFolder, settings.draftFolders, projectFolders);
+  if (tally.forbidden) return tally;
   OutputNames names;
   const std::string extension(FormatExtension(settings.options.format));
   std::vector<std::string> fileNames;
   for (const Project& project : projects) fileNames.push_back(names.For(project.name, extension));
-  BatchOutput output(settings.outputFolder, settings.replaceOlder);
-  BatchTally tally;
+  BatchOutput output(settings.outputFolder, settings.existing);
   Workers workers(projects, fileNames, settings, output, stop);
   for (std::size_t i = 0; i < projects.size() && !stop.stop_requested(); ++i) {
     std::optional<Prepared> prepared = workers.Take(i);

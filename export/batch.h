@@ -38,21 +38,32 @@ struct ProjectOutcome {
   enum class Refusal { NoDraft, Draft, NoTexts };
 
   Kind kind = Kind::Refused;
-  std::string file;  // Exported: its name in the output folder; Skipped: the path that is taken
+  std::string file;  // Exported or Skipped: the name in the output folder
+  std::string path;  // Exported: the file's whole path; Skipped: the whole path that is taken
   BatchOutput::Taken taken = BatchOutput::Taken::No;  // Skipped: what has the name
   std::size_t captions = 0;                           // Exported
   std::size_t segmentsLeftOut = 0;                    // Exported
   Refusal refusal = Refusal::NoDraft;                 // Refused
   std::string detail;  // Refused for the draft: the export's log line; Failed: the error line
-  std::optional<Note> reason;         // Refused by a step of the cue shaping: why
+  std::optional<Note> reason;         // Refused or Failed: why, as a person is told
   std::optional<PlaintextCopy> copy;  // Exported from the plaintext copy of an encrypted draft
 };
 
 // An export's result as a batch counts it.
 ProjectOutcome::Kind KindOf(const ExportResult& result);
 
+// Where a batch must not write: the output folder is a draft folder it reads, or lies inside
+// one, or it is the folder of a project, where a project's name could be the name of one of the
+// editor's files (draft_content, root_meta_info).
+struct ForbiddenOutput {
+  std::string folder;  // the editor's folder it is, or lies inside
+  bool draftFolder = false;
+};
+
 struct BatchTally {
   std::size_t exported = 0, skipped = 0, encrypted = 0, refused = 0, failed = 0;
+  // The batch wrote nothing: its output folder is one of the editor's.
+  std::optional<ForbiddenOutput> forbidden;
 
   std::size_t Projects() const { return exported + skipped + encrypted + refused + failed; }
   void Count(ProjectOutcome::Kind kind);
@@ -61,19 +72,19 @@ struct BatchTally {
 struct BatchSettings {
   ExportOptions options;
   std::string outputFolder;
-  bool replaceOlder = false;  // a file that was at a project's name before the run is replaced
+  ExistingFiles existing = ExistingFiles::Skip;
+  // The editor's draft folders the projects come from: nothing is written into them or inside
+  // them. Nor into the folder of any project exported, or of any of `projectFolders` (projects a
+  // front end shows besides).
+  std::vector<std::string> draftFolders;
+  std::vector<std::string> projectFolders;
 };
 
-// Where a batch must not write: the output folder is a draft folder it reads, or lies inside
-// one, or it is the folder of one of the projects the user named, where a project's name could be
-// the name of one of the editor's files (draft_content, root_meta_info).
-struct ForbiddenOutput {
-  std::string folder;  // the editor's folder it is, or lies inside
-  bool draftFolder = false;
-};
-std::optional<ForbiddenOutput> ForbiddenOutputFolder(const std::string& outputFolder,
-                                                     const std::vector<std::string>& draftFolders,
-                                                     const std::vector<Project>& namedProjects);
+// The editor's folder that `outputFolder` is, or lies inside (of the draft folders), by the
+// folders' identities, links resolved; nothing when it may be written into.
+std::optional<ForbiddenOutput> ForbiddenOutputFolder(
+    const std::string& outputFolder, const std::vector<std::string>& draftFolders,
+    const std::vector<std::string>& projectFolders);
 
 // Told after each project: its place in the list, the project, what became of it.
 using ProjectReport =
@@ -81,7 +92,9 @@ using ProjectReport =
 
 // Exports the projects in their order, through BatchOutput: each into a file named after it
 // (OutputNames), read by one ExportSession. One project's failure never stops the others; a
-// stop requested through `stop` ends the run between two projects.
+// stop requested through `stop` ends the run between two projects. An output folder of the
+// editor's (ForbiddenOutputFolder) is refused before anything is read or written: nothing is
+// reported then, and the tally says why.
 BatchTally ExportBatch(const std::vector<Project>& projects, const BatchSettings& settings,
                        const ProjectReport& report, std::stop_token stop = {});
 

@@ -20,8 +20,8 @@ std::string TemporaryName(unsigned number) {
 
 }  // namespace
 
-BatchOutput::BatchOutput(std::string folder, bool replaceOlder)
-    : folder_(std::move(folder)), replaceOlder_(replaceOlder) {}
+BatchOutput::BatchOutput(std::string folder, ExistingFiles existing)
+    : folder_(std::move(folder)), existing_(existing) {}
 
 std::string BatchOutput::PathOf(const std::string& name) const {
   return platform::JoinPath(folder_, name);
@@ -37,10 +37,11 @@ BatchOutput::Taken BatchOutput::Why(const platform::Entry& entry,
   if (entry.kind == platform::EntryKind::Nothing || IsOurs(entry)) return Taken::No;
   if (entry.kind != platform::EntryKind::File) return Taken::NotAFile;
   if (keep && entry.identity == keep) return Taken::IsTheDraft;
-  return replaceOlder_ ? Taken::No : Taken::Exists;
+  return existing_ == ExistingFiles::Replace ? Taken::No : Taken::Exists;
 }
 
 BatchOutput::Taken BatchOutput::TakenBeforeExport(const std::string& name) const {
+  if (existing_ == ExistingFiles::Number) return Taken::No;
   const platform::Entry entry = platform::EntryAt(PathOf(name));
   const std::lock_guard lock(mutex_);
   return Why(entry, {});
@@ -68,7 +69,7 @@ BatchOutput::Placement BatchOutput::Publish(const std::string& temporary, const 
         return {Taken::No, path, numbered};
       }
       const platform::Entry entry = platform::EntryAt(path);
-      if (IsOurs(entry)) continue;  // one file of this run already: the next number
+      if (IsOurs(entry) || existing_ == ExistingFiles::Number) continue;  // the next number
       if (const Taken taken = Why(entry, keep); taken != Taken::No) {
         Discard(temporary);
         return {taken, path, numbered};
@@ -82,8 +83,9 @@ BatchOutput::Placement BatchOutput::Publish(const std::string& temporary, const 
     throw;
   }
   Discard(temporary);
-  throw CreateError(PathOf(name), "Every name up to \"" + NumberedName(name, kMostCopies) +
-                                      "\" is taken by this run's files");
+  const std::string last = NumberedName(name, kMostCopies);
+  throw CreateError(PathOf(name), {"Every name up to \"" + last + "\" is taken",
+                                   {Message::kReasonNamesTaken, {last}}});
 }
 
 void BatchOutput::Discard(const std::string& temporary) { platform::RemoveFile(temporary); }

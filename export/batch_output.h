@@ -16,11 +16,17 @@
 
 namespace tekora {
 
+// What a batch does about a file that was at a project's name before the batch began. A file the
+// batch itself wrote is never replaced, whatever the choice.
+enum class ExistingFiles {
+  Skip,     // the project is skipped and the file kept (the command line's default)
+  Number,   // the project's file takes the next free "name (2)", "name (3)", ...: nothing replaced
+  Replace,  // a regular file is replaced (--force); a folder, a link or the draft never is
+};
+
 class BatchOutput {
  public:
-  // `replaceOlder`: a file that was at a name before the run began is replaced (--force);
-  // otherwise its project is skipped. A file this run wrote is never replaced.
-  BatchOutput(std::string folder, bool replaceOlder);
+  BatchOutput(std::string folder, ExistingFiles existing);
 
   // The path of the file `name` in the output folder.
   std::string PathOf(const std::string& name) const;
@@ -29,7 +35,7 @@ class BatchOutput {
   enum class Taken { No, Exists, NotAFile, IsTheDraft };
 
   // Whether the project of `name` is to be skipped without exporting it: something that is not
-  // this run's own file has the name, and it may not be replaced.
+  // this run's own file has the name, it may not be replaced, and no other name is to be taken.
   Taken TakenBeforeExport(const std::string& name) const;
 
   // A new, unused path in the output folder for the next export to write.
@@ -41,9 +47,10 @@ class BatchOutput {
     std::string name;         // its name in the output folder
   };
   // Gives the finished temporary file the name `name`, or `name (2)`, `name (3)`, ... when a file
-  // of this run has it (as two names that differ only in case do on Windows and macOS). Never
-  // replaces the file `keep` (the project's draft). Throws EFCreateError when the system refuses
-  // (on Windows, a file another program holds open); the temporary file is then removed.
+  // of this run has it (as two names that differ only in case do on Windows and macOS), or, with
+  // ExistingFiles::Number, anything at all. Never replaces the file `keep` (the project's draft).
+  // Throws EFCreateError when the system refuses (on Windows, a file another program holds open);
+  // the temporary file is then removed.
   Placement Publish(const std::string& temporary, const std::string& name,
                     const std::optional<platform::FileIdentity>& keep);
 
@@ -55,7 +62,7 @@ class BatchOutput {
   Taken Why(const platform::Entry& entry, const std::optional<platform::FileIdentity>& keep) const;
 
   std::string folder_;
-  bool replaceOlder_;
+  ExistingFiles existing_;
   mutable std::mutex mutex_;                  // for what follows
   std::set<platform::FileIdentity> written_;  // the files this run has named
   unsigned temporaries_ = 0;

@@ -5,12 +5,13 @@
 namespace tekora {
 
 void FileSink::Write(std::string_view bytes) {
-  std::string reason;
+  Reason reason;
   const std::size_t stored = file_.Write(bytes.data(), bytes.size(), reason);
   if (stored != bytes.size()) {
     throw WriteError("Stream write error: \"" + file_.Path() + "\" stored " +
-                     std::to_string(stored) + " of " + std::to_string(bytes.size()) + " bytes. " +
-                     reason);
+                         std::to_string(stored) + " of " + std::to_string(bytes.size()) +
+                         " bytes. " + reason.text,
+                     {Message::kCannotWrite, {file_.Path()}, Note::Kind::Aside, {reason.said}});
   }
 }
 

@@ -24,13 +24,17 @@ DraftStatus DraftDocument::Load(const std::string& path, DraftVisitor& visitor,
   identity_.reset();
   if (!platform::IsExistingFile(path)) return DraftStatus::Missing;
   std::optional<platform::File> draft = platform::File::OpenForReading(path);
-  if (!draft) return DraftStatus::NotOpened;
+  if (!draft) {
+    notOpened_ = platform::LastFailure();
+    return DraftStatus::NotOpened;
+  }
   identity_ = draft->Identity();
 
   const std::uint64_t size = draft->Size();
   if (size > kLargestDraft) {
     throw ReadError(Quoted(path) + " has " + std::to_string(size) +
-                    " bytes; drafts of 2 GiB or more cannot be read");
+                        " bytes; drafts of 2 GiB or more cannot be read",
+                    {Message::kDraftTooLarge, {path, std::to_string(size)}});
   }
   size_ = static_cast<std::size_t>(size);
   if (size_ + kJsonPadding > capacity_) {  // else the last draft's room is used again
@@ -41,8 +45,10 @@ DraftStatus DraftDocument::Load(const std::string& path, DraftVisitor& visitor,
   }
   const std::size_t got = draft->ReadAll(bytes_.get(), size_);
   if (got < size_) {
-    throw ReadError("Stream read error: " + Quoted(path) + " ended after " + std::to_string(got) +
-                    " of " + std::to_string(size_) + " bytes");
+    throw ReadError(
+        "Stream read error: " + Quoted(path) + " ended after " + std::to_string(got) + " of " +
+            std::to_string(size_) + " bytes",
+        {Message::kCannotRead, {path}, Note::Kind::Aside, {{Message::kReasonEndedEarly}}});
   }
   std::memset(bytes_.get() + size_, 0, kJsonPadding);
   draft.reset();
@@ -61,7 +67,10 @@ DraftStatus DraftDocument::Load(const std::string& path, DraftVisitor& visitor,
     case DraftShape::NotJson:
       // A parsed draft has passed the reader's own UTF-8 check; a refused one may have been
       // refused for its encoding, which is an error of its own rather than a JSON refusal.
-      if (!IsValidUtf8(bytes)) throw EncodingError(Quoted(path) + " is not valid UTF-8 text");
+      if (!IsValidUtf8(bytes)) {
+        throw EncodingError(Quoted(path) + " is not valid UTF-8 text",
+                            {Message::kDraftNotText, {path}});
+      }
       encrypted_ = tekora::LooksEncrypted(bytes);
       return DraftStatus::NotJson;
     case DraftShape::NotObject: return DraftStatus::NotObject;

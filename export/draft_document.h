@@ -41,8 +41,12 @@ class DraftDocument {
   bool LooksLikeDraft() const noexcept { return json_.LooksLikeDraft(); }
   // The draft's size in bytes, once read.
   std::size_t Size() const noexcept { return size_; }
+  // After Load gave Object: the draft's own name, empty when it has none.
+  const std::string& Name() const noexcept { return json_.Name(); }
   // After Load gave NotJson: whether the text looks like a draft the editor encrypted.
   bool LooksEncrypted() const noexcept { return encrypted_; }
+  // After Load gave NotOpened: why the system would not open it.
+  const Reason& NotOpenedBecause() const noexcept { return notOpened_; }
   // Once the draft was opened: which file it is, so that nothing is ever written over it.
   const std::optional<platform::FileIdentity>& Identity() const noexcept { return identity_; }
 
@@ -53,6 +57,7 @@ class DraftDocument {
   DraftJson json_;
   DraftShape shape_ = DraftShape::NotJson;
   bool encrypted_ = false;
+  Reason notOpened_;
   std::optional<platform::FileIdentity> identity_;
 };
 

@@ -126,6 +126,9 @@ struct WalkRoom {
   DraftWords words;
   std::vector<std::optional<double>> starts, ends;  // parallel arrays of words
   std::vector<std::optional<std::string_view>> wordTexts;
+  // The draft's own name, copied: a string with escapes is decoded into a buffer that the next
+  // string reuses.
+  std::string name;
 };
 
 // A time of a range's member: a whole number of microseconds from 0 to kLatestTime.
@@ -270,8 +273,9 @@ class DraftLayout {
     visitor_.Restart();
     textsFound_ = materialsIsObject_ = tracksIsArray_ = false;
     materialsSeen_ = textsSeen_ = tracksSeen_ = fpsSeen_ = canvasSeen_ = false;
-    draftsSeen_ = videosSeen_ = durationSeen_ = false;
+    draftsSeen_ = videosSeen_ = durationSeen_ = nameSeen_ = false;
     mayHoldCompounds_ = false;
+    if (draft_ == 0) room_.name.clear();
   }
 
   bool TextsFound() const { return textsFound_; }
@@ -279,6 +283,7 @@ class DraftLayout {
 
   JsonConsumed TopMember(std::string_view key, JsonValue value) {
     if (key == "fps" && draft_ == 0 && FirstTime(fpsSeen_)) return FrameRate(value);
+    if (key == "name" && draft_ == 0 && FirstTime(nameSeen_)) return Name(value);
     if (key == "canvas_config" && wantsLooks_ && draft_ == 0 && FirstTime(canvasSeen_)) {
       return Canvas(value);
     }
@@ -306,6 +311,14 @@ class DraftLayout {
   }
 
  private:
+  // Copied: a string with escapes is decoded into a buffer that the next string reuses.
+  JsonConsumed Name(JsonValue value) {
+    std::string_view name;
+    const JsonConsumed done = value.String(name);
+    room_.name.assign(name);
+    return done;
+  }
+
   // The number as written; empty when the value is no number.
   JsonConsumed FrameRate(JsonValue value) {
     bool number = false;
@@ -596,6 +609,7 @@ class DraftLayout {
   const bool wantsCompounds_;
   bool materialsSeen_ = false, textsSeen_ = false, tracksSeen_ = false, fpsSeen_ = false;
   bool canvasSeen_ = false, draftsSeen_ = false, videosSeen_ = false, durationSeen_ = false;
+  bool nameSeen_ = false;
   bool textsFound_ = false, materialsIsObject_ = false, tracksIsArray_ = false;
   bool materialsRead_ = false;     // this draft's materials have been walked
   bool mayHoldCompounds_ = false;  // they hold a drafts entry or a compound's video
@@ -614,11 +628,13 @@ DraftJson::~DraftJson() = default;
 DraftShape DraftJson::Parse(char* text, std::size_t length, DraftVisitor& visitor,
                             DraftNumber draft) {
   looksLikeDraft_ = false;
+  parser_->room.name.clear();
   DraftLayout layout(visitor, parser_->room, draft);
   const JsonText read = parser_->reader.Read(
       text, length,
       [&](std::string_view key, JsonValue value) { return layout.TopMember(key, value); },
       [&] { layout.Restart(); });
+  if (read != JsonText::Object) parser_->room.name.clear();
   switch (read) {
     case JsonText::Invalid: return DraftShape::NotJson;
     case JsonText::NotObject: return DraftShape::NotObject;
@@ -627,6 +643,8 @@ DraftShape DraftJson::Parse(char* text, std::size_t length, DraftVisitor& visito
   looksLikeDraft_ = layout.LooksLikeDraft();
   return layout.TextsFound() ? DraftShape::Texts : DraftShape::NoTexts;
 }
+
+const std::string& DraftJson::Name() const noexcept { return parser_->room.name; }
 
 bool IsValidUtf8(std::string_view bytes) {
   return simdjson::validate_utf8(bytes.data(), bytes.size());

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -184,6 +185,9 @@ class DraftJson {
   // After Parse gave Texts or NoTexts: whether the object had `materials` (an object) and
   // `tracks` (an array), as every draft of the editor's has.
   bool LooksLikeDraft() const noexcept { return looksLikeDraft_; }
+  // After Parse: the draft's own top-level `name` (the editor leaves it empty, other tools that
+  // write drafts fill it), empty when it is missing or no string.
+  const std::string& Name() const noexcept;
 
  private:
   struct Parser;

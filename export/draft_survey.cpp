@@ -44,7 +44,7 @@ DraftSurvey SurveyDraft(const std::string& path, DraftDocument& draft) {
     std::optional<PlaintextCopy> copy;
     if (status == DraftStatus::NotJson && draft.LooksEncrypted()) {
       survey.form = "encrypted";
-      copy = LoadPlaintextCopy(path, draft, timeline);
+      copy = LoadPlaintextCopy(PlaintextCopiesBeside(path), draft, timeline);
       if (copy) status = DraftStatus::Object;
     }
     if (status != DraftStatus::Object) return survey;

@@ -12,7 +12,6 @@
 #include "export/draft_document.h"
 #include "export/draft_survey.h"
 #include "export/export_error.h"
-#include "export/log_messages.h"
 #include "export/output_names.h"
 #include "export/projects.h"
 #include "export/timeline.h"
@@ -20,11 +19,20 @@
 namespace tekora {
 namespace {
 
-std::string Joined(std::string_view head, std::string_view tail) {
-  std::string line;
-  line.reserve(head.size() + tail.size());
-  return line.append(head).append(tail);
-}
+// The run's log lines, in the language of the run: the window's own Chinese for the classic run.
+class RunLog {
+ public:
+  RunLog(const LogSink& sink, const ExportOptions& options)
+      : sink_(sink), language_(options.FollowsTimeline() ? options.language : Language::Chinese) {}
+
+  void operator()(Message message, std::string_view argument = {}) const {
+    sink_(Say(language_, message, {argument}));
+  }
+
+ private:
+  const LogSink& sink_;
+  Language language_;
+};
 
 // The classic export's captions: one line per element of materials.texts, even an empty one,
 // which users' scripts count lines of. They are gathered while the draft is read and kept until
@@ -205,7 +213,9 @@ platform::File CreateNumbered(const std::string& name) {
       return std::move(*file);
     }
   }
-  throw CreateError(name, "Every name up to \"" + NumberedName(name, kMostCopies) + "\" is taken");
+  const std::string last = NumberedName(name, kMostCopies);
+  throw CreateError(
+      name, {"Every name up to \"" + last + "\" is taken", {Message::kReasonNamesTaken, {last}}});
 }
 
 // The files the run read: the draft, or also the plaintext copy read instead; none is ever
@@ -213,18 +223,21 @@ platform::File CreateNumbered(const std::string& name) {
 using ReadFiles = std::vector<platform::FileIdentity>;
 
 // The target's file, made only now (a refused draft leaves no file behind), and never the draft
-// itself, whatever path leads to it.
+// itself, whatever path leads to it. Its path goes into `made`.
 std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const ReadFiles& read,
-                                     const std::string& name) {
+                                     const std::string& name, std::vector<std::string>& made) {
   if (target.stream != nullptr) return nullptr;
   if (target.numberIfTaken) {
-    return std::make_unique<FileSink>(CreateNumbered(name));
+    auto file = std::make_unique<FileSink>(CreateNumbered(name));
+    made.push_back(file->Path());
+    return file;
   }
   platform::File file = platform::File::OpenOutput(name, !target.replace);
   const std::optional<platform::FileIdentity> identity = file.Identity();
   if (identity && std::find(read.begin(), read.end(), *identity) != read.end()) {
-    throw CreateError(name, "It is the draft itself");
+    throw CreateError(name, {"It is the draft itself", {Message::kReasonIsTheDraft}});
   }
+  made.push_back(name);
   file.Empty();
   return std::make_unique<FileSink>(std::move(file));
 }
@@ -232,7 +245,8 @@ std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const ReadFiles
 // A file per text track: the tracks chosen, or every one.
 void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
                      const ExportOptions& options, const ExportTarget& target,
-                     const ReadFiles& read, ExportResult& result) {
+                     const ReadFiles& read, ExportResult& result,
+                     std::vector<std::string>& made) {
   std::map<std::uint32_t, std::vector<const Cue*>> byTrack;
   for (const Cue& cue : cues) byTrack[cue.track].push_back(&cue);
   const std::vector<std::uint32_t>& chosen = options.shaping.tracks;
@@ -241,7 +255,7 @@ void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
       continue;
     }
     const std::unique_ptr<FileSink> file =
-        OpenTarget(target, read, TrackFileName(target.file, track.number));
+        OpenTarget(target, read, TrackFileName(target.file, track.number), made);
     result.outputFiles.push_back(file->Path());
     WriteCues(byTrack[track.number], looks, options, *file, result);
   }
@@ -276,71 +290,115 @@ struct ExportSession::Kept {
 
 namespace {
 
-// Reads the draft into the run's visitor: the draft itself or, when the editor has encrypted it,
-// its newest plaintext copy (a run that follows the timeline only).
-DraftStatus LoadDraft(const std::string& draftPath, const ExportOptions& options,
-                      const LogSink& log, ExportSession::Kept& kept, DraftVisitor& visitor,
-                      ExportResult& result, ReadFiles& read) {
+// Why a run that follows the timeline refuses a draft that did not load as an object.
+Note Refusal(DraftStatus status, const std::string& path, const DraftDocument& draft,
+             DraftEncoding encoding) {
+  switch (status) {
+    case DraftStatus::Missing: return {Message::kDraftMissing, {path}};
+    case DraftStatus::NotOpened:
+      return {Message::kCannotRead, {path}, Note::Kind::Aside, {draft.NotOpenedBecause().said}};
+    case DraftStatus::NotJson:
+      if (draft.LooksEncrypted()) return {Message::kDraftEncrypted, {path}};
+      return {encoding == DraftEncoding::Utf8 ? Message::kDraftNotJson : Message::kDraftNotText,
+              {path}};
+    case DraftStatus::NotObject:
+    case DraftStatus::Object: break;
+  }
+  return {Message::kNotADraft, {path}};
+}
+
+// The classic run's log line for a draft that did not load as an object.
+Message RefusalLine(DraftStatus status) {
+  switch (status) {
+    case DraftStatus::Missing: return Message::kLogDraftMissing;
+    case DraftStatus::NotOpened: return Message::kLogDraftNotOpened;
+    case DraftStatus::NotJson: return Message::kLogNotJson;
+    case DraftStatus::NotObject:
+    case DraftStatus::Object: break;
+  }
+  return Message::kLogNotJsonObject;
+}
+
+// The plaintext copy of a draft the editor has encrypted, read into `visitor` in its place (a
+// run that follows the timeline only); `status` becomes the copy's.
+void ReadPlaintextCopy(const std::string& draftPath, const ExportOptions& options,
+                       ExportSession::Kept& kept, DraftVisitor& visitor, DraftStatus& status,
+                       ExportResult& result, ReadFiles& read) {
   DraftDocument& draft = kept.draft;
-  const DraftStatus status = draft.Load(draftPath, visitor, [&](DraftEncoding encoding) {
-    log(Joined(log_messages::kEncodingIs, EncodingName(encoding)));
-  });
+  if (status != DraftStatus::NotJson || !draft.LooksEncrypted() || !options.FollowsTimeline()) {
+    return;
+  }
+  const std::vector<PlaintextCopy> copies = PlaintextCopiesBeside(draftPath);
+  if (copies.empty()) return;
+  std::optional<PlaintextCopy> copy = LoadPlaintextCopy(copies, draft, visitor);
+  if (!copy) {  // the encrypted draft is refused as such, as the document read it
+    status = draft.Load(draftPath, visitor);
+    visitor.Restart();
+    return;
+  }
   if (draft.Identity()) read.push_back(*draft.Identity());
-  if (status != DraftStatus::NotJson || !draft.LooksEncrypted()) return status;
-  result.encrypted = true;
-  if (!options.FollowsTimeline()) return status;
-  std::optional<PlaintextCopy> copy = LoadPlaintextCopy(draftPath, draft, visitor);
-  if (!copy) return status;
-  if (draft.Identity()) read.push_back(*draft.Identity());
-  result.encrypted = false;
   result.notes.push_back(
       {Message::kPlaintextCopyUsed, {copy->path, LastChangeShown(copy->modified)}});
   result.plaintextCopy = std::move(copy);
-  return DraftStatus::Object;
+  status = DraftStatus::Object;
 }
 
 ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options,
-                      const ExportTarget& target, const LogSink& log, ExportResult& result,
-                      bool& onlyEmptyLines, ExportSession::Kept& kept) {
-  namespace msg = log_messages;
+                      const ExportTarget& target, const RunLog& log, ExportResult& result,
+                      bool& onlyEmptyLines, ExportSession::Kept& kept,
+                      std::vector<std::string>& made) {
   DraftVisitor& visitor = kept.VisitorFor(options);
   visitor.Restart();  // it may hold the run before's captions
   std::optional<ClassicCaptions>& classic = kept.classic;
   std::optional<TimelineCollector>& timeline = kept.timeline;
   DraftDocument& draft = kept.draft;
+  DraftEncoding encoding = DraftEncoding::Utf8;
+  DraftStatus status = draft.Load(draftPath, visitor, [&](DraftEncoding found) {
+    encoding = found;
+    log(Message::kLogEncoding, EncodingName(found));
+  });
   ReadFiles read;
-  const DraftStatus status = LoadDraft(draftPath, options, log, kept, visitor, result, read);
-  switch (status) {
-    case DraftStatus::Missing: log(msg::kDraftMissing); return ExportOutcome::Refused;
-    case DraftStatus::NotOpened: log(msg::kDraftNotOpened); return ExportOutcome::Refused;
-    case DraftStatus::NotJson: log(msg::kNotJson); return ExportOutcome::Refused;
-    case DraftStatus::NotObject: log(msg::kNotJsonObject); return ExportOutcome::Refused;
-    case DraftStatus::Object: break;
+  if (draft.Identity()) read.push_back(*draft.Identity());
+  ReadPlaintextCopy(draftPath, options, kept, visitor, status, result, read);
+  if (status != DraftStatus::Object) {
+    result.encrypted = status == DraftStatus::NotJson && draft.LooksEncrypted();
+    if (options.FollowsTimeline()) {
+      result.refusal = Refusal(status, draftPath, draft, encoding);
+    } else {
+      log(RefusalLine(status));
+    }
+    return ExportOutcome::Refused;
   }
 
-  log(msg::kParsing);
+  log(Message::kLogParsing);
+  result.draftName = draft.Name();
   bool noTexts = draft.Shape() == DraftShape::NoTexts;
   if (options.FollowsTimeline()) {
     const std::string& readPath = result.plaintextCopy ? result.plaintextCopy->path : draftPath;
     CompoundDraftFiles files(ProjectFolderOf(readPath), draft.Identity(), kept.nested);
-    if (std::optional<Note> refusal =
-            timeline->PlaceCompoundClips(&files, result.notes, MostPlacedCaptions(draft.Size()))) {
+    if (std::optional<Note> refusal = timeline->PlaceCompoundClips(
+            &files, result.notes, MostPlacedCaptions(draft.Size()))) {
       result.refusal = std::move(refusal);
       return ExportOutcome::Refused;
     }
     // A draft whose own materials hold no texts may still show its compound clips' captions.
     noTexts = noTexts && timeline->PlacedSegments() == 0;
-    if (!noTexts) result.textTracks = NumberedTextTracks(*timeline);
   }
+  if (noTexts && options.FollowsTimeline()) {  // no file: it is not an editor's draft
+    result.refusal = Refusal(status, draftPath, draft, encoding);
+    return ExportOutcome::NoTexts;
+  }
+  if (options.FollowsTimeline()) result.textTracks = NumberedTextTracks(*timeline);
   // Shaped before any file is made: a draft the steps refuse leaves none.
   CueWords words;
   std::optional<ShapedCues> shaped;
-  if (options.FollowsTimeline() && options.shaping.Any() && !noTexts) {
+  if (options.FollowsTimeline() && options.shaping.Any()) {
     shaped = ShapeCues(CollectCues(*timeline, words, result), options.shaping, result.textTracks,
                        timeline->Fps().value_or(kDefaultFps));
     result.unusableFps = timeline->UnusableFps();
     if (shaped->withoutKaraoke > 0) {
-      result.notes.push_back({Message::kKaraokeLeftOut, {std::to_string(shaped->withoutKaraoke)}});
+      result.notes.push_back(
+          {Message::kKaraokeLeftOut, {std::to_string(shaped->withoutKaraoke)}});
     }
     if (shaped->refusal) {
       result.refusal = std::move(shaped->refusal);
@@ -348,12 +406,12 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
     }
   }
   if (shaped && options.shaping.splitTracks && target.stream == nullptr) {
-    WriteTrackFiles(shaped->cues, timeline->Looks(), options, target, read, result);
-    log(msg::kParsed);
-    for (const std::string& written : result.outputFiles) log(Joined(msg::kOutputIn, written));
+    WriteTrackFiles(shaped->cues, timeline->Looks(), options, target, read, result, made);
+    log(Message::kLogParsed);
+    for (const std::string& written : result.outputFiles) log(Message::kLogOutputIn, written);
     return ExportOutcome::Exported;
   }
-  const std::unique_ptr<FileSink> file = OpenTarget(target, read, target.file);
+  const std::unique_ptr<FileSink> file = OpenTarget(target, read, target.file, made);
   if (file) result.outputFile = file->Path();
   ByteSink& sink = file ? static_cast<ByteSink&>(*file) : *target.stream;
   if (noTexts) return ExportOutcome::NoTexts;
@@ -365,9 +423,31 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
     classic->WriteTo(sink, result, WritesByteOrderMark(options));
     onlyEmptyLines = result.captions == 0 && classic->LineCount() > 0;
   }
-  log(msg::kParsed);
-  if (target.stream == nullptr) log(Joined(msg::kOutputIn, result.outputFile));
+  log(Message::kLogParsed);
+  if (target.stream == nullptr) log(Message::kLogOutputIn, result.outputFile);
   return ExportOutcome::Exported;
+}
+
+// What the run is told of an error that ended it: a draft that cannot be read or is not UTF-8 is
+// refused by every run but the classic one, which keeps the window's error line.
+void Ended(const std::string& draftPath, const ExportOptions& options, ExportResult& result) {
+  result.outcome = ExportOutcome::Failed;
+  result.errorLine = CurrentErrorLine();
+  try {
+    throw;
+  } catch (const ExportError& error) {
+    if (options.FollowsTimeline() && error.Concerns() == ExportError::About::Draft) {
+      result.outcome = ExportOutcome::Refused;
+      result.errorLine.clear();
+      result.refusal = error.Said();
+      return;
+    }
+    result.failure = error.Said();
+  } catch (const std::bad_alloc&) {
+    result.failure = Note{Message::kOutOfMemory, {draftPath}};
+  } catch (...) {
+    result.failure = Note{Message::kReasonSystem, {result.errorLine}};
+  }
 }
 
 }  // namespace
@@ -400,20 +480,25 @@ ExportResult ExportSession::Run(std::string_view draftPath, const ExportOptions&
                                 const ExportTarget& target, const LogSink& appendLine) {
   ExportResult result;
   result.outputFile = target.file;
+  const std::string draft(draftPath);
+  std::vector<std::string> made;  // the files this run opened
   try {
     bool onlyEmptyLines = false;
-    result.outcome = RunOnce(std::string(draftPath), options, target, appendLine, result,
-                             onlyEmptyLines, *kept_);
+    result.outcome = RunOnce(draft, options, target, RunLog(appendLine, options), result,
+                             onlyEmptyLines, *kept_, made);
     if (onlyEmptyLines) {
       // A classic file of empty lines is most often a later editor's draft: worth a second
       // reading, in the memory of the first, to tell the user so.
       kept_->classic->Restart();
-      const DraftSurvey survey = SurveyDraft(std::string(draftPath), kept_->draft);
+      const DraftSurvey survey = SurveyDraft(draft, kept_->draft);
       if (survey.captions.value_or(0) > 0) result.captionsInOtherForm = survey.captions;
     }
   } catch (...) {
-    result.outcome = ExportOutcome::Failed;
-    result.errorLine = CurrentErrorLine();
+    Ended(draft, options, result);
+    // The classic run leaves its file as the window does; any other leaves none of its own.
+    if (options.FollowsTimeline()) {
+      for (const std::string& file : made) platform::RemoveFile(file);
+    }
   }
   return result;
 }

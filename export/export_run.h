@@ -41,6 +41,9 @@ struct ExportOptions {
   // The first this many captions written are also kept in the result, for a front end to show
   // before the file is saved (runs that follow the timeline).
   std::size_t previewCues = 0;
+  // The language of the log lines of a run that follows the timeline; the classic run's are
+  // always the window's own Chinese ones.
+  Language language = Language::English;
 
   // Every run but the classic one also reads compound clips and, for a draft the editor has
   // encrypted, its plaintext copies: the classic run reads only the file it is given.
@@ -76,17 +79,21 @@ struct PreviewCue {
 
 struct ExportResult {
   ExportOutcome outcome = ExportOutcome::Refused;
-  std::string errorLine;     // "<class name>: <message>" when Failed, otherwise empty
-  std::string outputFile;    // the file written: the target's, or its numbered form
-  bool encrypted = false;    // Refused, and the draft looks like one the editor encrypted
-  std::size_t captions = 0;  // captions written (a classic run's empty lines are not)
+  std::string errorLine;        // "<class name>: <message>" when Failed, otherwise empty
+  std::optional<Note> failure;  // Failed: what a person is told of it
+  std::string outputFile;       // the file written: the target's, or its numbered form
+  bool encrypted = false;       // Refused, and the draft looks like one the editor encrypted
+  std::size_t captions = 0;     // captions written (a classic run's empty lines are not)
+  std::string draftName;  // the draft's own `name`, when it has one (the editor leaves it empty)
   // A classic run that wrote only empty lines from a draft whose captions are in a later
   // editor's form: how many the auto rule reads.
   std::optional<std::size_t> captionsInOtherForm;
   std::size_t segmentsLeftOut = 0;  // timeline segments without a material or usable time range
   // The draft's text tracks with their captions, on a run that follows the timeline.
   std::vector<TextTrack> textTracks;
-  // Refused by a step of the cue shaping (a track the draft does not have, a time below zero).
+  // Refused, in a run that follows the timeline: why, naming the draft (missing, unreadable, not
+  // text, not a draft, too large, encrypted); or refused by a step of the cue shaping (a track
+  // the draft does not have, a time below zero).
   std::optional<Note> refusal;
   // A file per text track (CueShaping::splitTracks): each file written, by track number.
   std::vector<std::string> outputFiles;
@@ -102,7 +109,10 @@ struct ExportResult {
 };
 
 // Runs one export of the draft `draftPath`, reporting every step through `appendLine`. Never
-// throws for anything the draft, the target or the file system can do.
+// throws for anything the draft, the target or the file system can do. The classic run keeps the
+// window's ways: its log's refusal lines, an error line for a draft that cannot be read or is not
+// UTF-8, an empty file for a draft without texts. Every other run refuses those with a
+// `refusal`, and leaves no file of its own behind when it does not end well.
 ExportResult RunExport(std::string_view draftPath, const ExportOptions& options,
                        const ExportTarget& target, const LogSink& appendLine);
 

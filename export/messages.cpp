@@ -60,6 +60,55 @@ const std::vector<MessageText> kCatalogue = {
     {M::kMoreTextTracks, "and %s more text track(s)", "另有 %s 条文字轨道"},
     {M::kUnusableFps, "the draft's frame rate (fps %s) is not usable; frames are counted at 30 fps",
      "草稿的帧率（fps %s）不可用；按每秒 30 帧计算"},
+    {M::kDraftMissing, "\"%s\" does not exist", "“%s”不存在"},
+    {M::kDraftTooLarge,
+     "\"%s\" is too large to be an editor's draft (%s bytes; drafts are under 2 GiB)",
+     "“%s”太大，不可能是剪映的草稿（%s 字节；草稿都小于 2 GiB）"},
+    {M::kDraftNotText,
+     "\"%s\" is not UTF-8 text, so it is not an editor's draft (choose its draft_content.json "
+     "or draft_info.json)",
+     "“%s”不是 UTF-8 文本，所以不是剪映的草稿（请选择项目的 draft_content.json 或 "
+     "draft_info.json）"},
+    {M::kDraftNotJson,
+     "\"%s\" is not JSON, so it is not an editor's draft (choose its draft_content.json or "
+     "draft_info.json)",
+     "“%s”不是 JSON，所以不是剪映的草稿（请选择项目的 draft_content.json 或 draft_info.json）"},
+    {M::kNotADraft,
+     "\"%s\" is JSON but not an editor's draft: it has no text materials (materials.texts)",
+     "“%s”是 JSON，但不是剪映的草稿：它没有文字素材（materials.texts）"},
+    {M::kDraftEncrypted, "\"%s\" is encrypted", "“%s”已加密"},
+    {M::kCannotCreate, "cannot create \"%s\": %s", "无法创建“%s”：%s"},
+    {M::kCannotWrite, "cannot write \"%s\": %s", "无法写入“%s”：%s"},
+    {M::kOutOfMemory, "not enough memory to export \"%s\"", "内存不足，无法导出“%s”"},
+    {M::kStandardOutputRefused, "standard output did not take the captions: %s",
+     "标准输出没有接收字幕：%s"},
+    {M::kReasonNotFound, "it or its folder does not exist", "它或它所在的文件夹不存在"},
+    {M::kReasonDenied, "permission denied", "没有权限"},
+    {M::kReasonDiskFull, "the disk is full", "磁盘已满"},
+    {M::kReasonReadOnly, "the disk is read-only", "磁盘是只读的"},
+    {M::kReasonIsFolder, "it is a folder", "它是一个文件夹"},
+    {M::kReasonNameTooLong, "the name is too long", "名称太长"},
+    {M::kReasonFileTooLarge, "the file would be larger than this disk or system allows",
+     "文件会超过这个磁盘或系统允许的大小"},
+    {M::kReasonIsLink, "it is a link, and links are never followed", "它是链接，不会跟随链接"},
+    {M::kReasonNotAFile, "it is not a regular file", "它不是普通文件"},
+    {M::kReasonInUse, "another program is writing it", "另一个程序正在写入它"},
+    {M::kReasonIsTheDraft, "it is the draft itself", "它就是草稿本身"},
+    {M::kReasonNamesTaken, "every name up to \"%s\" is taken", "直到“%s”的名称都已被占用"},
+    {M::kReasonNothingStored, "the system stored nothing", "系统什么也没有存下"},
+    {M::kReasonEndedEarly,
+     "it ended sooner than its size said (another program may be changing it)",
+     "文件比它的大小所说的提前结束（可能有别的程序正在修改它）"},
+    {M::kReasonSystem, "%s", "%s"},
+    {M::kLogEncoding, "Encoding: %s", "检测到的文件编码是：%s"},
+    {M::kLogDraftMissing, "The file does not exist; choose a draft first",
+     "文件不存在，请先选择字幕文件"},
+    {M::kLogDraftNotOpened, "Cannot open the file.", "无法打开文件。"},
+    {M::kLogNotJson, "Cannot read the file as JSON.", "无法解析JSON文件。"},
+    {M::kLogNotJsonObject, "The JSON data is not an object.", "JSON数据格式不正确。"},
+    {M::kLogParsing, "Reading the draft...", "开始解析文件..."},
+    {M::kLogParsed, "Read the draft.", "解读文件成功！"},
+    {M::kLogOutputIn, "Written to %s", "输出文件在%s"},
     {M::kCompoundMissing,
      "%s segment(s) place a compound clip that the draft does not hold; their captions are left "
      "out",
@@ -135,16 +184,17 @@ const std::vector<MessageText> kCatalogue = {
     {M::kNotOneOf, "'%s' is not one of %s", "“%s”不是 %s 之一"},
     {M::kCannotGoTogether, "%s and %s cannot be used together", "%s 和 %s 不能一起用"},
     {M::kUnknownArgument, "unknown option: %s", "未知选项：%s"},
+    {M::kDidYouMean, "unknown option: %s (did you mean %s?)", "未知选项：%s（是不是要用 %s？）"},
     {M::kOutputInDraftFolder,
      "the output folder \"%s\" is the draft folder \"%s\" or lies inside it, where a project's "
-     "file could replace one of the editor's; choose another with --output-dir",
-     "输出文件夹“%s”就是草稿文件夹“%s”或在它里面，项目的文件可能替换剪映自己的文件；请用 "
-     "--output-dir 选择别的文件夹"},
+     "file could replace one of the editor's; nothing was written: choose another output folder",
+     "输出文件夹“%s”就是草稿文件夹“%s”或在它里面，项目的文件可能替换剪映自己的文件；什么也没有"
+     "写：请选择别的输出文件夹"},
     {M::kOutputIsProjectFolder,
      "the output folder \"%s\" is the project folder \"%s\", where a project's file could "
-     "replace one of the editor's; choose another with --output-dir",
-     "输出文件夹“%s”就是项目文件夹“%s”，项目的文件可能替换剪映自己的文件；请用 --output-dir "
-     "选择别的文件夹"},
+     "replace one of the editor's; nothing was written: choose another output folder",
+     "输出文件夹“%s”就是项目文件夹“%s”，项目的文件可能替换剪映自己的文件；什么也没有写：请选择别的"
+     "输出文件夹"},
     {M::kSinceNotConvertible, "--since: '%s' is not a time this system can convert",
      "--since：这个系统无法换算时间“%s”"},
     {M::kMissingValue, "%s needs a value", "%s 需要一个值"},
@@ -155,9 +205,9 @@ const std::vector<MessageText> kCatalogue = {
      "%s does not apply to --captions classic, which writes the window's file as it is",
      "%s 不能用于 --captions classic，它原样写出窗口程序的文件"},
     {M::kNotATimeOffset,
-     "--offset: '%s' is not a time (HH:MM:SS:FF, a number of seconds such as 3600s, or of "
+     "%s: '%s' is not a time (HH:MM:SS:FF, a number of seconds such as 3600s, or of "
      "milliseconds such as -500ms)",
-     "--offset：“%s”不是时间（HH:MM:SS:FF，或秒数如 3600s，或毫秒数如 -500ms）"},
+     "%s：“%s”不是时间（HH:MM:SS:FF，或秒数如 3600s，或毫秒数如 -500ms）"},
     {M::kNotATrackList, "--tracks: '%s' is not a list of track numbers from 1 (e.g. 1,3)",
      "--tracks：“%s”不是从 1 起的轨道编号列表（例：1,3）"},
     {M::kBomNotForFormat, "--bom does not apply to --format %s", "--bom 不能用于 --format %s"},
@@ -227,18 +277,20 @@ const std::vector<MessageText> kCatalogue = {
 
     {M::kHelpDescription,
      "Writes the captions of a JianYing or CapCut draft (draft_content.json, or draft_info.json\n"
-     "on macOS) into a new UTF-8 file named after the current time (YYYY-MM-DDHHNNjy.txt).\n"
-     "By default it reads every editor's caption form along the timeline, one line per caption\n"
-     "line. --captions classic writes the window's own file instead: one line per text\n"
-     "material, only the bracketed captions <size=...>[words]</size> of early JianYing.\n"
-     "DRAFT may also be a project folder, and several may be given: each file is then named\n"
-     "after its project. --list and --all find the editors' draft folders by themselves.",
-     "把剪映或 CapCut 草稿（draft_content.json，Mac 上是 draft_info.json）的字幕写进一个新的\n"
-     "UTF-8 文件，文件名是当前时间（YYYY-MM-DDHHNNjy.txt）。\n"
-     "默认按时间轴读取各个剪映版本的字幕格式，字幕的每一行写成一行。--captions classic 则写出\n"
-     "窗口程序的文件：每个文字素材一行，只取早期剪映的方括号字幕 <size=...>[文字]</size>。\n"
-     "DRAFT 也可以是项目文件夹，也可以给多个：每个文件以项目命名。--list 和 --all 自己寻找\n"
-     "剪映的草稿文件夹。"},
+     "on macOS) into a new UTF-8 file in the current folder. By default it reads every editor's\n"
+     "caption form along the timeline, one line per caption line, and names the file after the\n"
+     "project (my project.txt). --captions classic writes the window's own file instead: one\n"
+     "line per text material, only the bracketed captions <size=...>[words]</size> of early\n"
+     "JianYing, named after the minute of the run: YYYY-MM-DDHHNNjy.txt is year, month, day,\n"
+     "hour and minute, then \"jy\" (2026-12-150905jy.txt); a draft outside a project folder is\n"
+     "named so too. DRAFT may also be a project folder, and several may be given.\n"
+     "--list and --all find the editors' draft folders by themselves.",
+     "把剪映或 CapCut 草稿（draft_content.json，Mac 上是 draft_info.json）的字幕写进当前文件夹里\n"
+     "一个新的 UTF-8 文件。默认按时间轴读取各个剪映版本的字幕格式，字幕的每一行写成一行，文件以\n"
+     "项目命名（我的项目.txt）。--captions classic 则写出窗口程序的文件：每个文字素材一行，只取\n"
+     "早期剪映的方括号字幕 <size=...>[文字]</size>，文件以导出的时间命名：YYYY-MM-DDHHNNjy.txt\n"
+     "依次是年、月、日、时、分，再加“jy”（2026-12-150905jy.txt）；不在项目文件夹里的草稿也这样\n"
+     "命名。DRAFT 也可以是项目文件夹，也可以给多个。--list 和 --all 自己寻找剪映的草稿文件夹。"},
     {M::kHelpFooter,
      "Examples:\n"
      "  tekora-export draft_content.json\n"
@@ -256,11 +308,7 @@ const std::vector<MessageText> kCatalogue = {
      "and --max-lines, --min-gap, --offset, --snap; they follow the timeline (not with\n"
      "--captions classic and txt); --split-tracks takes one DRAFT and no --stdout.\n"
      "The run's log lines go to standard output (to standard error with --stdout); notes and\n"
-     "unexpected errors go to standard error.\n"
-     "Exit status: 0 exported (or, of several, skipped because the file exists); 1 a draft was\n"
-     "refused (missing, unreadable, encrypted, not JSON) or has no captions list; 2 wrong\n"
-     "arguments; 3 unexpected error (unreadable draft, invalid UTF-8, output file that cannot be\n"
-     "created or written).\n",
+     "errors go to standard error.\n",
      "例子：\n"
      "  tekora-export draft_content.json\n"
      "  tekora-export --format srt --output-dir D:\\字幕 draft_content.json\n"
@@ -276,10 +324,7 @@ const std::vector<MessageText> kCatalogue = {
      "字幕选项按此顺序生效：--pair-tracks、--tracks/--split-tracks、--max-chars 和\n"
      "--max-lines、--min-gap、--offset、--snap；它们按时间轴处理（不能用于 --captions classic\n"
      "的 txt）；--split-tracks 只能用于一个 DRAFT，不能和 --stdout 一起用。\n"
-     "日志行写到标准输出（用 --stdout 时写到标准错误）；提示和意外错误写到标准错误。\n"
-     "退出码：0 已导出（多个草稿时，也包括因文件已存在而跳过）；1 草稿被拒绝（不存在、无法读取、\n"
-     "已加密、不是 JSON）或没有字幕列表；2 参数错误；3 意外错误（无法读取草稿、无效的 UTF-8、\n"
-     "无法创建或写入输出文件）。\n"},
+     "日志行写到标准输出（用 --stdout 时写到标准错误）；提示和错误写到标准错误。\n"},
     {M::kHelpUsageLabel, "Usage", "用法"},
     {M::kHelpOptionsLabel, "Options", "选项"},
     {M::kHelpPositionalsLabel, "Arguments", "参数"},
@@ -365,6 +410,21 @@ const std::vector<MessageText> kCatalogue = {
      "csv always has one); e.g. --bom --format srt",
      "文件以 UTF-8 字节顺序标记开头（srt、vtt、lrc、txt；csv 总是有）；\n"
      "例：--bom --format srt"},
+    {M::kHelpExitStatus, "Exit status:", "退出码："},
+    {M::kExitExported,
+     "exported; of several drafts, also a project skipped because its file exists",
+     "已导出；多个草稿时，也包括因文件已存在而跳过的项目"},
+    {M::kExitRefused,
+     "a draft was refused: missing, unreadable, not text, not a draft, too large,\n"
+     "     encrypted",
+     "草稿被拒绝：不存在、无法读取、不是文本、不是草稿、太大或已加密"},
+    {M::kExitUsage, "wrong arguments, or an output folder of the editor's",
+     "参数错误，或输出文件夹是剪映自己的文件夹"},
+    {M::kExitUnexpected,
+     "the file could not be written (not created, disk full, out of memory) or something\n"
+     "     unexpected; for --captions classic also a draft unreadable or not UTF-8",
+     "文件无法写出（无法创建、磁盘已满或内存不足）或意外的错误；\n"
+     "     --captions classic 在草稿无法读取或不是 UTF-8 时也是这个退出码"},
     {M::kHelpOnly,
      "keep one kind of text: captions (the caption track: speech\n"
      "recognised, imported, lyrics) or text (added with the text tool);\n"
@@ -423,7 +483,11 @@ std::string Say(Language language, Message message,
 }
 
 std::string Note::In(Language language) const {
-  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  std::vector<std::string> said;
+  said.reserve(then.size());
+  for (const Note& note : then) said.push_back(note.In(language));
+  std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  views.insert(views.end(), said.begin(), said.end());
   return Filled(Pattern(language, message), views);
 }
 

@@ -50,6 +50,43 @@ enum class Message {
   kTextTrackCount,
   kMoreTextTracks,
   kUnusableFps,
+  // Why a run exported nothing, or could not write its file, naming the file.
+  kDraftMissing,
+  kDraftTooLarge,
+  kDraftNotText,
+  kDraftNotJson,
+  kNotADraft,
+  kDraftEncrypted,
+  kCannotCreate,
+  kCannotWrite,
+  kOutOfMemory,
+  kStandardOutputRefused,
+  // The system's reasons, for the messages above.
+  kReasonNotFound,
+  kReasonDenied,
+  kReasonDiskFull,
+  kReasonReadOnly,
+  kReasonIsFolder,
+  kReasonNameTooLong,
+  kReasonFileTooLarge,
+  kReasonIsLink,
+  kReasonNotAFile,
+  kReasonInUse,
+  kReasonIsTheDraft,
+  kReasonNamesTaken,
+  kReasonNothingStored,
+  kReasonEndedEarly,
+  kReasonSystem,
+  // The run's log lines. Their Chinese is the window's own log, character for character, which
+  // the classic run always writes.
+  kLogEncoding,
+  kLogDraftMissing,
+  kLogDraftNotOpened,
+  kLogNotJson,
+  kLogNotJsonObject,
+  kLogParsing,
+  kLogParsed,
+  kLogOutputIn,
   kCompoundMissing,
   kCompoundNoDraft,
   kCompoundDraftNotObject,
@@ -78,6 +115,7 @@ enum class Message {
   kNotOneOf,
   kCannotGoTogether,
   kUnknownArgument,
+  kDidYouMean,
   kOutputInDraftFolder,
   kOutputIsProjectFolder,
   kSinceNotConvertible,
@@ -152,6 +190,11 @@ enum class Message {
   kHelpOffset,
   kHelpSnap,
   kHelpBom,
+  kHelpExitStatus,
+  kExitExported,
+  kExitRefused,
+  kExitUsage,
+  kExitUnexpected,
   kHelpOnly,
   kHelpWords,
   kHelpKaraoke,
@@ -160,7 +203,7 @@ enum class Message {
 };
 
 struct MessageText {
-  Message message;
+  Message message = Message::kReasonSystem;
   std::string_view english;
   std::string_view chinese;
 };
@@ -183,9 +226,12 @@ struct Note {
   // system would not let be read, which makes the whole run's result incomplete.
   enum class Kind { Aside, Unreadable };
 
-  Message message;
-  std::vector<std::string> arguments;
+  Message message = Message::kReasonSystem;
+  std::vector<std::string> arguments = {};
   Kind kind = Kind::Aside;
+  // Further arguments, after `arguments`, that are messages themselves (a system's reason):
+  // said in the same language.
+  std::vector<Note> then = {};
 
   std::string In(Language language) const;
 };

@@ -28,13 +28,13 @@ std::vector<PlaintextCopy> PlaintextCopiesBeside(const std::string& draftPath) {
   return copies;
 }
 
-std::optional<PlaintextCopy> LoadPlaintextCopy(const std::string& draftPath,
+std::optional<PlaintextCopy> LoadPlaintextCopy(const std::vector<PlaintextCopy>& copies,
                                                DraftDocument& document, DraftVisitor& visitor) {
-  for (PlaintextCopy& copy : PlaintextCopiesBeside(draftPath)) {
+  for (const PlaintextCopy& copy : copies) {
     visitor.Restart();
     try {
       if (document.Load(copy.path, visitor) == DraftStatus::Object && document.LooksLikeDraft()) {
-        return std::move(copy);
+        return copy;
       }
     } catch (const ExportError&) {  // cut short, or not UTF-8: the next copy may do
     }

@@ -21,10 +21,10 @@ struct PlaintextCopy {
 // that folder (a link leading out of it is not followed).
 std::vector<PlaintextCopy> PlaintextCopiesBeside(const std::string& draftPath);
 
-// Reads the newest of those copies that is a plaintext draft (a JSON object with `materials` and
-// `tracks`) into `visitor` through `document`; nothing when none is. The visitor is restarted
-// before each copy tried.
-std::optional<PlaintextCopy> LoadPlaintextCopy(const std::string& draftPath,
+// Reads the newest of `copies` (PlaintextCopiesBeside's) that is a plaintext draft (a JSON object
+// with `materials` and `tracks`) into `visitor` through `document`; nothing when none is. The
+// visitor is restarted before each copy tried.
+std::optional<PlaintextCopy> LoadPlaintextCopy(const std::vector<PlaintextCopy>& copies,
                                                DraftDocument& document, DraftVisitor& visitor);
 
 }  // namespace tekora

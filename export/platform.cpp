@@ -17,18 +17,18 @@ std::string_view ParentOf(std::string_view path) {
 }
 
 std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) {
-  std::string failure;
+  Reason failure;
   return ReadSmallFile(path, limit, failure);
 }
 
 std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit,
-                                         std::string& failure) {
+                                         Reason& failure) {
   const PathFacts facts = FactsOf(path);
   if (facts.kind == PathFacts::Kind::Unreadable) failure = facts.failure;
   if (facts.kind != PathFacts::Kind::File) return std::nullopt;
   std::optional<File> file = File::OpenForReading(path);
   if (!file) {
-    failure = LastSystemError();
+    failure = LastFailure();
     return std::nullopt;
   }
   try {
@@ -37,8 +37,11 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t li
     std::string text(static_cast<std::size_t>(size), '\0');
     text.resize(file->ReadAll(text.data(), text.size()));
     return text;
-  } catch (const std::exception&) {
-    failure = LastSystemError();
+  } catch (const ExportError& error) {
+    failure = {error.what(), error.Said().then.empty() ? error.Said() : error.Said().then.front()};
+    return std::nullopt;
+  } catch (const std::exception& error) {
+    failure = {error.what(), {Message::kReasonSystem, {error.what()}}};
     return std::nullopt;
   }
 }

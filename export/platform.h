@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "export/export_error.h"
+
 namespace tekora {
 
 enum class HostSystem { Windows, MacOS, Other };
@@ -96,22 +98,23 @@ struct PathFacts {
   bool link =
       false;  // the path itself is a symbolic link or a junction (then Kind is its target's)
   std::optional<FileIdentity> identity;  // of what it leads to, whatever path led there
-  std::string failure;                   // the system's reason, when Unreadable
+  Reason failure;                        // the system's reason, when Unreadable
 };
 PathFacts FactsOf(const std::string& path);
 
 // The names of everything directly inside a folder, sorted; nothing, with the system's reason in
 // `failure`, when it cannot be read.
-std::optional<std::vector<std::string>> FolderEntries(const std::string& path,
-                                                      std::string& failure);
+std::optional<std::vector<std::string>> FolderEntries(const std::string& path, Reason& failure);
 
 // As ReadSmallFile; `failure` gets the system's reason when the file is there but cannot be read
 // (it stays empty for a missing file or one larger than `limit`).
 std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit,
-                                         std::string& failure);
+                                         Reason& failure);
 
 // The system's own text for the error of its last call that failed (errno, GetLastError).
 std::string LastSystemError();
+// The same, as the error line words it and as a person is told it.
+Reason LastFailure();
 
 // The system's display name for UTF-8, as shown in the encoding log line.
 std::string Utf8EncodingName();
@@ -150,7 +153,7 @@ class File {
   std::size_t ReadAll(char* into, std::size_t count);
   // Writes `count` bytes and returns how many the system stored; `failure` gets the system's
   // reason when that is fewer.
-  std::size_t Write(const char* from, std::size_t count, std::string& failure);
+  std::size_t Write(const char* from, std::size_t count, Reason& failure);
 
   const std::string& Path() const noexcept { return path_; }
 

@@ -24,6 +24,29 @@ int Descriptor(std::intptr_t native) { return static_cast<int>(native); }
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
+// The system's reason as a person is told it: the common ones in the catalogue's words.
+Note ReasonSaid(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return {Message::kReasonNotFound};
+    case EACCES:
+    case EPERM: return {Message::kReasonDenied};
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return {Message::kReasonDiskFull};
+    case EROFS: return {Message::kReasonReadOnly};
+    case EISDIR: return {Message::kReasonIsFolder};
+    case ENAMETOOLONG: return {Message::kReasonNameTooLong};
+    case EFBIG: return {Message::kReasonFileTooLarge};
+    case ELOOP: return {Message::kReasonIsLink};
+    default: return {Message::kReasonSystem, {SystemReason(error)}};
+  }
+}
+
+Reason Failure(int error) { return {SystemReason(error), ReasonSaid(error)}; }
+
 // POSIX.1-2008 names the modification time st_mtim; macOS keeps its older name.
 const timespec& ModificationTime(const struct stat& info) {
 #ifdef __APPLE__
@@ -36,6 +59,8 @@ const timespec& ModificationTime(const struct stat& info) {
 }  // namespace
 
 std::string LastSystemError() { return SystemReason(errno); }
+
+Reason LastFailure() { return Failure(errno); }
 
 bool IsFolder(const std::string& path) {
   struct stat info {};
@@ -64,7 +89,7 @@ bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 PathFacts Unreadable(int error) {
   PathFacts facts;
   facts.kind = PathFacts::Kind::Unreadable;
-  facts.failure = SystemReason(error);
+  facts.failure = Failure(error);
   return facts;
 }
 
@@ -91,14 +116,13 @@ PathFacts FactsOf(const std::string& path) {
   return facts;
 }
 
-std::optional<std::vector<std::string>> FolderEntries(const std::string& path,
-                                                      std::string& failure) {
+std::optional<std::vector<std::string>> FolderEntries(const std::string& path, Reason& failure) {
   struct Closer {
     void operator()(DIR* folder) const noexcept { ::closedir(folder); }
   };
   const std::unique_ptr<DIR, Closer> folder(::opendir(path.c_str()));
   if (!folder) {
-    failure = SystemReason(errno);
+    failure = Failure(errno);
     return std::nullopt;
   }
   std::vector<std::string> names;
@@ -110,7 +134,7 @@ std::optional<std::vector<std::string>> FolderEntries(const std::string& path,
     if (name != "." && name != "..") names.emplace_back(name);
   }
   if (errno != 0) {
-    failure = SystemReason(errno);
+    failure = Failure(errno);
     return std::nullopt;
   }
   std::sort(names.begin(), names.end());
@@ -171,11 +195,11 @@ bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EEXIST) return false;
 #endif
-  throw CreateError(to, SystemReason(errno));
+  throw CreateError(to, Failure(errno));
 }
 
 void MoveReplacing(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) throw CreateError(to, SystemReason(errno));
+  if (::rename(from.c_str(), to.c_str()) != 0) throw CreateError(to, Failure(errno));
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
@@ -254,8 +278,10 @@ int OpenOutputDescriptor(const std::string& path, bool mustBeNew) {
 }
 
 [[noreturn]] void ThrowNotOpened(const std::string& path, int error) {
-  throw CreateError(path, error == ELOOP ? "It is a symbolic link, and links are never followed"
-                                         : SystemReason(error));
+  throw CreateError(path, error == ELOOP
+                              ? Reason{"It is a symbolic link, and links are never followed",
+                                       {Message::kReasonIsLink}}
+                              : Failure(error));
 }
 
 }  // namespace
@@ -276,18 +302,21 @@ std::optional<File> File::CreateNew(const std::string& path) {
 File File::CheckedOutput(File file) {
   const int fd = Descriptor(file.native_);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) throw CreateError(file.path_, SystemReason(errno));
-  if (!S_ISREG(info.st_mode)) throw CreateError(file.path_, "It is not a regular file");
+  if (::fstat(fd, &info) != 0) throw CreateError(file.path_, Failure(errno));
+  if (!S_ISREG(info.st_mode)) {
+    throw CreateError(file.path_, {"It is not a regular file", {Message::kReasonNotAFile}});
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    throw CreateError(file.path_,
-                      errno == EWOULDBLOCK ? "Another program is writing it" : SystemReason(errno));
+    throw CreateError(file.path_, errno == EWOULDBLOCK ? Reason{"Another program is writing it",
+                                                                {Message::kReasonInUse}}
+                                                       : Failure(errno));
   }
   return file;
 }
 
 void File::Empty() {
   if (::ftruncate(Descriptor(native_), 0) != 0) {
-    throw CreateError(path_, SystemReason(errno));
+    throw CreateError(path_, Failure(errno));
   }
 }
 
@@ -301,7 +330,9 @@ std::optional<FileIdentity> File::Identity() const {
 std::uint64_t File::Size() const {
   struct stat info {};
   if (::fstat(Descriptor(native_), &info) != 0) {
-    throw ReadError("Cannot tell the size of \"" + path_ + "\". " + SystemReason(errno));
+    const int error = errno;
+    throw ReadError("Cannot tell the size of \"" + path_ + "\". " + SystemReason(error),
+                    {Message::kCannotRead, {path_}, Note::Kind::Aside, {ReasonSaid(error)}});
   }
   return static_cast<std::uint64_t>(info.st_size);
 }
@@ -311,12 +342,14 @@ std::size_t File::Read(char* into, std::size_t count) {
     const ssize_t got = ::read(Descriptor(native_), into, count);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) {
-      throw ReadError("Cannot read \"" + path_ + "\". " + SystemReason(errno));
+      const int error = errno;
+      throw ReadError("Cannot read \"" + path_ + "\". " + SystemReason(error),
+                      {Message::kCannotRead, {path_}, Note::Kind::Aside, {ReasonSaid(error)}});
     }
   }
 }
 
-std::size_t File::Write(const char* from, std::size_t count, std::string& failure) {
+std::size_t File::Write(const char* from, std::size_t count, Reason& failure) {
   std::size_t stored = 0;
   while (stored < count) {
     const ssize_t put = ::write(Descriptor(native_), from + stored, count - stored);
@@ -325,7 +358,8 @@ std::size_t File::Write(const char* from, std::size_t count, std::string& failur
     } else if (put < 0 && errno == EINTR) {
       continue;
     } else {
-      failure = put < 0 ? SystemReason(errno) : "nothing was stored";
+      failure =
+          put < 0 ? Failure(errno) : Reason{"nothing was stored", {Message::kReasonNothingStored}};
       break;
     }
   }

@@ -21,6 +21,25 @@ HANDLE Handle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 // The system's own text for an error code.
 std::string SystemReason(DWORD error) { return Utf8FromWide(win::SystemMessage(error)); }
 
+// The system's reason as a person is told it: the system's own text is in the user's language
+// already; a few are worded as the other systems' are.
+Note ReasonSaid(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return {Message::kReasonNotFound};
+    case ERROR_ACCESS_DENIED: return {Message::kReasonDenied};
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return {Message::kReasonDiskFull};
+    case ERROR_WRITE_PROTECT: return {Message::kReasonReadOnly};
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return {Message::kReasonInUse};
+    case ERROR_FILENAME_EXCED_RANGE: return {Message::kReasonNameTooLong};
+    default: return {Message::kReasonSystem, {SystemReason(error)}};
+  }
+}
+
+Reason Failure(DWORD error) { return {SystemReason(error), ReasonSaid(error)}; }
+
 // What a path leads to, links followed.
 win::PathKind KindOf(const std::string& path) { return win::KindOf(WidePath(path)); }
 
@@ -61,6 +80,8 @@ std::string UserRegistryText(std::string_view key, std::string_view value) {
 
 std::string LastSystemError() { return SystemReason(::GetLastError()); }
 
+Reason LastFailure() { return Failure(::GetLastError()); }
+
 bool IsFolder(const std::string& path) { return KindOf(path) == win::PathKind::Folder; }
 
 std::vector<std::string> SubfolderNames(const std::string& path) {
@@ -100,7 +121,7 @@ PathFacts MissingOrUnreadable(DWORD error, bool link) {
   facts.link = link;
   if (!IsMissing(error)) {
     facts.kind = PathFacts::Kind::Unreadable;
-    facts.failure = SystemReason(error);
+    facts.failure = Failure(error);
   }
   return facts;
 }
@@ -128,8 +149,7 @@ PathFacts FactsOf(const std::string& path) {
   return facts;
 }
 
-std::optional<std::vector<std::string>> FolderEntries(const std::string& path,
-                                                      std::string& failure) {
+std::optional<std::vector<std::string>> FolderEntries(const std::string& path, Reason& failure) {
   WIN32_FIND_DATAW found{};
   const win::FindHandle search(::FindFirstFileExW(WidePath(JoinPath(path, "*")).c_str(),
                                                   FindExInfoBasic, &found, FindExSearchNameMatch,
@@ -138,7 +158,7 @@ std::optional<std::vector<std::string>> FolderEntries(const std::string& path,
   if (search.get() == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return names;  // a drive's root may hold nothing at all
-    failure = SystemReason(error);
+    failure = Failure(error);
     return std::nullopt;
   }
   do {
@@ -146,7 +166,7 @@ std::optional<std::vector<std::string>> FolderEntries(const std::string& path,
     if (name != L"." && name != L"..") names.push_back(Utf8FromWide(name));
   } while (::FindNextFileW(search.get(), &found));
   if (const DWORD error = ::GetLastError(); error != ERROR_NO_MORE_FILES) {
-    failure = SystemReason(error);
+    failure = Failure(error);
     return std::nullopt;
   }
   std::sort(names.begin(), names.end());
@@ -212,12 +232,12 @@ bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
   if (::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), 0)) return true;
   const DWORD error = ::GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
-  throw CreateError(to, SystemReason(error));
+  throw CreateError(to, Failure(error));
 }
 
 void MoveReplacing(const std::string& from, const std::string& to) {
   if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    throw CreateError(to, SystemReason(::GetLastError()));
+    throw CreateError(to, Failure(::GetLastError()));
   }
 }
 
@@ -298,7 +318,7 @@ HANDLE OpenOutputHandle(const std::string& path, bool mustBeNew) {
 
 File File::OpenOutput(const std::string& path, bool mustBeNew) {
   const HANDLE handle = OpenOutputHandle(path, mustBeNew);
-  if (handle == INVALID_HANDLE_VALUE) throw CreateError(path, SystemReason(::GetLastError()));
+  if (handle == INVALID_HANDLE_VALUE) throw CreateError(path, Failure(::GetLastError()));
   return CheckedOutput(File(reinterpret_cast<std::intptr_t>(handle), path));
 }
 
@@ -307,7 +327,7 @@ std::optional<File> File::CreateNew(const std::string& path) {
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return std::nullopt;
-    throw CreateError(path, SystemReason(error));
+    throw CreateError(path, Failure(error));
   }
   return CheckedOutput(File(reinterpret_cast<std::intptr_t>(handle), path));
 }
@@ -316,11 +336,11 @@ File File::CheckedOutput(File file) {
   const HANDLE handle = Handle(file.native_);
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle, &info))
-    throw CreateError(file.path_, SystemReason(::GetLastError()));
+    throw CreateError(file.path_, Failure(::GetLastError()));
   if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-    throw CreateError(file.path_, "It is a link");
+    throw CreateError(file.path_, {"It is a link", {Message::kReasonIsLink}});
   if (::GetFileType(handle) != FILE_TYPE_DISK)
-    throw CreateError(file.path_, "It is not a regular file");
+    throw CreateError(file.path_, {"It is not a regular file", {Message::kReasonNotAFile}});
   return file;
 }
 
@@ -328,7 +348,7 @@ void File::Empty() {
   LARGE_INTEGER start{};
   if (!::SetFilePointerEx(Handle(native_), start, nullptr, FILE_BEGIN) ||
       !::SetEndOfFile(Handle(native_))) {
-    throw CreateError(path_, SystemReason(::GetLastError()));
+    throw CreateError(path_, Failure(::GetLastError()));
   }
 }
 
@@ -342,7 +362,9 @@ std::optional<FileIdentity> File::Identity() const {
 std::uint64_t File::Size() const {
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(Handle(native_), &size)) {
-    throw ReadError("Cannot tell the size of \"" + path_ + "\". " + SystemReason(::GetLastError()));
+    const DWORD error = ::GetLastError();
+    throw ReadError("Cannot tell the size of \"" + path_ + "\". " + SystemReason(error),
+                    {Message::kCannotRead, {path_}, Note::Kind::Aside, {ReasonSaid(error)}});
   }
   return static_cast<std::uint64_t>(size.QuadPart);
 }
@@ -351,22 +373,24 @@ std::size_t File::Read(char* into, std::size_t count) {
   DWORD got = 0;
   if (!::ReadFile(Handle(native_), into, static_cast<DWORD>(std::min(count, kLargestTransfer)),
                   &got, nullptr)) {
-    throw ReadError("Cannot read \"" + path_ + "\". " + SystemReason(::GetLastError()));
+    const DWORD error = ::GetLastError();
+    throw ReadError("Cannot read \"" + path_ + "\". " + SystemReason(error),
+                    {Message::kCannotRead, {path_}, Note::Kind::Aside, {ReasonSaid(error)}});
   }
   return got;
 }
 
-std::size_t File::Write(const char* from, std::size_t count, std::string& failure) {
+std::size_t File::Write(const char* from, std::size_t count, Reason& failure) {
   std::size_t stored = 0;
   while (stored < count) {
     DWORD put = 0;
     const DWORD chunk = static_cast<DWORD>(std::min(count - stored, kLargestTransfer));
     if (!::WriteFile(Handle(native_), from + stored, chunk, &put, nullptr)) {
-      failure = SystemReason(::GetLastError());
+      failure = Failure(::GetLastError());
       break;
     }
     if (put == 0) {
-      failure = "nothing was stored";
+      failure = {"nothing was stored", {Message::kReasonNothingStored}};
       break;
     }
     stored += put;

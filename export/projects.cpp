@@ -58,6 +58,15 @@ std::string_view LastPart(std::string_view path) {
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
+// A folder's own name, also when the path names it as ".", ".." or a drive's root: the name the
+// system gives the folder the path leads to.
+std::string FolderName(const std::string& folder) {
+  const std::string_view name = LastPart(folder);
+  if (!name.empty() && name != "." && name != "..") return std::string(name);
+  const std::optional<std::string> real = platform::ResolvedPath(folder);
+  return std::string(real ? LastPart(*real) : name);
+}
+
 bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 // A name that stays inside its folder when joined to it. A NUL would end the name where the
@@ -118,9 +127,9 @@ class Reader {
   // The text of a file found by FileAt; nothing when the system refuses it (said). A file too
   // large to be the editor's is read as no text at all.
   std::optional<std::string> Text(const std::string& path) {
-    std::string failure;
+    Reason failure;
     std::optional<std::string> text = platform::ReadSmallFile(path, kLargestMetaFile, failure);
-    if (!failure.empty()) {
+    if (!failure.text.empty()) {
       CannotRead(path, failure);
       return std::nullopt;
     }
@@ -130,19 +139,19 @@ class Reader {
   // Whether the folder can be read, said when not. A folder may be listed yet not searched
   // (POSIX's r without x): then nothing in it can be told.
   bool CanList(const std::string& folder) {
-    std::string failure;
+    Reason failure;
     const std::optional<std::vector<std::string>> names = platform::FolderEntries(folder, failure);
     if (names && !names->empty()) {
       const platform::PathFacts first = platform::FactsOf(Joined(folder, names->front()));
       if (first.kind == Kind::Unreadable) failure = first.failure;
     }
-    if (failure.empty()) return true;
+    if (failure.text.empty()) return true;
     CannotRead(folder, failure);
     return false;
   }
 
-  void CannotRead(const std::string& path, const std::string& reason) {
-    note_({Message::kCannotRead, {path, reason}, Note::Kind::Unreadable});
+  void CannotRead(const std::string& path, const Reason& reason) {
+    note_({Message::kCannotRead, {path}, Note::Kind::Unreadable, {reason.said}});
     failed_ = true;
   }
   void LeadsOutside(const std::string& path) {
@@ -245,7 +254,7 @@ Project Completed(Project project, Reader& reader) {
     if (project.name.empty()) project.name = meta.name;
     if (project.modified == 0) project.modified = meta.modified.value_or(0);
   }
-  if (project.name.empty()) project.name = std::string(LastPart(project.folder));
+  if (project.name.empty()) project.name = FolderName(project.folder);
   if (project.modified == 0) project.modified = LastChange(project);
   return project;
 }
@@ -295,7 +304,7 @@ bool LooksLikeProject(const std::string& folder) {
   for (const char* name : {"draft_content.json", "draft_info.json", "draft_meta_info.json"}) {
     if (platform::FactsOf(Joined(folder, name)).kind != Kind::Missing) return true;
   }
-  std::string failure;
+  Reason failure;
   return !platform::FolderEntries(folder, failure) ||
          platform::FactsOf(Joined(Joined(folder, "Timelines"), "project.json")).kind !=
              Kind::Missing;
@@ -377,6 +386,9 @@ bool LiesWithin(const std::string& path, const std::string& folder) {
 
 std::string LastChangeShown(std::int64_t microseconds) {
   const platform::LocalTime local = platform::LocalTimeAt(microseconds);
+  // A moment the system cannot convert, or whose year has more than four digits, is unknown
+  // alike on every system (Linux converts years Windows cannot).
+  if (local.year < 1 || local.year > 9999) return "-";
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", local.year, local.month, local.day,
                 local.hour, local.minute);
@@ -414,7 +426,7 @@ Project ProjectAt(const std::string& path, const NoteSink& note) {
   if (!folder.empty() && platform::IsExistingFile(Joined(folder, "draft_meta_info.json"))) {
     project.folder = folder;
     project.name = ReadMetaInfo(folder, reader).name;
-    if (project.name.empty()) project.name = std::string(LastPart(folder));
+    if (project.name.empty()) project.name = FolderName(folder);
   } else {
     project.name = std::string(file.substr(0, file.rfind('.')));
   }
@@ -424,7 +436,7 @@ Project ProjectAt(const std::string& path, const NoteSink& note) {
 
 std::vector<Project> ProjectsIn(const std::string& draftFolder, const NoteSink& note) {
   Reader reader(note, draftFolder);
-  std::string failure;
+  Reason failure;
   const std::optional<std::vector<std::string>> entries =
       platform::FolderEntries(draftFolder, failure);
   if (!entries) {

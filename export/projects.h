@@ -50,7 +50,8 @@ std::string ProjectFolderOf(const std::string& draftPath);
 // (false when either cannot be resolved): nothing outside a project's folder is read.
 bool LiesWithin(const std::string& path, const std::string& folder);
 
-// A project's last change as lists show it: "YYYY-MM-DD HH:MM", local time.
+// A project's last change as lists show it: "YYYY-MM-DD HH:MM", local time; "-" when it cannot
+// be shown so.
 std::string LastChangeShown(std::int64_t microseconds);
 
 // The index's and meta files' times are microseconds since 1970; some editions write seconds or

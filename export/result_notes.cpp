@@ -31,14 +31,19 @@ std::vector<ResultNote> NotesOf(const ExportResult& result, const ExportOptions&
   const auto note = [&](Message message, std::initializer_list<std::string_view> args) {
     notes.push_back({false, Say(language, message, args)});
   };
-  if (result.encrypted) notes.push_back({true, Say(language, Message::kEncryptedAdvice)});
-  if (result.captionsInOtherForm) {
-    note(Message::kClassicFoundOnlyEmptyLines, {std::to_string(*result.captionsInOtherForm)});
+  const auto problem = [&](const Note& said) { notes.push_back({true, said.In(language)}); };
+  if (!options.FollowsTimeline()) {  // the classic run's own lines say the rest
+    if (result.encrypted) problem({Message::kEncryptedAdvice});
+    if (result.captionsInOtherForm) {
+      note(Message::kClassicFoundOnlyEmptyLines, {std::to_string(*result.captionsInOtherForm)});
+    }
+    return notes;
   }
-  if (!options.FollowsTimeline()) return notes;
   for (const Note& found : result.notes) notes.push_back({false, found.In(language)});
   if (result.unusableFps) note(Message::kUnusableFps, {*result.unusableFps});
-  if (result.refusal) notes.push_back({true, result.refusal->In(language)});
+  if (result.refusal) problem(*result.refusal);
+  if (result.encrypted) problem({Message::kEncryptedAdvice});
+  if (result.outcome == ExportOutcome::Failed && result.failure) problem(*result.failure);
   if (options.shaping.Any() && result.textTracks.size() > 1) {
     AddTrackCounts(result, language, notes);
   }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "export/advice.h"
+#include "export/batch_texts.h"
 #include "export/caption_writers.h"
 #include "export/platform.h"
 #include "projects/window_texts.h"
@@ -53,48 +54,6 @@ constexpr wchar_t kOptionsKey[] = L"Software\\Tekora";
 constexpr wchar_t kFormatValue[] = L"ProjectsFormat";
 constexpr wchar_t kPairTracksValue[] = L"ProjectsPairTracks";  // "1" or "0"
 constexpr wchar_t kOutputFolderValue[] = L"ProjectsOutputFolder";
-
-// What became of a project, short enough for its cell.
-std::string ResultShown(Language language, const ProjectOutcome& outcome) {
-  using Kind = ProjectOutcome::Kind;
-  switch (outcome.kind) {
-    case Kind::Exported:
-      return Say(language,
-                 outcome.captions == 1 ? Message::kCaptionWritten : Message::kCaptionsWritten,
-                 {std::to_string(outcome.captions), outcome.file});
-    case Kind::Skipped:
-      return Say(language,
-                 outcome.taken == BatchOutput::Taken::IsTheDraft ? Message::kSkippedIsTheDraft
-                                                                 : Message::kSkippedNotAFile,
-                 {outcome.file});
-    case Kind::Encrypted: return Say(language, Message::kFormEncrypted);
-    case Kind::Refused:
-      if (outcome.refusal == ProjectOutcome::Refusal::NoTexts) {
-        return Say(language, Message::kRefusedNoTexts);
-      }
-      return Say(language, Message::kRefused,
-                 {outcome.refusal == ProjectOutcome::Refusal::NoDraft
-                      ? Say(language, Text::kNoDraftExplained)
-                      : outcome.detail});
-    case Kind::Failed: break;
-  }
-  return outcome.detail;
-}
-
-std::string Summary(Language language, const BatchTally& tally) {
-  const std::size_t projects = tally.Projects();
-  std::string line = Say(language, projects == 1 ? Message::kProject : Message::kProjects,
-                         {std::to_string(projects)});
-  line += Say(language, Message::kExportedCount, {std::to_string(tally.exported)});
-  auto add = [&](std::size_t number, Message message) {
-    if (number > 0) line += Say(language, message, {std::to_string(number)});
-  };
-  add(tally.encrypted, Message::kEncryptedCount);
-  add(tally.skipped, Message::kSkippedCount);
-  add(tally.refused, Message::kRefusedCount);
-  add(tally.failed, Message::kFailedCount);
-  return line;
-}
 
 std::string DesktopFolder() {
   PWSTR path = nullptr;
@@ -432,6 +391,7 @@ void ProjectsWindow::FillColumns() {
 void ProjectsWindow::LoadEditorProjects() {
   const NoteSink ignore = [](const Note&) {};
   const DraftFolders found = FindDraftFolders({}, ignore);
+  draftFolders_ = found.folders;
   if (found.folders.empty()) {
     SetStatus(Say(language_, Text::kNoDraftFolder));
     return;
@@ -512,10 +472,8 @@ void ProjectsWindow::Apply(const Surveyed& surveyed) {
 void ProjectsWindow::Apply(const Exported& exported) {
   Row& row = rows_[exported.row];
   row.outcome = exported.outcome;
-  row.result = ResultShown(language_, exported.outcome);
-  if (exported.outcome.kind == ProjectOutcome::Kind::Exported) {
-    row.file = exportFolder_ + "\\" + exported.outcome.file;
-  }
+  row.result = OutcomeText(language_, row.project, exported.outcome);
+  if (exported.outcome.kind == ProjectOutcome::Kind::Exported) row.file = exported.outcome.path;
   ShowRow(exported.row);
   ++exportDone_;
   ::SendMessageW(progress_, PBM_SETPOS, exportDone_, 0);
@@ -528,7 +486,11 @@ void ProjectsWindow::Apply(const Exported& exported) {
 void ProjectsWindow::Apply(const Finished& finished) {
   if (batch_.joinable()) batch_.join();
   SetExporting(false);
-  std::string summary = Summary(language_, finished.tally);
+  if (finished.tally.forbidden) {
+    SetStatus(ForbiddenOutputText(language_, exportFolder_, *finished.tally.forbidden));
+    return;
+  }
+  std::string summary = SummaryText(language_, finished.tally);
   if (finished.stopped) summary += Say(language_, Text::kCancelled);
   SetStatus(summary);
 }
@@ -752,6 +714,9 @@ void ProjectsWindow::StartExport() {
   settings.options.shaping.pairTracks = PairsTracks();
   settings.outputFolder = outputFolder_;
   exportFolder_ = outputFolder_;
+  settings.existing = ExistingFiles::Number;
+  settings.draftFolders = draftFolders_;
+  for (const Row& row : rows_) settings.projectFolders.push_back(row.project.folder);
   exportTotal_ = projects.size();
   exportDone_ = 0;
   ::SendMessageW(progress_, PBM_SETRANGE32, 0, static_cast<LPARAM>(exportTotal_));

@@ -129,7 +129,8 @@ class ProjectsWindow {
   bool sortDescending_ = false;
   bool showing_ = false;  // the list is being filled: its check-box changes are not the user's
   std::string outputFolder_;
-  std::string exportFolder_;  // the output folder of the last export
+  std::string exportFolder_;               // the output folder of the last export
+  std::vector<std::string> draftFolders_;  // the editors' draft folders the list was read from
   std::size_t exportTotal_ = 0, exportDone_ = 0;
 
   std::mutex eventsMutex_;

@@ -27,9 +27,10 @@ sanitize=(cmake ninja-build clang libclang-rt-14-dev llvm python3 googletest lib
           libsimdjson-dev)
 # The web page: Emscripten (with Debian's acorn for its JavaScript tools), the option parser's
 # headers and the libraries' licence files, Node.js, whose npm installs the browser tests' driver
-# (puppeteer-core), Debian's Chromium to run them in, and the Chinese fonts for its screenshots.
+# (puppeteer-core), Debian's Chromium to run them in, the Chinese fonts for its screenshots, and
+# unzip under a Chinese locale for the names in its zips.
 web=(emscripten node-acorn libcli11-dev libpcre2-dev libsimdjson-dev nodejs chromium
-     fonts-noto-cjk dpkg-dev cmake ninja-build python3)
+     fonts-noto-cjk dpkg-dev cmake ninja-build python3 unzip locales)
 # The code's layout (scripts/check-format.sh).
 lint=(clang-format git python3)
 # Drawing the program's icon (scripts/make-icon.sh).

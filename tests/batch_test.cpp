@@ -1,12 +1,14 @@
 #include "export/batch_output.h"
 
 #include "export/batch.h"
+#include "export/batch_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "export/output_names.h"
 #include "tests/test_files.h"
 
 namespace tekora {
@@ -36,33 +38,53 @@ class BatchOutputTest : public ::testing::Test {
   testing::TempFolder elsewhere_;
 };
 
-TEST_F(BatchOutputTest, ANameOfThisRunTakesTheNextNumberEvenWhenForced) {
-  for (const bool force : {false, true}) {
+constexpr ExistingFiles kEveryChoice[] = {ExistingFiles::Skip, ExistingFiles::Number,
+                                          ExistingFiles::Replace};
+
+TEST_F(BatchOutputTest, ANameOfThisRunTakesTheNextNumberWhateverTheChoice) {
+  for (const ExistingFiles existing : kEveryChoice) {
     fs::remove_all(out_.Path());
     fs::create_directory(out_.Path());
-    BatchOutput output(testing::Utf8(out_.Path()), force);
+    BatchOutput output(testing::Utf8(out_.Path()), existing);
     for (const char* bytes : {"first", "second", "third"}) {
       const auto placed = output.Publish(Finished(output, bytes), "a.srt", std::nullopt);
       EXPECT_EQ(placed.taken, Taken::No);
     }
-    EXPECT_EQ(Names(), (std::vector<std::string>{"a (2).srt", "a (3).srt", "a.srt"})) << force;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a (2).srt", "a (3).srt", "a.srt"}))
+        << static_cast<int>(existing);
     EXPECT_EQ(testing::ReadBytes(out_ / "a.srt"), "first");
   }
 }
 
-TEST_F(BatchOutputTest, AFileFromBeforeTheRunIsSkippedOrReplacedWithoutTouchingItsOtherLinks) {
-  for (const bool force : {false, true}) {
+TEST_F(BatchOutputTest,
+       AFileFromBeforeTheRunIsSkippedNumberedOrReplacedNeverTouchingItsOtherLinks) {
+  const struct {
+    ExistingFiles existing;
+    Taken takenBefore;
+    std::string name;  // the file's name once published, or empty when skipped
+    const char* inA;   // what a.json holds afterwards
+  } cases[] = {
+      {ExistingFiles::Skip, Taken::Exists, "", "the draft"},
+      {ExistingFiles::Number, Taken::No, "a (2).json", "the draft"},
+      {ExistingFiles::Replace, Taken::No, "a.json", "captions"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(out_.Path());
+    fs::create_directory(out_.Path());
     const fs::path draft = elsewhere_ / "draft_content.json";
     testing::WriteBytes(draft, "the draft");
     fs::remove(out_ / "a.json");
     fs::create_hard_link(draft, out_ / "a.json");
-    BatchOutput output(testing::Utf8(out_.Path()), force);
-    EXPECT_EQ(output.TakenBeforeExport("a.json"), force ? Taken::No : Taken::Exists);
+    BatchOutput output(testing::Utf8(out_.Path()), c.existing);
+    EXPECT_EQ(output.TakenBeforeExport("a.json"), c.takenBefore);
     const auto placed = output.Publish(Finished(output, "captions"), "a.json", std::nullopt);
-    EXPECT_EQ(placed.taken, force ? Taken::No : Taken::Exists);
-    EXPECT_EQ(testing::ReadBytes(out_ / "a.json"), force ? "captions" : "the draft");
-    EXPECT_EQ(testing::ReadBytes(draft), "the draft");       // never changed through the other link
-    EXPECT_EQ(Names(), std::vector<std::string>{"a.json"});  // no temporary file left
+    EXPECT_EQ(placed.taken, c.name.empty() ? Taken::Exists : Taken::No);
+    EXPECT_EQ(placed.name, c.name.empty() ? "a.json" : c.name);
+    EXPECT_EQ(testing::ReadBytes(out_ / "a.json"), c.inA);
+    EXPECT_EQ(testing::ReadBytes(draft), "the draft");  // never changed through the other link
+    std::vector<std::string> expected{"a.json"};        // and no temporary file left
+    if (c.name != "a.json" && !c.name.empty()) expected.insert(expected.begin(), c.name);
+    EXPECT_EQ(Names(), expected);
   }
 }
 
@@ -78,7 +100,7 @@ TEST_F(BatchOutputTest, NeitherAFolderNorALinkNorTheDraftIsEverReplaced) {
   cases.insert(cases.end(),
                {{"dangling.srt", Taken::NotAFile}, {"to folder.srt", Taken::NotAFile}});
 #endif
-  BatchOutput output(testing::Utf8(out_.Path()), true);
+  BatchOutput output(testing::Utf8(out_.Path()), ExistingFiles::Replace);
   const auto keep = platform::IdentityOf(testing::Utf8(draft));
   std::vector<std::string> names;
   for (const auto& [name, taken] : cases) {
@@ -88,6 +110,15 @@ TEST_F(BatchOutputTest, NeitherAFolderNorALinkNorTheDraftIsEverReplaced) {
   EXPECT_EQ(testing::ReadBytes(draft), "the draft");
   std::sort(names.begin(), names.end());
   EXPECT_EQ(Names(), names);  // each left as it was, and no temporary file
+
+  // Numbering instead replaces nothing either: each such name gives "name (2)".
+  BatchOutput numbering(testing::Utf8(out_.Path()), ExistingFiles::Number);
+  for (const auto& [name, taken] : cases) {
+    const auto placed = numbering.Publish(Finished(numbering, "captions"), name, keep);
+    EXPECT_EQ(placed.taken, Taken::No) << name;
+    EXPECT_EQ(placed.name, NumberedName(name, 2));
+  }
+  EXPECT_EQ(testing::ReadBytes(draft), "the draft");
 }
 
 TEST(EditorFolderHolding, TheFolderItselfOrOneInsideIt) {
@@ -150,6 +181,99 @@ TEST(ExportBatch, ReportsEachProjectInOrderAndStopsBetweenProjectsWhenAsked) {
     left.push_back(testing::Utf8(entry.path().filename()));
   }
   EXPECT_EQ(left, std::vector<std::string>{"one.srt"});
+}
+
+// A project folder with a draft of one caption.
+Project ProjectIn(const fs::path& folder, const std::string& name) {
+  fs::create_directories(folder);
+  testing::WriteBytes(folder / "draft_content.json",
+                      R"({"materials":{"texts":[{"id":"t","content":"words"}]},)"
+                      R"("tracks":[{"type":"text","segments":[{"material_id":"t",)"
+                      R"("target_timerange":{"start":0,"duration":1000000}}]}]})");
+  return {name, testing::Utf8(folder), testing::Utf8(folder / "draft_content.json"), 0};
+}
+
+TEST(ExportBatch, RefusesAnOutputFolderOfTheEditorsHoweverItIsWrittenAndWritesNothing) {
+  testing::TempFolder drafts;
+  const Project project = ProjectIn(drafts / "p", "draft_info");
+  const Project elsewhere =
+      ProjectIn(drafts / ".." / (drafts.Path().filename().string() + "-x"), "other");
+  const std::string draftsFolder = testing::Utf8(drafts.Path());
+  const struct {
+    std::string output;  // the output folder, written otherwise than the folder it is
+    std::vector<std::string> draftFolders;
+    std::vector<std::string> shown;  // the front end's other projects
+    bool draftFolder;
+  } cases[] = {
+      {testing::Utf8(drafts / "p" / ".."), {draftsFolder}, {}, true},
+      {testing::Utf8(drafts / "p" / "." / "sub" / ".."), {draftsFolder}, {}, true},
+      {testing::Utf8(drafts / "p" / "."), {}, {}, false},  // the project's own folder
+      {testing::Utf8(fs::path(elsewhere.folder) / "."), {}, {elsewhere.folder}, false},
+  };
+  fs::create_directories(drafts / "p" / "sub");
+  for (const auto& c : cases) {
+    BatchSettings settings;
+    settings.options = {CaptionRule::Auto, OutputFormat::Json};
+    settings.outputFolder = c.output;
+    settings.existing = ExistingFiles::Number;
+    settings.draftFolders = c.draftFolders;
+    settings.projectFolders = c.shown;
+    bool reported = false;
+    const BatchTally tally =
+        ExportBatch({project}, settings,
+                    [&](std::size_t, const Project&, const ProjectOutcome&) { reported = true; });
+    ASSERT_TRUE(tally.forbidden.has_value()) << c.output;
+    EXPECT_EQ(tally.forbidden->draftFolder, c.draftFolder) << c.output;
+    EXPECT_FALSE(reported);
+    EXPECT_EQ(tally.Projects(), 0u);
+    for (const fs::path& folder :
+         {drafts / "p", drafts / "p" / "sub", fs::path(elsewhere.folder)}) {
+      EXPECT_FALSE(fs::exists(folder / "draft_info.json")) << c.output;
+    }
+    EXPECT_FALSE(fs::exists(drafts / "draft_info.json"));
+  }
+}
+
+TEST(ExportBatch, ASecondRunNumbersReplacesOrSkipsAsChosenAndSaysWhereItWrote) {
+  testing::TempFolder drafts;
+  testing::TempFolder out;
+  const Project project = ProjectIn(drafts / "p", "项目");
+  const struct {
+    ExistingFiles existing;
+    ProjectOutcome::Kind kind;
+    const char* file;
+    const char* english;  // the start of the outcome's text
+  } runs[] = {
+      {ExistingFiles::Skip, ProjectOutcome::Kind::Exported, "项目.srt", "1 caption → 项目.srt"},
+      {ExistingFiles::Number, ProjectOutcome::Kind::Exported, "项目 (2).srt",
+       "1 caption → 项目 (2).srt"},
+      {ExistingFiles::Skip, ProjectOutcome::Kind::Skipped, "项目.srt", "skipped: \""},
+      {ExistingFiles::Replace, ProjectOutcome::Kind::Exported, "项目.srt", "1 caption → 项目.srt"},
+  };
+  for (const auto& run : runs) {
+    BatchSettings settings;
+    settings.options = {CaptionRule::Auto, OutputFormat::Srt};
+    settings.outputFolder = testing::Utf8(out.Path());
+    settings.existing = run.existing;
+    std::optional<ProjectOutcome> outcome;
+    ExportBatch({project}, settings,
+                [&](std::size_t, const Project&, const ProjectOutcome& o) { outcome = o; });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->kind, run.kind);
+    EXPECT_EQ(outcome->file, run.file);
+    EXPECT_EQ(outcome->path, testing::Utf8(out / run.file));
+    const std::string text = OutcomeText(Language::English, project, *outcome);
+    EXPECT_EQ(text.rfind(run.english, 0), 0u) << text;
+  }
+  // The skip says the file exists, not that it is something else.
+  ProjectOutcome skipped;
+  skipped.kind = ProjectOutcome::Kind::Skipped;
+  skipped.taken = BatchOutput::Taken::Exists;
+  skipped.path = "/out/a.srt";
+  EXPECT_EQ(OutcomeText(Language::English, project, skipped),
+            "skipped: \"/out/a.srt\" exists (--force replaces it)");
+  EXPECT_EQ(OutcomeText(Language::Chinese, project, skipped),
+            "已跳过：“/out/a.srt”已存在（--force 会替换它）");
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ class FullSink : public ByteSink {
     const std::size_t taken = std::min(room_, bytes.size());
     stored_.append(bytes.substr(0, taken));
     room_ -= taken;
-    if (taken < bytes.size()) throw WriteError("full");
+    if (taken < bytes.size()) throw WriteError("full", {Message::kReasonDiskFull});
   }
   std::size_t room_;
   std::string stored_;

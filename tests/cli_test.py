@@ -35,6 +35,11 @@ ENCODING_UTF8 = "检测到的文件编码是：" + UTF8_NAME
 PARSING = "开始解析文件..."
 PARSED = "解读文件成功！"
 OUTPUT_IN = "输出文件在"
+# The same log lines of any run but the classic one, in the user's language (English here).
+LOG_ENCODING = "Encoding: " + UTF8_NAME
+LOG_PARSING = "Reading the draft..."
+LOG_PARSED = "Read the draft."
+LOG_WRITTEN = "Written to "
 NAME_PATTERN = re.compile(r"20\d\d-[01]\d-[0-3]\d[0-2]\d[0-5]\djy( \(\d+\))?\.(txt|srt|vtt|lrc|json)")
 EXPECTED = Path(__file__).resolve().parent / "data" / "expected"
 FIXTURE = Path(__file__).resolve().parent / "data" / "drafts" / "com.lveditor.draft"
@@ -260,7 +265,7 @@ class CliTest(CliCase):
 
     def test_usage_errors_exit_2_with_nothing_on_stdout(self):
         for args in ([], ["--output-dir"], ["--bogus", "d.json"],
-                     ["--format", "SRT", "d.json"], ["--format=", "d.json"], ["--captions", "all", "d.json"],
+                     ["--format", "SRV", "d.json"], ["--format=", "d.json"], ["--captions", "all", "d.json"],
                      ["--format"], ["--stdout", "--output-dir", "out", "d.json"]):
             code, out, err = run(*args)
             self.assertEqual((code, out), (2, ""), args)
@@ -351,6 +356,18 @@ class CliTest(CliCase):
             self.assertEqual(code, 3)
             self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING])
             self.assertRegex(err, r"^EWriteError: .* stored \d+ of \d+ bytes\. ")
+            # Any other run says it in the user's words and leaves no file of its own behind.
+            (disk / "filler").unlink()
+            for old in disk.iterdir():
+                old.unlink()
+            (disk / "filler").write_bytes(b"\0" * 65536)
+            timed = self.drafts.write("timed.json", TimedFormatsTest.DRAFT.replace("第一句", "字幕" * 20000))
+            code, out, err = run("--format", "srt", "--output-dir", str(disk), str(timed))
+            self.assertEqual(code, 3, err)
+            self.assertIn('tekora-export: cannot write "', err)
+            self.assertIn("the disk is full", err)
+            self.assertNotIn("EWriteError", err)
+            self.assertEqual(sorted(p.name for p in disk.iterdir()), ["filler"])
         finally:
             subprocess.call(["umount", str(disk)])
 
@@ -424,7 +441,7 @@ class TimedFormatsTest(CliCase):
                 self.assertEqual(code, 0, err)
                 [output] = self.out.outputs()
                 self.assertEqual(output.suffix, "." + fmt)
-                self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)])
+                self.assertEqual(out.splitlines(), [LOG_ENCODING, LOG_PARSING, LOG_PARSED, LOG_WRITTEN + host(output)])
                 self.assertEqual(output.read_bytes().decode("utf-8"), content)
                 self.assertIn("2 timeline segment(s) left out", err)
 
@@ -441,14 +458,15 @@ class TimedFormatsTest(CliCase):
         code, data, err = run_piped("--stdout", "--format", "lrc", host(draft))
         self.assertEqual(code, 0)
         self.assertEqual(data.decode("utf-8"), "[00:00.00]第一句\r\n[00:03.00]第二句 两行\r\n")
-        self.assertEqual(err.splitlines()[:3], [ENCODING_UTF8, PARSING, PARSED])
+        self.assertEqual(err.splitlines()[:3], [LOG_ENCODING, LOG_PARSING, LOG_PARSED])
         self.assertEqual(self.out.outputs(), [])
 
     def test_stdout_refusal_keeps_its_status_and_writes_no_captions(self):
         draft = self.drafts.write("draft_content.json", "[]")
         code, data, err = run_piped("--stdout", "--format", "srt", host(draft))
         self.assertEqual((code, data), (1, b""))
-        self.assertEqual(err.splitlines(), [ENCODING_UTF8, "JSON数据格式不正确。"])
+        self.assertEqual(err.splitlines(), [LOG_ENCODING, f'tekora-export: "{host(draft)}" is JSON but not an '
+                                            "editor's draft: it has no text materials (materials.texts)"])
 
     def test_empty_timeline_gives_an_empty_file_and_a_note(self):
         for fmt, content in (("srt", b""), ("vtt", b"WEBVTT\r\n\r\n"), ("json", b'{"captions":[]}\r\n')):
@@ -461,8 +479,9 @@ class TimedFormatsTest(CliCase):
                 self.assertEqual(output.read_bytes(), content)
                 self.assertIn("holds no captions", err)
 
-    def test_timed_formats_keep_the_classic_refusals(self):
-        for draft, code, files in (("[]", 1, 0), ("{", 1, 0), ('{"tracks":[]}', 1, 1)):
+    def test_a_run_that_follows_the_timeline_refuses_what_is_not_a_draft_and_makes_no_file(self):
+        for draft, code, files in (("[]", 1, 0), ("{", 1, 0), ('{"tracks":[]}', 1, 0),
+                                   ('{"name":"x","version":"1.0.0","dependencies":{}}', 1, 0)):
             with self.subTest(draft=draft):
                 for old in self.out.outputs():
                     old.unlink()
@@ -481,7 +500,8 @@ class TimedFormatsTest(CliCase):
                 self.assertIn(ENCRYPTED_SENTENCE, err)
                 self.assertIn("export the captions from the editor itself".lower(), err.lower())
                 log = err if "--stdout" in extra else out
-                self.assertEqual(log.splitlines()[:2], [ENCODING_UTF8, "无法解析JSON文件。"])
+                self.assertEqual(log.splitlines()[0], LOG_ENCODING)
+                self.assertIn('draft_content.json" is encrypted', err)
         code, out, err = self.export("this is not json at all")
         self.assertEqual(code, 1)
         self.assertNotIn(ENCRYPTED_SENTENCE, err)
@@ -561,7 +581,7 @@ class TimedFormatsTest(CliCase):
         code, out, _ = run("--format", "srt", "--output-dir", host(output), host(folder / "draft_content.json"))
         self.assertEqual(code, 0)
         [srt] = [p for p in output.iterdir() if NAME_PATTERN.fullmatch(p.name)]
-        self.assertTrue(out.endswith(OUTPUT_IN + host(srt) + "\n"), out)
+        self.assertTrue(out.endswith(LOG_WRITTEN + host(srt) + "\n"), out)
         self.assertEqual(len(srt_cues(srt.read_bytes())), 2)
 
 
@@ -588,7 +608,7 @@ class RealDraftsTest(CliCase):
                 code, out, err = run("--output-dir", host(self.out.path), host(draft))
                 self.assertEqual((code, err), (0, ""))
                 [output] = self.out.outputs()
-                self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)])
+                self.assertEqual(out.splitlines(), [LOG_ENCODING, LOG_PARSING, LOG_PARSED, LOG_WRITTEN + host(output)])
                 lines = [line for cue in srt_cues((EXPECTED / (draft.stem + ".srt")).read_bytes())
                          for line in cue[3]]
                 self.assertEqual(output.read_bytes().decode("utf-8"), "".join(line + "\r\n" for line in lines))
@@ -645,7 +665,8 @@ class SameMinuteTest(CliCase):
                 self.assertEqual(written, [name.format(m=minute) for name in names])
                 self.assertEqual((first[0], second[0]), (0, 0))
                 # The log names the file the second run wrote: "(2)" sorts first.
-                self.assertEqual(second[1].splitlines()[-1], OUTPUT_IN + host(self.out.path / written[0]))
+                written_to = OUTPUT_IN if extra == CLASSIC else LOG_WRITTEN
+                self.assertEqual(second[1].splitlines()[-1], written_to + host(self.out.path / written[0]))
 
 
 class LanguageTest(CliCase):
@@ -659,7 +680,15 @@ class LanguageTest(CliCase):
     def test_help_errors_and_notes_follow_the_locale(self):
         encrypted = self.drafts.write("draft_content.json", "U2FsdGVkX1+kKzM0YWFhYWFhYWFhYWFhYWFhYWFhYWE=")
         classic = self.drafts.write("classic.json", TimedFormatsTest.DRAFT)
+        package = self.drafts.write("package.json", '{"name":"tool","version":"1.0.0","dependencies":{}}')
+        binary = self.drafts.write("binary.json", b'{"a":"\xff\xfe"}')
         cases = (
+            (("--output-dir", host(self.out.path), host(package)), "err",
+             f"“{host(package)}”是 JSON，但不是剪映的草稿", f'"{host(package)}" is JSON but not an editor\'s draft'),
+            (("--output-dir", host(self.out.path), host(binary)), "err",
+             f"“{host(binary)}”不是 UTF-8 文本", f'"{host(binary)}" is not UTF-8 text'),
+            (("--format", "srt", "--output-dir", host(self.out.path), host(self.drafts.path / "missing.json")), "err",
+             f"“{host(self.drafts.path / 'missing.json')}”不存在", "does not exist"),
             (("--help",), "out", "用法: tekora-export", "Usage: tekora-export"),
             (("--bogus", "d.json"), "err", "未知选项：--bogus\n运行 'tekora-export --help' 查看用法。",
              "unknown option: --bogus\nTry 'tekora-export --help' for more information."),
@@ -676,8 +705,15 @@ class LanguageTest(CliCase):
                     text = out if stream == "out" else err
                     self.assertIn(expected, text)
                     self.assertNotIn(other, text)
-                    if "--output-dir" in args:  # the log lines stay as they are
+                    self.assertNotIn("Error:", err)  # no class names of the classic run's errors
+                    if locale.startswith("zh") and "classic" not in args:
+                        self.assertIsNone(re.search(r"[A-Za-z]{4,}", re.sub(r'“[^”]*”|--\S+|[\w.-]+\.json|JSON|UTF-8|[Tt]ekora(-export)?|materials\.texts', "", err)), err)
+                    if code != 0:
+                        self.assertEqual(self.out.outputs(), [])
+                    if "classic" in args:  # the window's own log lines stay as they are
                         self.assertIn(ENCODING_UTF8, out)
+                    elif "--output-dir" in args and "missing.json" not in args[-1]:  # any other run's: the user's language
+                        self.assertIn("检测到的文件编码是：" if locale.startswith("zh") else LOG_ENCODING, out)
 
 
 class ProjectsFixture(CliCase):
@@ -810,7 +846,10 @@ class ProjectsTest(ProjectsFixture):
     def test_an_unexpected_error_in_one_project_is_status_3_and_the_others_go_on(self):
         code, _, err = run("--all", "--drafts-dir", host(FIXTURE), "--output-dir", host(self.out.path / "gone"))
         self.assertEqual(code, 3)
-        self.assertEqual(err.count("EFCreateError"), 4, err)
+        gone = host(self.out.path / "gone")
+        self.assertEqual(err.count(f'cannot create "{gone}'), 4, err)
+        self.assertEqual(err.count("it or its folder does not exist"), 4, err)
+        self.assertNotIn("EFCreateError", err)
         self.assertEqual(err.splitlines()[-1], "6 projects: 0 exported, 1 encrypted, 1 refused, 4 failed")
 
     def test_several_drafts_are_named_after_their_projects(self):
@@ -840,26 +879,53 @@ class ProjectsTest(ProjectsFixture):
         self.assertEqual(code, 0, err)
         self.assertEqual(self.output_names(), sorted(names.values()))
 
-    def test_a_draft_named_by_the_current_folder_is_not_hidden(self):
+    def test_a_project_named_by_the_current_folder_is_named_after_the_real_folder(self):
         project = self.drafts.path / "project"
         shutil.copytree(FIXTURE / "unlisted", project)
         (project / "draft_meta_info.json").unlink()
+        inside = project / "inside"
+        inside.mkdir()
         code, _, err = run("--output-dir", host(self.out.path), ".", "." + SEP, cwd=project)
         self.assertEqual(code, 0, err)
-        self.assertEqual(self.output_names(), ["_ (2).txt", "_.txt"])
+        self.assertEqual(self.output_names(), ["project (2).txt", "project.txt"])
+        for old in self.out.path.iterdir():
+            old.unlink()
+        for single in (".", "." + SEP, ".."):
+            with self.subTest(draft=single):
+                code, _, err = run("--output-dir", host(self.out.path), single,
+                                   cwd=inside if single == ".." else project)
+                self.assertEqual(code, 0, err)
+        self.assertEqual(self.output_names(), ["project (2).txt", "project (3).txt", "project.txt"])
 
-    def test_one_project_folder_is_the_classic_single_run(self):
-        code, out, err = run("--format", "srt", "--output-dir", host(self.out.path), host(FIXTURE / "timeline-project"))
-        self.assertEqual(code, 0, err)
-        [output] = self.out.outputs()
-        self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)])
-        captions = [cue[3] for cue in srt_cues(output.read_bytes())]
-        self.assertEqual(captions, [("大家好我是汪星海老师",), ("很高兴也很荣幸认识大家",)])
+    def test_one_project_folder_or_its_draft_is_named_after_the_project(self):
+        for draft, extra in ((FIXTURE / "timeline-project", ("--format", "srt")),
+                             (FIXTURE / UUID / "draft_content.json", ("--format", "srt"))):
+            with self.subTest(draft=draft):
+                for old in self.out.path.iterdir():
+                    old.unlink()
+                code, out, err = run(*extra, "--output-dir", host(self.out.path), host(draft))
+                self.assertEqual(code, 0, err)
+                [output] = self.out.path.iterdir()
+                self.assertEqual(output.name, "timeline-project.srt" if draft.name == "timeline-project" else "我的项目.srt")
+                self.assertEqual(out.splitlines(), [LOG_ENCODING, LOG_PARSING, LOG_PARSED, LOG_WRITTEN + host(output)])
+        captions = [cue[3] for cue in srt_cues((self.out.path / "我的项目.srt").read_bytes())]
+        self.assertEqual(captions, [cue[3] for cue in srt_cues(self.MY_PROJECT_SRT.encode())])
+        # The classic run keeps the window's name, made of the minute of the run.
+        for old in self.out.path.iterdir():
+            old.unlink()
+        code, _, _ = run(*CLASSIC, "--output-dir", host(self.out.path), host(FIXTURE / UUID))
+        self.assertEqual(code, 0)
+        self.assertEqual(len(self.out.outputs()), 1)
 
     def test_a_folder_without_a_draft_is_refused(self):
         code, out, err = run("--output-dir", host(self.out.path), host(FIXTURE / "empty-project"))
+        self.assertEqual((code, out), (1, ""))
+        self.assertIn("holds no draft_content.json or draft_info.json", err)
+        # The classic run, as the window does, logs a draft that is not there.
+        code, out, err = run(*CLASSIC, "--output-dir", host(self.out.path), host(FIXTURE / "empty-project"))
         self.assertEqual((code, out), (1, "文件不存在，请先选择字幕文件\n"))
         self.assertIn("holds no draft_content.json or draft_info.json", err)
+        self.assertEqual(list(self.out.path.iterdir()), [])
 
     def test_a_draft_folder_with_chinese_names_and_spaces(self):
         drafts = self.drafts.path / "剪映 草稿" / "com.lveditor.draft"
@@ -927,7 +993,7 @@ class UnreadableTest(CliCase):
                     path.chmod(old_mode)
                 self.assertEqual(code, 1, err)
                 self.assertEqual(len(out.splitlines()), listed, out)
-                self.assertIn(f'cannot read "{path}": Permission denied', err)
+                self.assertIn(f'cannot read "{path}": permission denied', err)
                 self.assertNotIn(f'draft_info.json in "{path}"', exported[2])
                 self.assertEqual(exported[0], 1, exported[2])
                 self.assertIn(f'cannot read "{path}"', exported[2])
@@ -1310,7 +1376,7 @@ class SurroundingsTest(CliCase):
 
 
 def main():
-    global BINARY, VERSION, EMULATOR, TESTDATA, WINDOWS, SEP, UTF8_NAME, ENCODING_UTF8
+    global BINARY, VERSION, EMULATOR, TESTDATA, WINDOWS, SEP, UTF8_NAME, ENCODING_UTF8, LOG_ENCODING
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--version", required=True, help="the version --version must show")
@@ -1329,6 +1395,7 @@ def main():
         SEP = "\\"
         UTF8_NAME = "65001  (UTF-8)" if sys.platform == "win32" else "65001 (UTF-8)"
         ENCODING_UTF8 = "检测到的文件编码是：" + UTF8_NAME
+        LOG_ENCODING = "Encoding: " + UTF8_NAME
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 

@@ -49,7 +49,28 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{{"d.json", "--output-dir"}, Action::UsageError, "", std::nullopt},
         ArgumentsCase{{"a.json", "b.json"}, Action::Export, "a.json", std::nullopt},
         ArgumentsCase{{"--verbose", "d.json"}, Action::UsageError, "", std::nullopt},
-        ArgumentsCase{{"-o", "out", "d.json"}, Action::UsageError, "", std::nullopt}));
+        ArgumentsCase{{"-o", "out", "d.json"}, Action::Export, "d.json", "out"},
+        ArgumentsCase{{"-x", "out", "d.json"}, Action::UsageError, "", std::nullopt}));
+
+TEST(ParseArguments, FormatsAndRulesInAnyCaseShortNamesAndNearMisses) {
+  EXPECT_EQ(ParseArguments({"-f", "SRT", "d.json"}).format, OutputFormat::Srt);
+  EXPECT_EQ(ParseArguments({"--format=Vtt", "d.json"}).format, OutputFormat::Vtt);
+  EXPECT_EQ(ParseArguments({"--captions", "CLASSIC", "d.json"}).captions, CaptionRule::Classic);
+  const struct {
+    std::vector<std::string> args;
+    std::string problem;
+  } misses[] = {
+      {{"--output", "x", "d.json"}, "unknown option: --output (did you mean --output-dir?)"},
+      {{"--fromat", "srt", "d.json"}, "unknown option: --fromat (did you mean --format?)"},
+      {{"--max-char=3", "d.json"}, "unknown option: --max-char=3 (did you mean --max-chars?)"},
+      {{"--verbose", "d.json"}, "unknown option: --verbose"},
+  };
+  for (const auto& miss : misses) {
+    EXPECT_EQ(ParseArguments(miss.args).problem, miss.problem);
+  }
+  EXPECT_EQ(ParseArguments({"--fromat", "srt", "d.json"}, Language::Chinese).problem,
+            "未知选项：--fromat（是不是要用 --format？）");
+}
 
 TEST(UsageText, NamesEveryOptionEveryFormatAndTheExitStatuses) {
   for (const Language language : {Language::English, Language::Chinese}) {
@@ -69,6 +90,17 @@ TEST(UsageText, NamesEveryOptionEveryFormatAndTheExitStatuses) {
         "--split-tracks", "--max-chars", "--max-lines", "--min-gap",     "--offset",
         "--snap",         "--bom",       "--only",      "--words",       "--karaoke"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
+  }
+  // Each exit status once, and the Chinese help's headings in Chinese.
+  for (const ExitStatusMeaning& row : kExitStatuses) {
+    EXPECT_NE(usage.find("\n  " + std::to_string(row.status) + "  "), std::string::npos);
+  }
+  const std::string chinese = UsageText(Language::Chinese);
+  for (const char* heading : {"用法", "参数:", "选项:", "例子：", "退出码："}) {
+    EXPECT_NE(chinese.find(heading), std::string::npos) << heading;
+  }
+  for (const char* english : {"Usage", "Options", "Positionals", "Examples", "Exit status"}) {
+    EXPECT_EQ(chinese.find(english), std::string::npos) << english;
   }
 }
 
@@ -189,6 +221,30 @@ TEST(ParseArguments, TakesTheNamedValues) {
   EXPECT_EQ(ParseArguments({"--captions", "classic", "d"}).Options().captions,
             CaptionRule::Classic);
   EXPECT_TRUE(ParseArguments({"d"}).IsSingleRun());
+}
+
+// A front end that shows its own names for the options (the web page's settings) has its
+// values' problems worded with them; the command line's flags stay for the rest.
+TEST(ParseArguments, ProblemsNameTheOptionsAsTheFrontEndShowsThem) {
+  const OptionNames shown = {{"--max-chars", "每行最多字数"},
+                             {"--max-lines", "每条最多行数"},
+                             {"--offset", "Time offset"}};
+  const struct {
+    std::vector<std::string> args;
+    Language language;
+    std::string problem;
+  } cases[] = {
+      {{"--max-chars", "0", "d"}, Language::Chinese, "每行最多字数：“0”不是从 1 起的整数"},
+      {{"--offset", "abc", "d"}, Language::English, "Time offset: 'abc' is not a time"},
+      {{"--max-lines", "2", "d"}, Language::Chinese, "每条最多行数 只能和 每行最多字数 一起用"},
+      {{"--min-gap", "x", "d"}, Language::English, "--min-gap: 'x' is not a whole number"},
+  };
+  for (const auto& [args, language, problem] : cases) {
+    const Arguments parsed = ParseArguments(args, language, shown);
+    EXPECT_EQ(parsed.action, Action::UsageError);
+    EXPECT_EQ(parsed.problem.substr(0, problem.size()), problem) << parsed.problem;
+    EXPECT_EQ(ParseArguments(args, language).problem.rfind(args.front(), 0), 0u);
+  }
 }
 
 TEST(ParseLocalTime, DatesAndMinutes) {

@@ -228,6 +228,30 @@ TEST(DraftJson, TextMaterialIdsAreRead) {
   EXPECT_EQ(parsed.contents, (std::vector<std::string>{"a", "b", "c", "d", ""}));
 }
 
+// The draft's own name: only the top level's, a string, the first of repeated ones, decoded and
+// kept apart from the strings read after it; a reused reader forgets the draft before's.
+TEST(DraftJson, NameIsTheTopLevelString) {
+  const struct {
+    std::string json;
+    std::string name;
+  } cases[] = {
+      {R"({"name":"旅行 vlog","materials":{"texts":[]}})", "旅行 vlog"},
+      {R"({"materials":{"texts":[{"content":"\u6587"}]},"name":"\u4e2d\"x"})", "中\"x"},
+      {R"({"name":"\u4e2d","materials":{"texts":[{"content":"\u6587"}]}})", "中"},
+      {R"({"name":"first","name":"second"})", "first"},
+      {R"({"name":5,"materials":{"name":"inner","texts":[]}})", ""},
+      {R"({"materials":{"texts":[{"name":"material","content":"a"}]}})", ""},
+      {R"({"name":"broken",)", ""},
+  };
+  DraftJson reader;
+  for (const auto& [json, name] : cases) {
+    std::string text = json + std::string(kJsonPadding, '\0');
+    Parsed parsed;
+    reader.Parse(text.data(), json.size(), parsed);
+    EXPECT_EQ(reader.Name(), name) << json;
+  }
+}
+
 std::string Tracks(const std::string& tracks) {
   return R"({"materials":{"texts":[]},"tracks":[)" + tracks + "]}";
 }

@@ -1,5 +1,7 @@
 #include "export/export_run.h"
 
+#include "export/batch.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -58,7 +60,14 @@ std::string Caption(const std::string& words) {
   return R"({"content":"<font id=\"\"><size=5.000000>[)" + words + R"(]</size></font>"})";
 }
 
-std::vector<std::string> SuccessLog(const std::string& outputFile) {
+// The log of a run that exported: the window's own lines for the classic run, and for any other
+// the same in the run's language.
+std::vector<std::string> SuccessLog(const std::string& outputFile,
+                                    const ExportOptions& options = {}) {
+  if (options.FollowsTimeline() && options.language == Language::English) {
+    return {"Encoding: " + kUtf8Name, "Reading the draft...", "Read the draft.",
+            "Written to " + outputFile};
+  }
   return {kEncodingUtf8, "开始解析文件...", "解读文件成功！", "输出文件在" + outputFile};
 }
 
@@ -273,7 +282,7 @@ TEST_P(ExportWithOptions, WritesTheFormatIntoTheNamedFile) {
   run.result = RunExport(testing::Utf8(draft), GetParam().options, ExportTarget{file, nullptr},
                          [&](std::string_view line) { run.log.emplace_back(line); });
   EXPECT_EQ(run.result.outcome, ExportOutcome::Exported);
-  EXPECT_EQ(run.log, SuccessLog(file));
+  EXPECT_EQ(run.log, SuccessLog(file, GetParam().options));
   EXPECT_EQ(OnlyOutput(), GetParam().output);
   EXPECT_EQ(run.result.segmentsLeftOut, GetParam().options.FollowsTimeline() ? 1u : 0u);
 }
@@ -303,24 +312,83 @@ TEST_F(ExportRun, StreamTargetGetsTheCaptionsAndNoFileIsMade) {
                          ExportTarget{"", &sink},
                          [&](std::string_view line) { run.log.emplace_back(line); });
   EXPECT_EQ(run.result.outcome, ExportOutcome::Exported);
-  EXPECT_EQ(run.log,
-            (std::vector<std::string>{kEncodingUtf8, "开始解析文件...", "解读文件成功！"}));
+  EXPECT_EQ(run.log, (std::vector<std::string>{"Encoding: " + kUtf8Name, "Reading the draft...",
+                                               "Read the draft."}));
   EXPECT_EQ(sink.bytes_, "[00:00.00]first\r\n[00:02.50]second\r\n");
   EXPECT_EQ(run.result.captions, 2u);
   EXPECT_TRUE(OutputFiles().empty());
 }
 
-TEST_F(ExportRun, TimedFormatsKeepTheClassicRefusals) {
-  const ExportOptions srt{CaptionRule::Auto, OutputFormat::Srt};
-  const std::string file = testing::Utf8(output_ / "captions.srt");
+TEST_F(ExportRun, RunsThatFollowTheTimelineRefuseWhatIsNotADraftSayingWhyAndMakeNoFile) {
   const auto draft = drafts_ / "draft_content.json";
-  for (const auto& [bytes, outcome] :
-       {std::pair{"[]"s, ExportOutcome::Refused}, std::pair{"{"s, ExportOutcome::Refused},
-        std::pair{R"({"tracks":[]})"s, ExportOutcome::NoTexts}}) {
-    testing::WriteBytes(draft, bytes);
-    const ExportResult result =
-        RunExport(testing::Utf8(draft), srt, ExportTarget{file, nullptr}, [](std::string_view) {});
-    EXPECT_EQ(result.outcome, outcome) << bytes;
+  const std::string path = testing::Utf8(draft);
+  const struct {
+    std::string bytes;  // none: no file at all
+    ExportOutcome outcome;
+    std::string english;  // the refusal, naming the draft
+    std::string chinese;
+  } cases[] = {
+      {"", ExportOutcome::Refused, "\"" + path + "\" is not JSON", "“" + path + "”不是 JSON"},
+      {"{", ExportOutcome::Refused, "\"" + path + "\" is not JSON", "“" + path + "”不是 JSON"},
+      {"{\"a\":\"\xC3\"}", ExportOutcome::Refused, "\"" + path + "\" is not UTF-8 text",
+       "“" + path + "”不是 UTF-8 文本"},
+      {"\xFF\xFE{\0}\0", ExportOutcome::Refused, "\"" + path + "\" is not UTF-8 text",
+       "“" + path + "”不是 UTF-8 文本"},
+      {"[]", ExportOutcome::Refused, "\"" + path + "\" is JSON but not an editor's draft",
+       "“" + path + "”是 JSON，但不是剪映的草稿"},
+      {R"({"name":"tekora","version":"1.0.0","dependencies":{}})", ExportOutcome::NoTexts,
+       "\"" + path + "\" is JSON but not an editor's draft",
+       "“" + path + "”是 JSON，但不是剪映的草稿"},
+      {"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=", ExportOutcome::Refused,
+       "\"" + path + "\" is encrypted", "“" + path + "”已加密"},
+  };
+  for (const auto& c : cases) {
+    testing::WriteBytes(draft, c.bytes);
+    for (const OutputFormat format : {OutputFormat::Srt, OutputFormat::Txt}) {
+      ExportOptions options{CaptionRule::Auto, format};
+      const ExportResult result =
+          RunExport(path, options, ExportTarget{testing::Utf8(output_ / "captions.srt"), nullptr},
+                    [](std::string_view) {});
+      EXPECT_EQ(result.outcome, c.outcome) << c.bytes;
+      ASSERT_TRUE(result.refusal.has_value()) << c.bytes;
+      EXPECT_EQ(result.refusal->In(Language::English).rfind(c.english, 0), 0u)
+          << result.refusal->In(Language::English);
+      EXPECT_EQ(result.refusal->In(Language::Chinese).rfind(c.chinese, 0), 0u)
+          << result.refusal->In(Language::Chinese);
+      EXPECT_TRUE(result.errorLine.empty());
+      EXPECT_TRUE(OutputFiles().empty()) << c.bytes;
+      EXPECT_EQ(KindOf(result), c.bytes.starts_with("QUJD") ? ProjectOutcome::Kind::Encrypted
+                                                            : ProjectOutcome::Kind::Refused);
+    }
+  }
+  std::filesystem::remove(draft);
+  const ExportResult missing = RunExport(
+      path, {CaptionRule::Auto, OutputFormat::Srt},
+      ExportTarget{testing::Utf8(output_ / "captions.srt"), nullptr}, [](std::string_view) {});
+  ASSERT_TRUE(missing.refusal.has_value());
+  EXPECT_EQ(missing.refusal->In(Language::English), "\"" + path + "\" does not exist");
+}
+
+TEST_F(ExportRun, TheClassicRunKeepsTheWindowsRefusalsErrorLineAndEmptyFile) {
+  const auto draft = drafts_ / "draft_content.json";
+  const struct {
+    std::string bytes;
+    ExportOutcome outcome;
+    std::string lastLine;
+  } cases[] = {
+      {"[]", ExportOutcome::Refused, "JSON数据格式不正确。"},
+      {"{", ExportOutcome::Refused, "无法解析JSON文件。"},
+      {"{\"a\":\"\xC3\"}", ExportOutcome::Failed, "检测到的文件编码是：" + kUtf8Name},
+      {R"({"tracks":[]})", ExportOutcome::NoTexts, "开始解析文件..."},
+  };
+  for (const auto& c : cases) {
+    testing::WriteBytes(draft, c.bytes);
+    const RunLog run = Export(testing::Utf8(draft), testing::Utf8(output_.Path()));
+    EXPECT_EQ(run.result.outcome, c.outcome) << c.bytes;
+    EXPECT_EQ(run.log.back(), c.lastLine) << c.bytes;
+    EXPECT_FALSE(run.result.refusal.has_value());
+    EXPECT_EQ(run.result.errorLine.starts_with("EEncodingError: "),
+              c.outcome == ExportOutcome::Failed);
   }
   EXPECT_EQ(OnlyOutput(), "");  // only the draft without texts made its (empty) file
 }

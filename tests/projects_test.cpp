@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -360,6 +362,15 @@ TEST(ProjectAt, ADraftFileTakesItsProjectsName) {
   testing::WriteBytes(loose / "episode 1.json", "{}");
   EXPECT_EQ(ProjectAt(testing::Utf8(loose / "episode 1.json"), [](const Note&) {}).name,
             "episode 1");
+}
+
+TEST(LastChangeShown, AMomentNoSystemCanShowWithAFourDigitYearIsUnknownOnEverySystem) {
+  constexpr std::int64_t kYear = 365LL * 24 * 3600 * 1000000;
+  EXPECT_EQ(LastChangeShown(std::numeric_limits<std::int64_t>::max()), "-");
+  EXPECT_EQ(LastChangeShown(std::numeric_limits<std::int64_t>::min()), "-");
+  EXPECT_EQ(LastChangeShown(30000 * kYear), "-");  // beyond what Windows converts
+  EXPECT_EQ(LastChangeShown(9000 * kYear), "-");   // a year of five digits
+  EXPECT_EQ(LastChangeShown(1765000000000000).substr(0, 8), "2025-12-");
 }
 
 TEST(EditorTime, SecondsAndMillisecondsAreToldApart) {

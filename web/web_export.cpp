@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,6 +73,7 @@ struct Report {
   std::string project;
   std::string fileName;  // without the extension: the project's, else the caller's, made safe
   std::string extension;
+  bool outOfMemory = false;  // the page adds what a browser's tab can do about it
   std::vector<tekora::ResultNote> notes;
   std::vector<std::string> log;
   const tekora::ExportResult* result = nullptr;
@@ -83,6 +85,7 @@ struct Report {
     json.Key("fileName").Text(fileName);
     json.Key("extension").Text(extension);
     json.Key("captions").Number(result ? result->captions : 0);
+    json.Key("outOfMemory").Bool(outOfMemory);
     json.Key("notes").BeginArray();
     for (const tekora::ResultNote& note : notes) {
       json.BeginObject().Key("problem").Bool(note.problem).Key("text").Text(note.text).EndObject();
@@ -101,6 +104,17 @@ struct Report {
   }
 };
 
+// The page's names for the options it sets, one "option<TAB>name" a line: its problems name the
+// settings as the page shows them.
+tekora::cli::OptionNames SettingNames(std::string_view lines) {
+  tekora::cli::OptionNames names;
+  for (const std::string& line : Lines(lines)) {
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos) names.emplace(line.substr(0, tab), line.substr(tab + 1));
+  }
+  return names;
+}
+
 // The options a page can give: those of one draft's run whose file comes back to it.
 std::string RefusedForThePage(const tekora::cli::Arguments& args, Language language) {
   if (args.action == tekora::cli::Arguments::Action::UsageError) return args.problem;
@@ -111,10 +125,21 @@ std::string RefusedForThePage(const tekora::cli::Arguments& args, Language langu
   return {};
 }
 
-std::string StatusOf(tekora::ExportOutcome outcome) {
-  switch (outcome) {
-    case tekora::ExportOutcome::Exported:
-    case tekora::ExportOutcome::NoTexts: return "exported";
+std::string_view MarkName(tekora::ByteOrderMark mark) {
+  switch (mark) {
+    case tekora::ByteOrderMark::Never: return "never";
+    case tekora::ByteOrderMark::OnRequest: return "optional";
+    case tekora::ByteOrderMark::Always: break;
+  }
+  return "always";
+}
+
+// A classic run of a draft without texts makes its empty file, as the window does; any other
+// run refuses such a draft.
+std::string StatusOf(const tekora::ExportResult& result) {
+  switch (result.outcome) {
+    case tekora::ExportOutcome::Exported: return "exported";
+    case tekora::ExportOutcome::NoTexts: return result.refusal ? "refused" : "exported";
     case tekora::ExportOutcome::Refused: return "refused";
     case tekora::ExportOutcome::Failed: break;
   }
@@ -122,12 +147,13 @@ std::string StatusOf(tekora::ExportOutcome outcome) {
 }
 
 void Export(const std::string& path, const std::string& options, Language language,
-            const std::string& fallbackName, WebResult& out) {
+            const std::string& fallbackName, const std::string& settingNames, WebResult& out) {
   Report report;
   report.fileName = tekora::SafeFileName(fallbackName);
   std::vector<std::string> arguments = Lines(options);
   arguments.push_back(path);
-  const tekora::cli::Arguments args = tekora::cli::ParseArguments(arguments, language);
+  const tekora::cli::Arguments args =
+      tekora::cli::ParseArguments(arguments, language, SettingNames(settingNames));
   if (const std::string refused = RefusedForThePage(args, language); !refused.empty()) {
     report.status = "usage";
     report.notes.push_back({true, refused});
@@ -161,18 +187,20 @@ void Export(const std::string& path, const std::string& options, Language langua
   const tekora::ExportResult result = tekora::RunExport(
       draft, exportOptions, target, [&](std::string_view line) { report.log.emplace_back(line); });
   report.result = &result;
-  report.status = StatusOf(result.outcome);
+  report.status = StatusOf(result);
+  report.outOfMemory = result.failure && result.failure->message == Message::kOutOfMemory;
+  // A draft chosen alone: its project is not known, but the draft may name itself.
+  if (project.folder.empty() && !result.draftName.empty()) {
+    report.fileName = tekora::SafeFileName(result.draftName);
+  }
   // After what finding the project's draft said (a timeline that is not there, ...).
   for (tekora::ResultNote& note : tekora::NotesOf(result, exportOptions, language)) {
     report.notes.push_back(std::move(note));
   }
-  if (result.outcome == tekora::ExportOutcome::Failed) {
-    report.notes.push_back({true, result.errorLine});
+  if (result.outcome == tekora::ExportOutcome::Failed && !exportOptions.FollowsTimeline()) {
+    report.notes.push_back({true, result.errorLine});  // the classic run's own error line
   }
-  if (result.outcome != tekora::ExportOutcome::Exported &&
-      result.outcome != tekora::ExportOutcome::NoTexts) {
-    out.file.clear();
-  }
+  if (report.status != "exported") out.file.clear();
   out.report = report.Json();
 }
 
@@ -217,15 +245,26 @@ EMSCRIPTEN_KEEPALIVE void tekora_release(WebResult* result) {
   std::unique_ptr<WebResult> owned(result);
 }
 
-// `fallbackName`: the file's name (without extension) when the draft is not in a project folder,
-// which names it otherwise. Never throws: whatever goes wrong is the report's "failed" with its
-// reason (running out of memory most of all, which a browser's tab does long before a computer
-// does).
+// `path`: the draft or project folder as the user chose it, relative to the module's current
+// folder, where the worker put it: what the notes and the log say of it names it so.
+// `fallbackName`: the file's name (without extension) when the draft is neither in a project
+// folder nor names itself. `settingNames`: see SettingNames. Never throws: whatever goes wrong is
+// the report's "failed" with its reason (running out of memory most of all, which a browser's tab
+// does long before a computer does).
 EMSCRIPTEN_KEEPALIVE WebResult* tekora_export(const char* path, const char* options,
-                                              const char* language, const char* fallbackName) {
+                                              const char* language, const char* fallbackName,
+                                              const char* settingNames) {
   auto out = std::make_unique<WebResult>();
   try {
-    Export(path, options, LanguageNamed(language), fallbackName, *out);
+    Export(path, options, LanguageNamed(language), fallbackName, settingNames, *out);
+  } catch (const std::bad_alloc&) {
+    out->file.clear();
+    Report failed;
+    failed.status = "failed";
+    failed.outOfMemory = true;
+    failed.notes.push_back(
+        {true, tekora::Say(LanguageNamed(language), Message::kOutOfMemory, {path})});
+    out->report = failed.Json();
   } catch (...) {
     out->file.clear();
     Report failed;
@@ -241,8 +280,9 @@ EMSCRIPTEN_KEEPALIVE WebResult* tekora_export(const char* path, const char* opti
   return out.release();
 }
 
-// The formats table as JSON, in the table's order, its help in `language`. The text stays valid
-// until the next call.
+// The formats table as JSON, in the table's order, its help in `language`, and whether a file of
+// the format begins with a byte-order mark ("never", "optional": on request, or "always"). The
+// text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* tekora_formats(const char* language) {
   static std::string formats;
   const Language chosen = LanguageNamed(language);
@@ -250,7 +290,8 @@ EMSCRIPTEN_KEEPALIVE const char* tekora_formats(const char* language) {
   list.BeginArray();
   for (const tekora::FormatRow& row : tekora::Formats()) {
     list.BeginObject().Key("name").Text(row.name).Key("extension").Text(row.extension);
-    list.Key("timed").Bool(row.timed).Key("help").Text(row.help.In(chosen)).EndObject();
+    list.Key("timed").Bool(row.timed).Key("help").Text(row.help.In(chosen));
+    list.Key("byteOrderMark").Text(MarkName(row.byteOrderMark)).EndObject();
   }
   formats = list.EndArray().Take();
   return formats.c_str();
@@ -266,7 +307,7 @@ EMSCRIPTEN_KEEPALIVE void tekora_warm_up() {
   std::ofstream(path, std::ios::binary) << WarmUpDraft();
   for (const char* options : {"--format\nsrt", "--format\nass", "--captions\nclassic",
                               "--format\nsrt\n--pair-tracks\n--max-chars\n20\n--min-gap\n2"}) {
-    tekora_release(tekora_export(path.c_str(), options, "en", "warm-up"));
+    tekora_release(tekora_export(path.c_str(), options, "en", "warm-up", ""));
   }
   std::filesystem::remove_all("/tekora-warm-up");
 }

@@ -6,7 +6,8 @@
 //
 // TEKORA_EXPORT: the command line (default build/native/cli/tekora-export);
 // TEKORA_SHARED_TESTDATA_DIR: the real drafts (default ../shared/testdata);
-// CHROMIUM: the browser (default /usr/bin/chromium).
+// CHROMIUM: the browser (default /usr/bin/chromium);
+// TEKORA_PAGE_TESTS: a regular expression, to run only the tests whose names it finds.
 
 import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -25,6 +26,9 @@ const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const FIXTURES = path.join(REPO, 'tests/data/drafts/com.lveditor.draft');
 const FORMATS = ['txt', 'srt', 'vtt', 'lrc', 'json', 'csv', 'ass'];
 const RUN_TIMEOUT = 120000;
+// The page's clock in every test: what no project names is named after it.
+const CLOCK = [2026, 11, 17, 15, 30, 5];
+const DATED = 'Tekora 2026-12-17 1530';
 
 // Each option set: how to set it in the page, and the command line's options for it.
 const OPTION_SETS = [
@@ -58,7 +62,10 @@ function record(name, outcome, detail = '') {
   console.log(`${outcome.toUpperCase()}: ${name}${detail ? ' — ' + detail : ''}`);
 }
 
+const ONLY = process.env.TEKORA_PAGE_TESTS ? new RegExp(process.env.TEKORA_PAGE_TESTS) : null;
+
 async function check(name, body) {
+  if (ONLY && !ONLY.test(name)) return;
   try {
     const detail = await body();
     record(name, 'passed', detail);
@@ -86,9 +93,11 @@ function sameBytes(actual, expected, what) {
                   ` vs ${JSON.stringify(expected.subarray(at, at + 40).toString('latin1'))}`);
 }
 
-// What tekora-export --stdout writes, as bytes.
-function commandLineOutput(target, args, language = 'en') {
+// What tekora-export --stdout writes, as bytes. `cwd`: where it runs (the target may be relative
+// to it).
+function commandLineOutput(target, args, language = 'en', cwd = undefined) {
   const run = spawnSync(TEKORA_EXPORT, ['--stdout', ...args, target], {
+    cwd,
     env: {...process.env, LC_ALL: '', LC_MESSAGES: '',
           LANG: language === 'zh' ? 'zh_CN.UTF-8' : 'en_US.UTF-8'},
     maxBuffer: 256 * 1024 * 1024,
@@ -154,12 +163,22 @@ function watch(page, seen) {
 
 async function openPage(browser, pageUrl, language, seen) {
   const page = await browser.newPage();
-  await page.evaluateOnNewDocument((languages) => {
+  await page.evaluateOnNewDocument((languages, clock) => {
     Object.defineProperty(navigator, 'languages', {get: () => languages});
+    const RealDate = Date;
+    const now = new RealDate(...clock).getTime();
+    window.Date = class extends RealDate {
+      constructor(...values) {
+        super(...(values.length > 0 ? values : [now]));
+      }
+      static now() {
+        return now;
+      }
+    };
     window.cspViolations = [];
     document.addEventListener('securitypolicyviolation',
                               (event) => window.cspViolations.push(event.violatedDirective));
-  }, language === 'zh' ? ['zh-CN', 'zh'] : ['en-US', 'en']);
+  }, language === 'zh' ? ['zh-CN', 'zh'] : ['en-US', 'en'], CLOCK);
   const client = await page.createCDPSession();
   await client.send('Network.enable');
   client.on('Network.requestWillBeSent', (event) => seen.requests.push(event.request.url));
@@ -261,14 +280,14 @@ class Downloads {
 
 // ---- cases ----
 
-// The download name the page gives a chosen file: its own name, or "captions" for the editor's
-// file names, numbered when taken.
+// The download name the page gives a chosen file: its own name, or the time it was chosen for the
+// editor's file names (none of these drafts names itself), numbered when taken.
 function expectedNames(drafts, extension) {
   const taken = new Set();
   return drafts.map((draft) => {
     const file = path.basename(draft);
     const base = ['draft_content.json', 'draft_info.json'].includes(file) ?
-        'captions' : file.replace(/\.json$/, '');
+        DATED : file.replace(/\.json$/, '');
     let name = `${base}.${extension}`;
     for (let n = 2; taken.has(name); n++) name = `${base} (${n}).${extension}`;
     taken.add(name);
@@ -278,9 +297,12 @@ function expectedNames(drafts, extension) {
 
 async function compareRun(page, downloader, drafts, args, extension, shown) {
   assert(shown.length === drafts.length, `${shown.length} results for ${drafts.length} drafts`);
-  const names = expectedNames(drafts, extension);
+  const outputs = drafts.map((draft) => commandLineOutput(draft, args));
+  // Only the files offered take names.
+  const names = expectedNames(drafts.filter((draft, n) => outputs[n].status === 0), extension);
+  let named = 0;
   for (const [n, draft] of drafts.entries()) {
-    const expected = commandLineOutput(draft, args);
+    const expected = outputs[n];
     const what = `${path.relative(scratch, draft)} ${args.join(' ')}`;
     if (expected.status !== 0) {
       assert(shown[n].status !== 'exported',
@@ -288,15 +310,78 @@ async function compareRun(page, downloader, drafts, args, extension, shown) {
       continue;
     }
     assert(shown[n].status === 'exported', `${what}: ${shown[n].status} ${JSON.stringify(shown[n].notes)}`);
-    const file = await downloader.take(page, 'li[data-result] .result-download', n);
-    assert(file.name === names[n], `${what}: download named ${file.name}, not ${names[n]}`);
+    const file = await downloader.take(page, 'li[data-result] .result-download', named);
+    const name = names[named++];
+    assert(file.name === name, `${what}: download named ${file.name}, not ${name}`);
     sameBytes(file.bytes, expected.stdout, what);
   }
   return shown.length;
 }
 
+// The members of a zip as Debian's unzip lists them under a Chinese locale, where a name not
+// marked as UTF-8 the way it reads is shown in the wrong characters.
+function unzipListing(zipPath) {
+  const run = spawnSync('unzip', ['-l', zipPath],
+                        {env: {...process.env, LC_ALL: 'zh_CN.UTF-8'}, encoding: 'utf8'});
+  assert(run.status === 0, `unzip -l: ${run.status} ${run.error || run.stderr}`);
+  const rows = run.stdout.split('\n');
+  const first = rows.findIndex((row) => row.startsWith('---------')) + 1;
+  const last = rows.findIndex((row, n) => n >= first && row.startsWith('---------'));
+  return rows.slice(first, last).map((row) => row.replace(/^\s*\d+\s+\S+\s+\S+\s+/, ''));
+}
+
+// "Download all" gives one zip of every file offered, dated, whose members have their names
+// read alike by Python's zipfile (UTF-8, not cp437), Debian's unzip, and the readers of Info-ZIP's
+// Unicode path field; unzipped on Linux they are plain readable files.
+async function zipOfShown(page, downloader) {
+  const singles = [];
+  for (const n of (await page.$$('li[data-result] .result-download')).keys()) {
+    singles.push(await downloader.take(page, 'li[data-result] .result-download', n));
+  }
+  const zip = await downloader.take(page, '#download-all');
+  const zipPath = path.join(scratch, 'all.zip');
+  fs.writeFileSync(zipPath, zip.bytes);
+  // Python's zipfile checks each member's CRC as it reads it.
+  const listing = JSON.parse(execFileSync('python3', ['-c', `
+import json, struct, sys, zipfile, zlib
+def unicode_path(extra, name):
+    while len(extra) >= 4:
+        tag, size = struct.unpack('<HH', extra[:4])
+        if tag == 0x7075:
+            version, crc = struct.unpack('<BI', extra[4:9])
+            field_name = extra[9:4 + size].decode('utf-8')
+            return field_name if version == 1 and crc == zlib.crc32(name.encode('utf-8')) else None
+        extra = extra[4 + size:]
+    return None
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.testzip() is None
+    print(json.dumps([[i.filename, z.read(i).hex(), unicode_path(i.extra, i.filename),
+                       i.external_attr >> 16] for i in z.infolist()]))`, zipPath]));
+  assert(listing.length === singles.length, `${listing.length} members, ${singles.length} files`);
+  const listed = unzipListing(zipPath);
+  assert(JSON.stringify(listed) === JSON.stringify(singles.map((file) => file.name)),
+         `unzip -l lists ${listed.join(', ')}`);
+  for (const [n, [name, hex, unicodePath, mode]] of listing.entries()) {
+    assert(name === singles[n].name, `member ${name}, file ${singles[n].name}`);
+    assert(unicodePath === name, `the Unicode path field of ${name} holds ${unicodePath}`);
+    assert(mode === 0o100644, `${name} unzips with mode ${mode.toString(8)}`);
+    sameBytes(Buffer.from(hex, 'hex'), singles[n].bytes, name);
+  }
+  assert(zip.name === `${DATED}.zip`, `the zip is named ${zip.name}`);
+  return `${listing.length} members: ${listed.join(', ')}`;
+}
+
 async function setFormat(page, format) {
   await page.select('#format', format);
+}
+
+// Whether the core writes a format's files with a byte-order mark 'never' (it refuses --bom),
+// 'always', or when asked ('optional').
+function byteOrderMarkOf(format) {
+  const sample = path.join(REPO, 'samples/draft_content.json');
+  if (commandLineOutput(sample, ['--format', format, '--bom']).status === 2) return 'never';
+  const plain = commandLineOutput(sample, ['--format', format]).stdout;
+  return plain.subarray(0, 3).equals(Buffer.from([0xef, 0xbb, 0xbf])) ? 'always' : 'optional';
 }
 
 async function everyFormatAndOptionSet(browser, pageUrl, seen, downloader) {
@@ -312,28 +397,11 @@ async function everyFormatAndOptionSet(browser, pageUrl, seen, downloader) {
     return `${compared} files`;
   });
   await check('download all: a zip of the files shown', async () => {
-    const shown = await exportedAfter(page, () => setFormat(page, 'srt'));
-    const singles = [];
-    for (const n of shown.keys()) {
-      if (shown[n].status === 'exported') {
-        singles.push(await downloader.take(page, 'li[data-result] .result-download', n));
-      }
+    if ((await shownResults(page)).length === 0) {
+      await exportedAfter(page, () => upload(page, '#file-input', ...drafts));
     }
-    const zip = await downloader.take(page, '#download-all');
-    const zipPath = path.join(scratch, 'all.zip');
-    fs.writeFileSync(zipPath, zip.bytes);
-    // Python's zipfile checks each member's CRC as it reads it.
-    const listing = JSON.parse(execFileSync('python3', ['-c', `
-import json, sys, zipfile
-with zipfile.ZipFile(sys.argv[1]) as z:
-    assert z.testzip() is None
-    print(json.dumps([[i.filename, z.read(i).hex()] for i in z.infolist()]))`, zipPath]));
-    assert(listing.length === singles.length, `${listing.length} members, ${singles.length} files`);
-    for (const [n, [name, hex]] of listing.entries()) {
-      assert(name === singles[n].name, `member ${name}, file ${singles[n].name}`);
-      sameBytes(Buffer.from(hex, 'hex'), singles[n].bytes, name);
-    }
-    return `${listing.length} members`;
+    await exportedAfter(page, () => setFormat(page, 'srt'));
+    return zipOfShown(page, downloader);
   });
   await page.close();
   for (const options of OPTION_SETS) {
@@ -345,7 +413,10 @@ with zipfile.ZipFile(sys.argv[1]) as z:
         let count = 0;
         for (const format of FORMATS) {
           const shown = await exportedAfter(fresh, () => setFormat(fresh, format));
-          count += await compareRun(fresh, downloader, drafts, ['--format', format, ...options.args],
+          // A byte-order mark the format cannot have is neither offered nor sent.
+          const args = byteOrderMarkOf(format) === 'never' ?
+              options.args.filter((arg) => arg !== '--bom') : options.args;
+          count += await compareRun(fresh, downloader, drafts, ['--format', format, ...args],
                                     format, shown);
         }
         return `${count} files`;
@@ -508,17 +579,21 @@ async function encryptedDraft(browser, pageUrl, seen) {
   const draft = path.join(FIXTURES, '加密项目', 'draft_content.json');
   for (const language of ['en', 'zh']) {
     await check(`an encrypted draft shows the command line's advice (${language})`, async () => {
-      const expected = commandLineOutput(draft, [], language);
+      // Beside the draft, so that the command line names it as the page does.
+      const expected =
+          commandLineOutput(path.basename(draft), [], language, path.dirname(draft));
       assert(expected.status === 1, `the command line exits ${expected.status}`);
-      const note = expected.stderr.split('\n').find((line) => /encrypt|加密/.test(line))
-                       .replace(/^tekora-export: /, '');
-      const advice = note.charAt(0).toUpperCase() + note.slice(1);  // it begins a sentence
+      const problems = expected.stderr.split('\n').filter((line) => line.startsWith('tekora-export: '))
+                           .map((line) => sentence(line.replace(/^tekora-export: /, '')));
+      assert(problems.some((line) => /encrypt|加密/.test(line)), `no advice: ${expected.stderr}`);
       const page = await openPage(browser, pageUrl, language, seen);
       try {
         const [shown] = await exportedAfter(page, () => upload(page, '#file-input', draft));
         assert(shown.status === 'refused', `status ${shown.status}`);
-        assert(shown.notes.some((note) => note.problem && note.text === advice),
-               `notes ${JSON.stringify(shown.notes)} lack "${advice}"`);
+        for (const problem of problems) {
+          assert(shown.notes.some((note) => note.problem && note.text === problem),
+                 `notes ${JSON.stringify(shown.notes)} lack "${problem}"`);
+        }
         assert(shown.download === null, 'a refused draft offers a download');
       } finally {
         await page.close();
@@ -527,22 +602,173 @@ async function encryptedDraft(browser, pageUrl, seen) {
   }
 }
 
-async function refusedOptions(browser, pageUrl, seen) {
-  await check('options the command line refuses are refused with its words', async () => {
-    const draft = path.join(REPO, 'samples/draft_content.json');
-    const expected = commandLineOutput(draft, ['--offset', 'abc']);
-    assert(expected.status === 2, `the command line exits ${expected.status}`);
-    const reason = expected.stderr.split('\n')[0].replace(/^tekora-export: /, '');
+// The settings the core would refuse together are not offered: the byte-order mark as each
+// format has it, the person's choice kept for the formats that leave it to them.
+async function settingsOffered(browser, pageUrl, seen) {
+  await check('the byte-order mark is offered as each format has it', async () => {
     const page = await openPage(browser, pageUrl, 'en', seen);
     try {
       await openMore(page);
-      await page.click('#offset');
-      await page.keyboard.type('abc');
-      const [shown] = await exportedAfter(page, () => upload(page, '#file-input', draft));
-      assert(shown.status === 'usage', `status ${shown.status}`);
-      assert(shown.notes.some((note) => note.problem && note.text === reason),
-             `notes ${JSON.stringify(shown.notes)} lack "${reason}"`);
-      assert(shown.download === null, 'refused options offer a download');
+      await page.click('#bom');
+      const states = [];
+      for (const format of FORMATS) {
+        await setFormat(page, format);
+        const state = await page.$eval('#bom', (box) => ({disabled: box.disabled,
+                                                          checked: box.checked}));
+        const mark = byteOrderMarkOf(format);
+        const expected = {never: {disabled: true, checked: false},
+                          always: {disabled: true, checked: true},
+                          optional: {disabled: false, checked: true}}[mark];
+        assert(state.disabled === expected.disabled && state.checked === expected.checked,
+               `${format} (${mark}): ${JSON.stringify(state)}`);
+        states.push(`${format} ${mark}`);
+      }
+      return states.join(', ');
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+// A value the core refuses: the result says so with the core's reason, in the page's language,
+// naming the setting as the page shows it, never by the command line's option.
+async function refusedOptions(browser, pageUrl, seen) {
+  const draft = path.join(REPO, 'samples/draft_content.json');
+  const cases = [];
+  for (const language of ['en', 'zh']) {
+    cases.push({id: 'offset', option: '--offset', value: 'abc', language},
+               {id: 'max-chars', option: '--max-chars', value: '0', language},
+               {id: 'min-gap', option: '--min-gap', value: '-1', language});
+  }
+  for (const {id, option, value, language} of cases) {
+    await check(`${option} ${value} is refused in the page's words (${language})`, async () => {
+      const expected = commandLineOutput(draft, [option, value], language);
+      assert(expected.status === 2, `the command line exits ${expected.status}`);
+      const page = await openPage(browser, pageUrl, language, seen);
+      try {
+        await openMore(page);
+        const label = await page.$eval(`label[for="${id}"]`, (element) => element.textContent);
+        const line = expected.stderr.split('\n')[0].replace(/^tekora-export: /, '');
+        assert(line.includes(option), `the command line's problem does not name ${option}: ${line}`);
+        const reason = line.replace(option, label);
+        await page.click('#' + id);
+        await page.keyboard.type(value);
+        const [shown] = await exportedAfter(page, () => upload(page, '#file-input', draft));
+        assert(shown.status === 'usage', `status ${shown.status}`);
+        assert(shown.notes.some((note) => note.problem && note.text === sentence(reason)),
+               `notes ${JSON.stringify(shown.notes)} lack "${sentence(reason)}"`);
+        assert(!shown.notes.some((note) => /--[a-z]/.test(note.text)),
+               `a note names an option: ${JSON.stringify(shown.notes)}`);
+        assert(shown.download === null, 'refused options offer a download');
+        return sentence(reason);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+}
+
+// A text alone begins a sentence on the page.
+function sentence(text) {
+  return text.charAt(0).toUpperCase() + text.slice(1);
+}
+
+// Drafts the core refuses, or fails on: the result shows why in sight (not folded away in its
+// log), as the command line says it (run beside the draft, as the page names it), and never by
+// the page's own paths.
+async function refusedDrafts(browser, pageUrl, seen) {
+  const cases = [
+    {name: 'a package.json', bytes: '{"name":"tekora-page","version":"1.0.0"}'},
+    {name: 'text that is not JSON', bytes: 'captions, one a line\n'},
+    {name: 'a JSON array', bytes: '[{"materials":{"texts":[]}}]'},
+    {name: 'an empty file', bytes: ''},
+    {name: 'bytes that are not UTF-8', bytes: Buffer.from('{"name":"\xff\xfe"}', 'latin1')},
+  ];
+  for (const [n, refused] of cases.entries()) {
+    for (const language of ['en', 'zh']) {
+      await check(`${refused.name}: the result shows why (${language})`, async () => {
+        const folder = path.join(scratch, 'refused', String(n));
+        const draft = path.join(folder, refused.name === 'a package.json' ? 'package.json' :
+                                                                             'draft_content.json');
+        fs.mkdirSync(folder, {recursive: true});
+        fs.writeFileSync(draft, refused.bytes);
+        const expected = commandLineOutput(path.basename(draft), [], language, folder);
+        const page = await openPage(browser, pageUrl, language, seen);
+        try {
+          await exportedAfter(page, () => upload(page, '#file-input', draft));
+          const [result] = await page.$$eval('li[data-result]', (items) => items.map((item) => ({
+            status: item.dataset.status,
+            text: item.innerText,
+            visible: [...item.querySelectorAll('.note, .log pre')]
+                         .filter((element) => element.checkVisibility())
+                         .map((element) => element.textContent).join('\n'),
+          })));
+          assert(!result.text.includes('/in/'), `the page's own path shows: ${result.text}`);
+          if (expected.status === 0) {
+            assert(result.status === 'exported', `the command line exported it: ${result.status}`);
+            return 'exported, as by the command line';
+          }
+          assert(result.status !== 'exported', `the command line refused it: ${expected.stderr}`);
+          const reason = sentence(expected.stderr.trim().split('\n').pop()
+                                      .replace(/^tekora-export: /, ''));
+          assert(result.visible.includes(reason),
+                 `"${reason}" is not in sight; shown: ${JSON.stringify(result.visible)}`);
+          return reason;
+        } finally {
+          await page.close();
+        }
+      });
+    }
+  }
+}
+
+// What a download is named: the project's name when the page knows it (the draft's own name, a
+// chosen folder's project), else the time the drafts were chosen; and "Download all" of a drafts
+// folder's projects, named in Chinese.
+async function downloadNames(browser, pageUrl, seen, downloader) {
+  const sample = path.join(REPO, 'samples/draft_content.json');
+  const named = path.join(scratch, 'named', 'draft_content.json');
+  fs.mkdirSync(path.dirname(named), {recursive: true});
+  fs.writeFileSync(named, JSON.stringify({...JSON.parse(fs.readFileSync(sample, 'utf8')),
+                                          name: '旅行 Vlog'}));
+  const refused = path.join(scratch, 'not-json', 'draft_content.json');
+  fs.mkdirSync(path.dirname(refused), {recursive: true});
+  fs.writeFileSync(refused, 'not JSON');
+  const cases = [
+    {name: 'a draft that names itself', input: '#file-input', paths: [named],
+     names: ['旅行 Vlog.srt']},
+    {name: "the editor's draft named nowhere, after one refused", input: '#file-input',
+     paths: [refused, sample, named], names: [`${DATED}.srt`, '旅行 Vlog.srt']},
+    {name: 'a project folder', input: '#folder-input',
+     paths: [path.join(FIXTURES, '8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B')],
+     names: [`${expectedProjectName(path.join(FIXTURES, '8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B'))}.srt`]},
+  ];
+  for (const {name, input, paths, names} of cases) {
+    await check(`download name: ${name}`, async () => {
+      const page = await openPage(browser, pageUrl, 'en', seen);
+      try {
+        await setFormat(page, 'srt');
+        await exportedAfter(page, () => upload(page, input, ...paths));
+        const got = [];
+        const links = await page.$$('li[data-result] .result-download');
+        for (const n of links.keys()) {
+          got.push((await downloader.take(page, 'li[data-result] .result-download', n)).name);
+        }
+        assert(JSON.stringify(got) === JSON.stringify(names), `downloads ${JSON.stringify(got)}`);
+        return got.join(', ');
+      } finally {
+        await page.close();
+      }
+    });
+  }
+  await check("download all: a drafts folder's Chinese names in the zip", async () => {
+    const page = await openPage(browser, pageUrl, 'zh', seen);
+    try {
+      await setFormat(page, 'srt');
+      await exportedAfter(page, () => upload(page, '#folder-input', FIXTURES));
+      const detail = await zipOfShown(page, downloader);
+      assert(/[\u4e00-\u9fff]/.test(detail), `no Chinese name among ${detail}`);
+      return detail;
     } finally {
       await page.close();
     }
@@ -727,7 +953,10 @@ async function main() {
     await everyFormatAndOptionSet(browser, pageUrl, seen, downloader);
     await folders(browser, pageUrl, seen, downloader);
     await encryptedDraft(browser, pageUrl, seen);
+    await settingsOffered(browser, pageUrl, seen);
     await refusedOptions(browser, pageUrl, seen);
+    await refusedDrafts(browser, pageUrl, seen);
+    await downloadNames(browser, pageUrl, seen, downloader);
     await tooLargeDraft(browser, pageUrl, seen);
     await vanishedDraft(browser, pageUrl, seen);
     await keyboardAndPhone(browser, pageUrl, seen);

@@ -10,6 +10,19 @@ const PREVIEW_LINES = 500;
 const DRAFT_NAMES = new Set(['draft_content.json', 'draft_info.json']);
 const PROJECT_FILES = new Set(['draft_content.json', 'draft_info.json', 'draft_meta_info.json']);
 const FOLDER_DEPTH = 4;  // a drafts folder / project / Timelines / timeline / draft_info.json
+// The settings: each control, the command line's option it sets, and its label's text, by which
+// the core's problems with a value name the setting.
+const SETTINGS = [
+  {id: 'format', option: '--format', label: 'format'},
+  {id: 'captions', option: '--captions', label: 'captions'},
+  {id: 'pair-tracks', option: '--pair-tracks', label: 'pairTracks'},
+  {id: 'max-chars', option: '--max-chars', label: 'maxChars'},
+  {id: 'max-lines', option: '--max-lines', label: 'maxLines'},
+  {id: 'min-gap', option: '--min-gap', label: 'minGap'},
+  {id: 'offset', option: '--offset', label: 'offset'},
+  {id: 'snap', option: '--snap', label: 'snap'},
+  {id: 'bom', option: '--bom', label: 'bom'},
+];
 
 const $ = (id) => document.getElementById(id);
 const t = (key, ...values) => textOf(LANGUAGE, key, ...values);
@@ -23,6 +36,7 @@ let nextExportId = 1;
 let runToken = 0;
 let running = false;
 let revealResults = false;
+let bomChosen = false;  // the person's choice, kept while a format decides the mark itself
 
 // ---- texts ----
 
@@ -88,6 +102,7 @@ function exportInWorker(draft, args, onStage) {
   return new Promise((resolve) => {
     pending.set(id, {resolve, onStage});
     worker.postMessage({type: 'export', id, target: draft.target, files: draft.files, args,
+                        settingNames: SETTINGS.map(({option, label}) => [option, t(label)]),
                         language: LANGUAGE, nameHint: draft.nameHint});
   });
 }
@@ -102,9 +117,11 @@ function showFormats(formats) {
     option.textContent = format.name.toUpperCase() + ' (.' + format.extension + ')';
     option.dataset.help = format.help;
     option.dataset.extension = format.extension;
+    option.dataset.byteOrderMark = format.byteOrderMark;
     select.append(option);
   }
   showFormatHelp();
+  updateAvailability();
   setState('idle');
 }
 
@@ -117,28 +134,35 @@ function isClassic() {
   return $('captions').value === 'classic';
 }
 
-// The command line does not take the timeline's options with --captions classic, nor
-// --max-lines without --max-chars: such controls are disabled rather than refused later.
+// The core refuses the timeline's options with classic captions, the lines per cue without a
+// line length, and a byte-order mark for a format without one: such controls are disabled, and
+// never sent, rather than refused later. Whether a format's files have no mark, one on request or
+// always one is the core's formats table's.
 function updateAvailability() {
   $('captions-help').textContent = t(isClassic() ? 'captionsClassicHelp' : 'captionsAutoHelp');
   for (const control of document.querySelectorAll('[data-timeline]')) {
     control.disabled = isClassic();
   }
   if (!isClassic() && $('max-chars').value.trim() === '') $('max-lines').disabled = true;
+  const format = $('format').selectedOptions[0];
+  const mark = format ? format.dataset.byteOrderMark : 'optional';
+  $('bom').disabled = mark !== 'optional';
+  $('bom').checked = mark === 'always' || (mark === 'optional' && bomChosen);
+  $('bom-help').textContent = {never: t('bomNever'), always: t('bomAlways')}[mark] || '';
+  $('bom-help').hidden = mark === 'optional';
 }
 
 function commandLineArgs() {
-  const args = ['--format', $('format').value];
-  if (isClassic()) args.push('--captions', 'classic');
-  const value = (id) => ($(id).disabled ? '' : $(id).value.trim());
-  const checked = (id) => !$(id).disabled && $(id).checked;
-  if (checked('pair-tracks')) args.push('--pair-tracks');
-  if (value('max-chars')) args.push('--max-chars', value('max-chars'));
-  if (value('max-lines')) args.push('--max-lines', value('max-lines'));
-  if (value('min-gap')) args.push('--min-gap', value('min-gap'));
-  if (value('offset')) args.push('--offset', value('offset'));
-  if (checked('snap')) args.push('--snap');
-  if (checked('bom')) args.push('--bom');
+  const args = [];
+  for (const {id, option} of SETTINGS) {
+    const control = $(id);
+    if (control.disabled) continue;
+    if (control.type === 'checkbox') {
+      if (control.checked) args.push(option);
+    } else if (control.value.trim() !== '') {
+      args.push(option, control.value.trim());
+    }
+  }
   return args;
 }
 
@@ -148,10 +172,18 @@ function withoutJson(name) {
   return name.replace(/\.json$/i, '');
 }
 
-// A file alone: the browser never says which folder it came from, so the editor's own file
-// names give "captions".
-function draftOfFile(file) {
-  const nameHint = DRAFT_NAMES.has(file.name) ? 'captions' : withoutJson(file.name);
+// "Tekora 2026-12-17 1530", local time: the name of what no project names.
+function datedName(date) {
+  const two = (number) => String(number).padStart(2, '0');
+  return `Tekora ${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())} ` +
+         `${two(date.getHours())}${two(date.getMinutes())}`;
+}
+
+// A file alone: the browser never says which folder it came from. The core names the file
+// after the draft's own name when it has one; else the editor's file names give the time the
+// drafts were chosen (`chosenAt`, one for all of them), any other the file's own name.
+function draftOfFile(file, chosenAt) {
+  const nameHint = DRAFT_NAMES.has(file.name) ? chosenAt : withoutJson(file.name);
   return {label: file.name, nameHint, target: file.name, files: [{path: file.name, file}],
           size: file.size};
 }
@@ -174,7 +206,7 @@ function holdsDraft(paths) {
 // Drafts from the files of chosen or dropped folders, given as {relativePath, file}: each
 // project folder among them becomes one draft, written with its layout so that the core picks
 // the main timeline's draft as the command line does.
-function draftsFromFiles(entries) {
+function draftsFromFiles(entries, chosenAt) {
   const projects = new Map();
   for (const {relativePath, file} of entries) {
     const parts = relativePath.split('/').filter((part) => part !== '');
@@ -192,7 +224,7 @@ function draftsFromFiles(entries) {
   const found = [];
   for (const project of projects.values()) {
     if (project.single) {
-      found.push(draftOfFile(project.single));
+      found.push(draftOfFile(project.single, chosenAt));
     } else if (holdsDraft(project.files.map((entry) => entry.path))) {
       found.push({label: project.name, nameHint: project.name, target: project.name,
                   files: project.files,
@@ -247,12 +279,14 @@ function droppedItems(dataTransfer) {
 
 async function draftsFromDrop(items) {
   const found = [];
+  const chosenAt = datedName(new Date());
   for (const {file, folder} of items) {
     if (file) {
-      found.push(draftOfFile(file));
+      found.push(draftOfFile(file, chosenAt));
       continue;
     }
-    const folderDrafts = draftsFromFiles(await filesInFolder(folder, folder.name, 1, []));
+    const folderDrafts =
+        draftsFromFiles(await filesInFolder(folder, folder.name, 1, []), chosenAt);
     if (folderDrafts.length === 0) showMessage(t('noDraftInFolder', folder.name));
     found.push(...folderDrafts);
   }
@@ -320,7 +354,10 @@ async function runAll() {
       const result = await exportOne(draft, args, (stage) =>
           showProgress(index, drafts.length, draft, stage));
       if (token !== runToken) break;
-      result.fileName = uniqueName(downloadBase(result, draft), result.extension, names);
+      // Only the files offered take names.
+      if (result.bytes) {
+        result.fileName = uniqueName(downloadBase(result, draft), result.extension, names);
+      }
       results.push(result);
       showResult(result);
     }
@@ -356,7 +393,7 @@ async function exportOne(draft, args, onStage) {
     return {...base, status: 'failed', problem};
   }
   const report = reply.report;
-  if (report.notes.some((note) => /^EOutOfMemory\b/.test(note.text))) {
+  if (report.outOfMemory) {
     report.notes.push({problem: true, text: t('outOfMemory')});
   }
   return {...base, status: report.status, report, extension: report.extension || base.extension,
@@ -465,6 +502,17 @@ function fillNotes(item, result) {
   list.hidden = notes.length === 0;
 }
 
+// Why a draft was not exported stays in sight: the core's problem notes say it; a refusal they do
+// not explain is told by the run's log, shown open.
+function fillLog(item, result) {
+  const log = result.report ? result.report.log : [];
+  const details = item.querySelector('.log');
+  details.querySelector('pre').textContent = log.join('\n');
+  details.hidden = log.length === 0;
+  details.open = result.status !== 'exported' &&
+                 !(result.report && result.report.notes.some((note) => note.problem));
+}
+
 // The core's notes follow "tekora-export: " on a terminal; alone they begin a sentence.
 function sentence(text) {
   return text.charAt(0).toUpperCase() + text.slice(1);
@@ -493,9 +541,7 @@ function showResult(result) {
     link.remove();
     item.querySelector('.preview').hidden = true;
   }
-  const log = result.report ? result.report.log : [];
-  item.querySelector('.log pre').textContent = log.join('\n');
-  item.querySelector('.log').hidden = log.length === 0;
+  fillLog(item, result);
   $('results').append(item);
   revealFirstResult();
 }
@@ -523,6 +569,30 @@ function dosTime(date) {
           date: ((date.getFullYear() - 1980) << 9) | ((date.getMonth() + 1) << 5) | date.getDate()};
 }
 
+function setFields(view, fields) {
+  for (const [at, value, size] of fields) {
+    if (size === 4) view.setUint32(at, value, true);
+    else if (size === 2) view.setUint16(at, value, true);
+    else view.setUint8(at, value);
+  }
+}
+
+// Info-ZIP's Unicode path field: the name in UTF-8 beside the CRC of the header's name, for the
+// readers that ignore the UTF-8 flag.
+function unicodePathField(nameBytes) {
+  const field = new DataView(new ArrayBuffer(9));
+  setFields(field, [[0, 0x7075, 2], [2, 5 + nameBytes.length, 2], [4, 1, 1],
+                    [5, crc32(nameBytes), 4]]);
+  return new Uint8Array([...new Uint8Array(field.buffer), ...nameBytes]);
+}
+
+const ZIP_VERSION = 20;  // 2.0: stored files
+const MADE_BY_UNIX = (3 << 8) | ZIP_VERSION;  // Debian's unzip reads UTF-8 names only from these
+const UTF8_NAMES = 0x0800;  // general purpose bit 11: the names are UTF-8
+const FILE_MODE = (0o100644 << 16) >>> 0;  // a plain file, rw-r--r--, as Unix keeps it
+
+// Each entry's name is UTF-8 and says so three ways (bit 11, made by Unix, the Unicode path
+// field), so that Chinese names show as they are in every system's archive tools.
 function zipOf(files) {
   const encoder = new TextEncoder();
   const stamp = dosTime(new Date());
@@ -531,33 +601,27 @@ function zipOf(files) {
   let offset = 0;
   for (const {name, bytes} of files) {
     const nameBytes = encoder.encode(name);
+    const extra = unicodePathField(nameBytes);
     const crc = crc32(bytes);
     const local = new DataView(new ArrayBuffer(30));
-    const fields = [[0, 0x04034b50, 4], [4, 20, 2], [6, 0x0800, 2], [8, 0, 2], [10, stamp.time, 2],
-                    [12, stamp.date, 2], [14, crc, 4], [18, bytes.length, 4],
-                    [22, bytes.length, 4], [26, nameBytes.length, 2], [28, 0, 2]];
-    for (const [at, value, size] of fields) {
-      size === 4 ? local.setUint32(at, value, true) : local.setUint16(at, value, true);
-    }
+    setFields(local, [[0, 0x04034b50, 4], [4, ZIP_VERSION, 2], [6, UTF8_NAMES, 2], [8, 0, 2],
+                      [10, stamp.time, 2], [12, stamp.date, 2], [14, crc, 4],
+                      [18, bytes.length, 4], [22, bytes.length, 4], [26, nameBytes.length, 2],
+                      [28, extra.length, 2]]);
     const entry = new DataView(new ArrayBuffer(46));
-    const centralFields = [[0, 0x02014b50, 4], [4, 20, 2], [6, 20, 2], [8, 0x0800, 2], [10, 0, 2],
-                           [12, stamp.time, 2], [14, stamp.date, 2], [16, crc, 4],
-                           [20, bytes.length, 4], [24, bytes.length, 4],
-                           [28, nameBytes.length, 2], [42, offset, 4]];
-    for (const [at, value, size] of centralFields) {
-      size === 4 ? entry.setUint32(at, value, true) : entry.setUint16(at, value, true);
-    }
-    parts.push(local, nameBytes, bytes);
-    central.push(entry, nameBytes);
-    offset += 30 + nameBytes.length + bytes.length;
+    setFields(entry, [[0, 0x02014b50, 4], [4, MADE_BY_UNIX, 2], [6, ZIP_VERSION, 2],
+                      [8, UTF8_NAMES, 2], [10, 0, 2], [12, stamp.time, 2], [14, stamp.date, 2],
+                      [16, crc, 4], [20, bytes.length, 4], [24, bytes.length, 4],
+                      [28, nameBytes.length, 2], [30, extra.length, 2], [38, FILE_MODE, 4],
+                      [42, offset, 4]]);
+    parts.push(local, nameBytes, extra, bytes);
+    central.push(entry, nameBytes, extra);
+    offset += 30 + nameBytes.length + extra.length + bytes.length;
   }
   const centralSize = central.reduce((sum, part) => sum + part.byteLength, 0);
   const end = new DataView(new ArrayBuffer(22));
-  end.setUint32(0, 0x06054b50, true);
-  end.setUint16(8, files.length, true);
-  end.setUint16(10, files.length, true);
-  end.setUint32(12, centralSize, true);
-  end.setUint32(16, offset, true);
+  setFields(end, [[0, 0x06054b50, 4], [8, files.length, 2], [10, files.length, 2],
+                  [12, centralSize, 4], [16, offset, 4]]);
   return new Blob([...parts, ...central, end], {type: 'application/zip'});
 }
 
@@ -566,7 +630,7 @@ function downloadAll() {
   const url = URL.createObjectURL(zipOf(files));
   const link = document.createElement('a');
   link.href = url;
-  link.download = `captions-${files.length}.zip`;
+  link.download = `${datedName(new Date())}.zip`;
   document.body.append(link);
   link.click();
   link.remove();
@@ -606,24 +670,25 @@ function wireDropZone() {
 
 function wireInputs() {
   $('file-input').addEventListener('change', (event) => {
-    useDrafts([...event.target.files].map(draftOfFile));
+    const chosenAt = datedName(new Date());
+    useDrafts([...event.target.files].map((file) => draftOfFile(file, chosenAt)));
     event.target.value = '';
   });
   $('folder-input').addEventListener('change', (event) => {
     const files = [...event.target.files];
-    const found = draftsFromFiles(files.map((file) => ({relativePath: file.webkitRelativePath,
-                                                         file})));
+    const found = draftsFromFiles(
+        files.map((file) => ({relativePath: file.webkitRelativePath, file})),
+        datedName(new Date()));
     const folder = files.length ? files[0].webkitRelativePath.split('/')[0] : '';
     if (found.length === 0 && folder) showMessage(t('noDraftInFolder', folder));
     useDrafts(found);
     event.target.value = '';
   });
-  $('format').addEventListener('change', () => {
-    showFormatHelp();
-    requestRun();
+  $('format').addEventListener('change', showFormatHelp);
+  $('bom').addEventListener('change', () => {
+    bomChosen = $('bom').checked;
   });
-  for (const id of ['captions', 'pair-tracks', 'max-chars', 'max-lines', 'min-gap', 'offset',
-                    'snap', 'bom']) {
+  for (const {id} of SETTINGS) {
     $(id).addEventListener('change', () => {
       updateAvailability();
       requestRun();

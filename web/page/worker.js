@@ -1,7 +1,7 @@
 'use strict';
 // The page's worker: the core's script (TekoraCore) is placed before this one in the same Blob.
 // Messages in: {type: 'formats', language} (then a warm-up) and {type: 'export', id, target,
-// files, args, language, nameHint}. Messages out: {type: 'formats', formats}, {type: 'warm'} (the
+// files, args, settingNames, language, nameHint}. Messages out: {type: 'formats', formats}, {type: 'warm'} (the
 // engine is ready for a large draft), {type: 'stage', id, stage} and {type: 'result', id, report,
 // file} or {type: 'error', id, unreadable, outOfMemory, message}.
 
@@ -53,9 +53,11 @@ function removeTree(core, path) {
   core.FS.rmdir(path);
 }
 
-function runExport(core, path, args, language, nameHint) {
-  const result = core.ccall('tekora_export', 'number', ['string', 'string', 'string', 'string'],
-                            [path, args.join('\n'), language, nameHint]);
+function runExport(core, path, args, settingNames, language, nameHint) {
+  const names = settingNames.map(([option, name]) => option + '\t' + name).join('\n');
+  const result = core.ccall('tekora_export', 'number',
+                            ['string', 'string', 'string', 'string', 'string'],
+                            [path, args.join('\n'), language, nameHint, names]);
   try {
     const [reportAt, reportLength, fileAt, fileLength] =
         core.HEAPU32.subarray(result >> 2, (result >> 2) + 4);
@@ -67,7 +69,7 @@ function runExport(core, path, args, language, nameHint) {
   }
 }
 
-async function exportDraft({id, target, files, args, language, nameHint}) {
+async function exportDraft({id, target, files, args, settingNames, language, nameHint}) {
   postMessage({type: 'stage', id, stage: 'loading'});
   const core = await loadedCore();
   const root = '/in/' + nextFolder++;
@@ -75,11 +77,15 @@ async function exportDraft({id, target, files, args, language, nameHint}) {
     postMessage({type: 'stage', id, stage: 'reading'});
     await writeFiles(core, root, files);
     postMessage({type: 'stage', id, stage: 'exporting'});
-    const {report, file} = runExport(core, root + '/' + target, args, language, nameHint);
+    // From inside the scratch folder: what the core says of the draft names it as the user
+    // chose it (draft_content.json, or the project folder), not by the page's own paths.
+    core.FS.chdir(root);
+    const {report, file} = runExport(core, target, args, settingNames, language, nameHint);
     postMessage({type: 'stage', id, stage: 'done'});
     postMessage({type: 'result', id, report, file: file.buffer}, [file.buffer]);
   } finally {
     try {
+      core.FS.chdir('/');
       removeTree(core, root);
     } catch (ignored) {
       // An aborted module cannot be tidied; it is dropped below.
