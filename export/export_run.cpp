@@ -245,8 +245,7 @@ std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const ReadFiles
 // A file per text track: the tracks chosen, or every one.
 void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
                      const ExportOptions& options, const ExportTarget& target,
-                     const ReadFiles& read, ExportResult& result,
-                     std::vector<std::string>& made) {
+                     const ReadFiles& read, ExportResult& result, std::vector<std::string>& made) {
   std::map<std::uint32_t, std::vector<const Cue*>> byTrack;
   for (const Cue& cue : cues) byTrack[cue.track].push_back(&cue);
   const std::vector<std::uint32_t>& chosen = options.shaping.tracks;
@@ -376,8 +375,8 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
   if (options.FollowsTimeline()) {
     const std::string& readPath = result.plaintextCopy ? result.plaintextCopy->path : draftPath;
     CompoundDraftFiles files(ProjectFolderOf(readPath), draft.Identity(), kept.nested);
-    if (std::optional<Note> refusal = timeline->PlaceCompoundClips(
-            &files, result.notes, MostPlacedCaptions(draft.Size()))) {
+    if (std::optional<Note> refusal =
+            timeline->PlaceCompoundClips(&files, result.notes, MostPlacedCaptions(draft.Size()))) {
       result.refusal = std::move(refusal);
       return ExportOutcome::Refused;
     }
@@ -397,8 +396,7 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
                        timeline->Fps().value_or(kDefaultFps));
     result.unusableFps = timeline->UnusableFps();
     if (shaped->withoutKaraoke > 0) {
-      result.notes.push_back(
-          {Message::kKaraokeLeftOut, {std::to_string(shaped->withoutKaraoke)}});
+      result.notes.push_back({Message::kKaraokeLeftOut, {std::to_string(shaped->withoutKaraoke)}});
     }
     if (shaped->refusal) {
       result.refusal = std::move(shaped->refusal);
