@@ -117,6 +117,16 @@ class Case(unittest.TestCase):
         self.assertEqual(len(files), 1, list(files))
         return next(iter(files.values()))
 
+    def read_back_ass(self, data):
+        if not shutil.which("ffmpeg"):
+            self.skipTest("ffmpeg is not installed: ASS files are not read back")
+        ass, srt = self.root / "k.ass", self.root / "k.srt"
+        ass.write_bytes(data)
+        done = subprocess.run(["ffmpeg", "-nostdin", "-v", "warning", "-y", "-i", str(ass),
+                               "-f", "srt", str(srt)], capture_output=True, text=True)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        self.assertEqual(srt.read_bytes().count(b" --> "), data.count(b"\r\nDialogue: "))
+
     def srt(self, draft_path, *options):
         status, err, files = self.export(draft_path, "--format", "srt", *options)
         self.assertEqual(status, 0, err)
@@ -163,16 +173,6 @@ class MoreDraftsTest(Case):
                     self.assertEqual(data.count(b"\r\nDialogue: "), 7)
                     self.assertEqual(data.count(b"{\\k"), 53)
                     self.read_back_ass(data)
-
-    def read_back_ass(self, data):
-        if not shutil.which("ffmpeg"):
-            self.skipTest("ffmpeg is not installed: ASS files are not read back")
-        ass, srt = self.root / "k.ass", self.root / "k.srt"
-        ass.write_bytes(data)
-        done = subprocess.run(["ffmpeg", "-nostdin", "-v", "warning", "-y", "-i", str(ass),
-                               "-f", "srt", str(srt)], capture_output=True, text=True)
-        self.assertEqual((done.returncode, done.stderr), (0, ""))
-        self.assertEqual(srt.read_bytes().count(b" --> "), data.count(b"\r\nDialogue: "))
 
     def test_list_counts_the_captions_of_compound_clips(self):
         path = more_draft("jianying-8.3-windows-compound-clips.json")
@@ -343,6 +343,7 @@ class WordsTest(Case):
         status, err, files = self.export(path, "--karaoke", "--format", "ass")
         self.assertIn(b",,{\\k50}young {\\k40}people, {\\k0}again {\\k110}now\r\n",
                       self.only(files))
+        self.read_back_ass(self.only(files))
 
     def test_edited_captions_are_written_whole(self):
         cases = [("edited", "old people now", self.WORDS,
