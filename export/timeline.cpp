@@ -118,7 +118,8 @@ void TimelineCollector::KeepWords(bool keep) {
 std::size_t TimelineCollector::IdHash(std::string_view id, DraftNumber draft) const {
   const std::size_t hash = std::hash<std::string_view>()(id);
   // A nested draft's ids are its own: the same id in two drafts names two materials.
-  return draft == 0 ? hash : hash ^ (static_cast<std::size_t>(draft) * 0x9E3779B97F4A7C15u);
+  constexpr auto kSpread = static_cast<std::size_t>(0x9E3779B97F4A7C15u);  // 2^64 / φ
+  return draft == 0 ? hash : hash ^ (static_cast<std::size_t>(draft) * kSpread);
 }
 
 void TimelineCollector::ForgetLooks() {

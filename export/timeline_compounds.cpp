@@ -127,11 +127,11 @@ class TimelineCollector::Compounds::Placer {
   std::optional<Note> PlaceClipsOf(DraftNumber draft, std::uint32_t node,
                                    std::vector<DraftNumber>& within) {
     // A copy: reading a nested draft's file adds drafts, and moves this list.
-    std::vector<std::uint32_t> clips = compounds_.drafts[draft].clips;
-    std::stable_sort(clips.begin(), clips.end(), [&](std::uint32_t a, std::uint32_t b) {
+    std::vector<std::uint32_t> ordered = compounds_.drafts[draft].clips;
+    std::stable_sort(ordered.begin(), ordered.end(), [&](std::uint32_t a, std::uint32_t b) {
       return StartOf(compounds_.clips[a]) < StartOf(compounds_.clips[b]);
     });
-    for (const std::uint32_t index : clips) {
+    for (const std::uint32_t index : ordered) {
       const Clip clip = compounds_.clips[index];
       const std::optional<std::uint32_t> entry = EntryOf(clip);
       if (!entry) {
