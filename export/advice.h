@@ -26,12 +26,13 @@ inline constexpr Bilingual kEncryptedShort = {
     "draft_content.json of a preset (预设)",
     "草稿已被剪映加密：请用剪映自带的“导出字幕”，或预设文件夹里未加密的 draft_content.json"};
 
-// The specified window's added log lines (it speaks Chinese only). The first takes the number of
-// captions the other forms hold.
+// The original window's (Tekora.exe's) added log lines: it speaks Chinese only. The first takes
+// the number of captions the other forms hold, and sends the user to the project window, which
+// reads them.
 inline constexpr std::string_view kWindowCaptionsInAnotherForm =
     "提示：这个草稿的字幕不是本窗口读取的方括号格式（剪映 3 及以后的版本、CapCut 和 Mac 版剪映"
-    "都不是），所以输出文件里只有空行。它有 %s 条其他格式的字幕：用命令行 tekora-export（默认读取"
-    "所有格式，或加 --captions auto）可以导出。";
+    "都不是），所以输出文件里只有空行。它有 %s 条其他格式的字幕：用 Tekora 项目（开始菜单里的"
+    "“Tekora 项目”，或本程序文件夹里的 TekoraProjects.exe）可以导出。";
 inline constexpr std::string_view kWindowEncryptedPrefix = "提示：";
 
 }  // namespace tekora::advice

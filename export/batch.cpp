@@ -245,6 +245,13 @@ std::optional<ForbiddenOutput> ForbiddenOutputFolder(
   return std::nullopt;
 }
 
+std::optional<ForbiddenOutput> ForbiddenOutputOf(const std::vector<Project>& projects,
+                                                 const BatchSettings& settings) {
+  std::vector<std::string> projectFolders = settings.projectFolders;
+  for (const Project& project : projects) projectFolders.push_back(FolderOf(project));
+  return ForbiddenOutputFolder(settings.outputFolder, settings.draftFolders, projectFolders);
+}
+
 ProjectOutcome::Kind KindOf(const ExportResult& result) {
   switch (result.outcome) {
     case ExportOutcome::Exported: return ProjectOutcome::Kind::Exported;
@@ -270,10 +277,7 @@ void BatchTally::Count(ProjectOutcome::Kind kind) {
 BatchTally ExportBatch(const std::vector<Project>& projects, const BatchSettings& settings,
                        const ProjectReport& report, std::stop_token stop) {
   BatchTally tally;
-  std::vector<std::string> projectFolders = settings.projectFolders;
-  for (const Project& project : projects) projectFolders.push_back(FolderOf(project));
-  tally.forbidden =
-      ForbiddenOutputFolder(settings.outputFolder, settings.draftFolders, projectFolders);
+  tally.forbidden = ForbiddenOutputOf(projects, settings);
   if (tally.forbidden) return tally;
   OutputNames names;
   const std::string extension(FormatExtension(settings.options.format));

@@ -86,6 +86,12 @@ std::optional<ForbiddenOutput> ForbiddenOutputFolder(
     const std::string& outputFolder, const std::vector<std::string>& draftFolders,
     const std::vector<std::string>& projectFolders);
 
+// The editor's folder that a batch of `projects` with `settings` would refuse to write into
+// (ForbiddenOutputFolder over the settings' folders and those of the projects): what ExportBatch
+// checks first, for a front end to tell before it starts one.
+std::optional<ForbiddenOutput> ForbiddenOutputOf(const std::vector<Project>& projects,
+                                                 const BatchSettings& settings);
+
 // Told after each project: its place in the list, the project, what became of it.
 using ProjectReport =
     std::function<void(std::size_t index, const Project& project, const ProjectOutcome& outcome)>;
@@ -93,7 +99,7 @@ using ProjectReport =
 // Exports the projects in their order, through BatchOutput: each into a file named after it
 // (OutputNames), read by one ExportSession. One project's failure never stops the others; a
 // stop requested through `stop` ends the run between two projects. An output folder of the
-// editor's (ForbiddenOutputFolder) is refused before anything is read or written: nothing is
+// editor's (ForbiddenOutputOf) is refused before anything is read or written: nothing is
 // reported then, and the tally says why.
 BatchTally ExportBatch(const std::vector<Project>& projects, const BatchSettings& settings,
                        const ProjectReport& report, std::stop_token stop = {});

@@ -1,6 +1,7 @@
 #include "projects/layout.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace tekora::projects {
@@ -12,6 +13,16 @@ template <typename Function>
 Function User32Function(const char* name) {
   return reinterpret_cast<Function>(
       reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name)));
+}
+
+int WidthIn(HWND control, HFONT font, const std::wstring& text) {
+  HDC dc = ::GetDC(control);
+  const HGDIOBJ old = ::SelectObject(dc, font);
+  RECT box{};
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_SINGLELINE);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(control, dc);
+  return box.right - box.left;
 }
 
 int SystemDpi() {
@@ -51,13 +62,21 @@ int TextWidth(HWND control, HFONT font) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(
       ::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  HDC dc = ::GetDC(control);
-  const HGDIOBJ old = ::SelectObject(dc, font);
-  RECT box{};
-  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_SINGLELINE);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(control, dc);
-  return box.right - box.left;
+  return WidthIn(control, font, text);
+}
+
+int ItemsWidth(HWND combo, HFONT font) {
+  int widest = 0;
+  const auto count = ::SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT item = 0; item < count; ++item) {
+    const auto length = ::SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0);
+    if (length < 0) continue;
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(::SendMessageW(
+        combo, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(text.data()))));
+    widest = std::max(widest, WidthIn(combo, font, text));
+  }
+  return widest;
 }
 
 int LineHeight(HWND window, HFONT font) {
@@ -68,6 +87,12 @@ int LineHeight(HWND window, HFONT font) {
   ::SelectObject(dc, old);
   ::ReleaseDC(window, dc);
   return metrics.tmHeight;
+}
+
+int RowWidth(std::span<const Cell> cells, int gap) {
+  int width = 0;
+  for (const Cell& cell : cells) width += cell.width;
+  return width + gap * (static_cast<int>(cells.size()) - 1);
 }
 
 void PlaceRow(std::span<const Cell> cells, int left, int top, int right, int height, int gap) {

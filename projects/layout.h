@@ -24,6 +24,9 @@ NONCLIENTMETRICSW MetricsAt(int dpi);
 // The width `control`'s text takes in `font`, in device pixels.
 int TextWidth(HWND control, HFONT font);
 
+// The width the widest of a combo box's items takes in `font`, in device pixels.
+int ItemsWidth(HWND combo, HFONT font);
+
 // The height of one line of `font`, in device pixels.
 int LineHeight(HWND window, HFONT font);
 
@@ -31,6 +34,9 @@ struct Cell {
   HWND control = nullptr;
   int width = 0;  // 0: takes a share of what the fixed cells leave
 };
+
+// The width of `cells` placed `gap` apart (those that take a share counting nothing).
+int RowWidth(std::span<const Cell> cells, int gap);
 
 // Places `cells` left to right from `left` to `right` at `top`, `height` high and `gap` apart.
 void PlaceRow(std::span<const Cell> cells, int left, int top, int right, int height, int gap);

@@ -93,7 +93,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
   ::ShowWindow(window.Handle(), show);
   MSG message{};
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (::IsDialogMessageW(window.Handle(), &message)) continue;
+    if (window.TakeKey(message) || ::IsDialogMessageW(window.Handle(), &message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }

@@ -38,7 +38,10 @@ enum ControlId : int {
   kOpenOutputId,
   kProgressId,
   kStatusId,
-  kPairTracksId,  // last, so that the others keep the numbers the window tests know
+  // Added later: the numbers above are those the window tests know.
+  kPairTracksId,
+  kReplaceId,
+  kRefreshId,
 };
 
 // Posted by the threads when they have put events in the window's inbox.
@@ -48,11 +51,14 @@ enum Column : int { kName, kChanged, kCaptions, kForm, kFolder, kResult, kColumn
 constexpr Text kColumnTexts[kColumns] = {Text::kColumnName,     Text::kColumnChanged,
                                          Text::kColumnCaptions, Text::kColumnForm,
                                          Text::kColumnFolder,   Text::kColumnResult};
-constexpr int kColumnWidths[kColumns] = {200, 120, 76, 80, 260, 260};  // at 96 DPI
+// At 96 DPI; the result's is its least: it takes the width the others leave.
+constexpr int kColumnWidths[kColumns] = {170, 112, 64, 180, 170, 120};
+static_assert(kResult == kColumns - 1, "the result column is the last, which takes the rest");
 
 constexpr wchar_t kOptionsKey[] = L"Software\\Tekora";
 constexpr wchar_t kFormatValue[] = L"ProjectsFormat";
 constexpr wchar_t kPairTracksValue[] = L"ProjectsPairTracks";  // "1" or "0"
+constexpr wchar_t kReplaceValue[] = L"ProjectsReplace";        // "1" or "0"
 constexpr wchar_t kOutputFolderValue[] = L"ProjectsOutputFolder";
 
 std::string DesktopFolder() {
@@ -67,6 +73,37 @@ std::wstring WindowText(HWND control) {
   text.resize(static_cast<std::size_t>(
       ::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
   return text;
+}
+
+// A text shown on its own, as a sentence: its first letter a capital.
+std::string Sentence(std::string text) {
+  if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') text.front() -= 'a' - 'A';
+  return text;
+}
+
+bool SameProject(const Project& a, const Project& b) {
+  return a.folder == b.folder && a.draft == b.draft;
+}
+
+// A row for `project` as it was read again: its check and result taken from the row in `before`
+// for the same project, which is taken out; its draft read again.
+Row Carried(Project project, std::string added, std::vector<Row>& before) {
+  Row row(std::move(project), std::move(added));
+  const auto same = std::find_if(before.begin(), before.end(), [&](const Row& old) {
+    return SameProject(old.project, row.project);
+  });
+  if (same != before.end()) {
+    row.checked = same->checked;
+    row.outcome = std::move(same->outcome);
+    row.result = std::move(same->result);
+    row.file = std::move(same->file);
+    before.erase(same);
+  }
+  return row;
+}
+
+bool Exists(const std::string& path) {
+  return platform::IsFolder(path) || platform::IsExistingFile(path);
 }
 
 // A folder from the shell's picker, or nothing when the user cancels.
@@ -116,6 +153,10 @@ ProjectsWindow::ProjectsWindow(Language language, std::vector<std::string> paths
                     WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                     CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
   if (window_ == nullptr) return;
+  {
+    const std::lock_guard lock(eventsMutex_);
+    eventsTarget_ = window_;
+  }
   scale_.dpi = DpiOf(window_);
   CreateControls();
   ApplyFont();
@@ -130,7 +171,15 @@ ProjectsWindow::ProjectsWindow(Language language, std::vector<std::string> paths
 }
 
 ProjectsWindow::~ProjectsWindow() {
+  StopThreads();
   if (window_ != nullptr) ::DestroyWindow(window_);
+}
+
+bool ProjectsWindow::TakeKey(const MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_F5) return false;
+  if (message.hwnd != window_ && ::IsChild(window_, message.hwnd) == FALSE) return false;
+  Refresh();
+  return true;
 }
 
 LRESULT CALLBACK ProjectsWindow::Procedure(HWND window, UINT message, WPARAM wParam,
@@ -220,6 +269,7 @@ void ProjectsWindow::CreateControls() {
                  kSearchId);
   ::SetWindowTextW(search_, L"");
   add_ = button(Text::kAdd, kAddId);
+  refresh_ = button(Text::kRefresh, kRefreshId);
   list_ = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, Text::kTitle,
                WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, kListId);
   ListView_SetExtendedListViewStyle(
@@ -234,6 +284,7 @@ void ProjectsWindow::CreateControls() {
   output_ = make(WS_EX_CLIENTEDGE, WC_EDITW, Text::kWaitingForCount,
                  WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, kOutputId);
   choose_ = button(Text::kChoose, kChooseId);
+  replace_ = button(Text::kReplace, kReplaceId, BS_AUTOCHECKBOX);
   export_ = button(Text::kExport, kExportId, BS_DEFPUSHBUTTON);
   cancel_ = button(Text::kCancel, kCancelId);
   openOutput_ = button(Text::kOpenOutputFolder, kOpenOutputId);
@@ -266,26 +317,34 @@ void ProjectsWindow::Layout() {
   const int bottom = client.bottom - (statusBox.bottom - statusBox.top) - margin;
 
   int top = margin;
-  const Cell searchRow[] = {
-      {searchLabel_, fit(searchLabel_)}, {search_, scale_(240)}, {add_, fit(add_)}};
-  PlaceRow(searchRow, margin, top,
-           margin + searchRow[0].width + searchRow[1].width + searchRow[2].width + 2 * gap, height,
-           gap);
+  const Cell searchRow[] = {{searchLabel_, fit(searchLabel_)},
+                            {search_, scale_(240)},
+                            {add_, fit(add_)},
+                            {refresh_, fit(refresh_)}};
+  PlaceRow(searchRow, margin, top, margin + RowWidth(searchRow, gap), height, gap);
   top += height + gap;
 
   const int buttonsTop = bottom - height;
-  const int optionsTop = buttonsTop - gap - height;
+  const int outputTop = buttonsTop - gap - height;
+  const int formatTop = outputTop - gap - height;
   const int explanationHeight = 3 * line + scale_(4);
-  const int explanationTop = optionsTop - gap - explanationHeight;
+  const int explanationTop = formatTop - gap - explanationHeight;
   ::MoveWindow(list_, margin, top, right - margin, explanationTop - gap - top, TRUE);
   ::MoveWindow(explanation_, margin, explanationTop, right - margin, explanationHeight, TRUE);
 
-  const Cell options[] = {
-      {formatLabel_, fit(formatLabel_)}, {format_, scale_(300)}, {pairTracks_, fit(pairTracks_)},
-      {outputLabel_, fit(outputLabel_)}, {output_, 0},           {choose_, fit(choose_)}};
-  PlaceRow(options, margin, optionsTop, right, height, gap);
+  // The two boxes one above the other, each as wide as what it holds can want.
+  const int labelWidth = std::max(fit(formatLabel_), fit(outputLabel_));
+  const int pairWidth = fit(pairTracks_);
+  const int formatWidth = std::min(ItemsWidth(format_, font_.get()) + scale_(40),
+                                   std::max(0, right - margin - labelWidth - pairWidth - 2 * gap));
+  const Cell formatRow[] = {
+      {formatLabel_, labelWidth}, {format_, formatWidth}, {pairTracks_, pairWidth}};
+  PlaceRow(formatRow, margin, formatTop, margin + RowWidth(formatRow, gap), height, gap);
   // A drop-down list's height includes its list.
-  ::MoveWindow(format_, options[0].width + margin + gap, optionsTop, scale_(300), height * 8, TRUE);
+  ::MoveWindow(format_, margin + labelWidth + gap, formatTop, formatWidth, height * 8, TRUE);
+  const Cell outputRow[] = {
+      {outputLabel_, labelWidth}, {output_, 0}, {choose_, fit(choose_)}, {replace_, fit(replace_)}};
+  PlaceRow(outputRow, margin, outputTop, right, height, gap);
 
   const int buttonWidth = std::max({fit(export_), fit(cancel_), scale_(88)});
   const Cell buttons[] = {{export_, buttonWidth},
@@ -293,6 +352,7 @@ void ProjectsWindow::Layout() {
                           {openOutput_, fit(openOutput_)},
                           {progress_, 0}};
   PlaceRow(buttons, margin, buttonsTop, right, height, gap);
+  FitResultColumn();
 }
 
 void ProjectsWindow::PlaceOnMonitor() {
@@ -301,7 +361,7 @@ void ProjectsWindow::PlaceOnMonitor() {
   ::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
   const RECT& work = monitor.rcWork;
   // As large as the layout wants, never larger than the screen, in its middle.
-  const int width = std::min<int>(scale_(900), work.right - work.left);
+  const int width = std::min<int>(scale_(960), work.right - work.left);
   const int height = std::min<int>(scale_(600), work.bottom - work.top);
   ::SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
                  work.top + (work.bottom - work.top - height) / 2, width, height,
@@ -322,9 +382,14 @@ void ProjectsWindow::OnCommand(int id, int code) {
       if (code == EN_CHANGE) ShowRows();
       break;
     case kAddId: ChooseProjectFolder(); break;
+    case kRefreshId: Refresh(); break;
     case kChooseId: ChooseOutputFolder(); break;
     case kFormatId:
       if (code == CBN_SELCHANGE) SaveOptions();
+      break;
+    case kPairTracksId:
+    case kReplaceId:
+      if (code == BN_CLICKED) SaveOptions();
       break;
     case kExportId: StartExport(); break;
     case kCancelId: batch_.request_stop(); break;
@@ -367,12 +432,21 @@ LRESULT ProjectsWindow::OnNotify(const NMHDR& header) {
 }
 
 void ProjectsWindow::OnClose() {
+  StopThreads();
+  SaveOptions();
+  ::DestroyWindow(window_);
+}
+
+void ProjectsWindow::StopThreads() {
+  {
+    const std::lock_guard lock(eventsMutex_);
+    eventsTarget_ = nullptr;
+    events_.clear();
+  }
   // The batch stops between two projects: no file is left half written.
   batch_.request_stop();
   if (batch_.joinable()) batch_.join();
-  for (std::jthread& survey : surveys_) survey.request_stop();
-  SaveOptions();
-  ::DestroyWindow(window_);
+  StopSurveys();
 }
 
 void ProjectsWindow::FillColumns() {
@@ -389,19 +463,78 @@ void ProjectsWindow::FillColumns() {
 }
 
 void ProjectsWindow::LoadEditorProjects() {
-  const NoteSink ignore = [](const Note&) {};
-  const DraftFolders found = FindDraftFolders({}, ignore);
-  draftFolders_ = found.folders;
-  if (found.folders.empty()) {
-    SetStatus(Say(language_, Text::kNoDraftFolder));
-    return;
-  }
-  for (Project& project : ProjectsOf(found.folders, ignore)) {
-    rows_.emplace_back(std::move(project));
-  }
+  std::vector<Row> none;
+  rows_ = EditorRows(none);
   ShowRows();
-  SetStatus(Say(language_, Text::kListed, {std::to_string(rows_.size())}));
+  SayListed();
   StartSurvey(0);
+}
+
+std::vector<Row> ProjectsWindow::EditorRows(std::vector<Row>& before) {
+  const NoteSink ignore = [](const Note&) {};
+  draftFolders_ = FindDraftFolders({}, ignore).folders;
+  std::vector<Row> rows;
+  for (Project& project : ProjectsOf(draftFolders_, ignore)) {
+    rows.push_back(Carried(std::move(project), {}, before));
+  }
+  return rows;
+}
+
+std::vector<Row> ProjectsWindow::AddedRows(std::vector<Row>& before,
+                                           const std::vector<Row>& listed) const {
+  const NoteSink ignore = [](const Note&) {};
+  std::vector<std::string> paths;
+  for (const Row& row : before) {
+    if (!row.added.empty() && Exists(row.added)) paths.push_back(row.added);
+  }
+  std::vector<Row> rows;
+  for (std::string& path : paths) {
+    Project project = ProjectAt(path, ignore);
+    const auto listedToo = [&](const Row& row) { return SameProject(row.project, project); };
+    if (std::any_of(listed.begin(), listed.end(), listedToo) ||
+        std::any_of(rows.begin(), rows.end(), listedToo)) {
+      continue;
+    }
+    rows.push_back(Carried(std::move(project), std::move(path), before));
+  }
+  return rows;
+}
+
+void ProjectsWindow::Refresh() {
+  if (batch_.joinable()) return;  // its rows are those it reports on
+  StopSurveys();
+  ++listing_;
+  const std::optional<std::size_t> selected = SelectedRow();
+  const std::optional<Project> selectedProject =
+      selected ? std::optional<Project>(rows_[*selected].project) : std::nullopt;
+  shown_.clear();
+  ListView_DeleteAllItems(list_);
+  std::vector<Row> before = std::move(rows_);
+  rows_ = EditorRows(before);
+  for (Row& row : AddedRows(before, rows_)) rows_.push_back(std::move(row));
+  ShowRows();
+  if (selectedProject) {
+    const auto same = std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) {
+      return SameProject(row.project, *selectedProject);
+    });
+    if (same != rows_.end()) Select(static_cast<std::size_t>(same - rows_.begin()));
+  }
+  ExplainSelection();
+  SayListed();
+  StartSurvey(0);
+}
+
+void ProjectsWindow::SayListed() {
+  SetStatus(draftFolders_.empty() && rows_.empty()
+                ? Say(language_, Text::kNoDraftFolder)
+                : Say(language_, Text::kListed, {std::to_string(rows_.size())}));
+}
+
+void ProjectsWindow::Select(std::size_t row) {
+  const int item = ItemOf(row);
+  if (item < 0) return;
+  ListView_SetItemState(list_, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_EnsureVisible(list_, item, FALSE);
 }
 
 void ProjectsWindow::AddPaths(const std::vector<std::string>& paths) {
@@ -417,11 +550,11 @@ void ProjectsWindow::AddPaths(const std::vector<std::string>& paths) {
       same->checked = true;
       continue;
     }
-    rows_.emplace_back(std::move(project));
+    rows_.emplace_back(std::move(project), path);
     rows_.back().checked = true;
   }
   ShowRows();
-  SetStatus(Say(language_, Text::kListed, {std::to_string(rows_.size())}));
+  SayListed();
   StartSurvey(from);
 }
 
@@ -436,20 +569,25 @@ void ProjectsWindow::StartSurvey(std::size_t from) {
     }
   }
   if (drafts.empty()) return;
-  surveys_.emplace_back([this, drafts = std::move(drafts)](std::stop_token stop) {
-    for (const auto& [row, draft] : drafts) {
-      if (stop.stop_requested()) return;
-      Post(Surveyed{row, SurveyDraft(draft)});
-    }
-  });
+  surveys_.emplace_back(
+      [this, listing = listing_, drafts = std::move(drafts)](std::stop_token stop) {
+        for (const auto& [row, draft] : drafts) {
+          if (stop.stop_requested()) return;
+          Post(Surveyed{listing, row, SurveyDraft(draft)});
+        }
+      });
+}
+
+void ProjectsWindow::StopSurveys() {
+  for (std::jthread& survey : surveys_) survey.request_stop();
+  surveys_.clear();  // each joins as it goes, once its draft is read
 }
 
 void ProjectsWindow::Post(Event event) {
-  {
-    const std::lock_guard lock(eventsMutex_);
-    events_.push_back(std::move(event));
-  }
-  ::PostMessageW(window_, kEventsWaiting, 0, 0);
+  const std::lock_guard lock(eventsMutex_);
+  if (eventsTarget_ == nullptr) return;
+  events_.push_back(std::move(event));
+  ::PostMessageW(eventsTarget_, kEventsWaiting, 0, 0);
 }
 
 void ProjectsWindow::TakeEvents() {
@@ -464,6 +602,7 @@ void ProjectsWindow::TakeEvents() {
 }
 
 void ProjectsWindow::Apply(const Surveyed& surveyed) {
+  if (surveyed.listing != listing_ || surveyed.row >= rows_.size()) return;
   rows_[surveyed.row].survey = surveyed.survey;
   ShowRow(surveyed.row);
   if (SelectedRow() == surveyed.row) ExplainSelection();
@@ -487,7 +626,10 @@ void ProjectsWindow::Apply(const Finished& finished) {
   if (batch_.joinable()) batch_.join();
   SetExporting(false);
   if (finished.tally.forbidden) {
-    SetStatus(ForbiddenOutputText(language_, exportFolder_, *finished.tally.forbidden));
+    const std::string refusal =
+        ForbiddenOutputText(language_, exportFolder_, *finished.tally.forbidden);
+    SetStatus(refusal);
+    ShowError(refusal);
     return;
   }
   std::string summary = SummaryText(language_, finished.tally);
@@ -566,6 +708,18 @@ void ProjectsWindow::ShowRows() {
   }
   ::SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
   showing_ = false;
+  FitResultColumn();  // the rows may have brought a scroll bar
+}
+
+void ProjectsWindow::FitResultColumn() {
+  RECT inside{};
+  ::GetClientRect(list_, &inside);
+  int others = 0;
+  for (int column = 0; column < kResult; ++column) {
+    others += ListView_GetColumnWidth(list_, column);
+  }
+  ListView_SetColumnWidth(list_, kResult,
+                          std::max<int>(scale_(kColumnWidths[kResult]), inside.right - others));
 }
 
 void ProjectsWindow::ShowRow(std::size_t row) {
@@ -608,20 +762,24 @@ void ProjectsWindow::CheckAll() {
 }
 
 void ProjectsWindow::ExplainSelection() {
-  std::string text;
-  if (const auto selected = SelectedRow()) {
-    const Row& row = rows_[*selected];
-    if (row.outcome && row.outcome->kind == ProjectOutcome::Kind::Failed) {
-      text = row.outcome->detail;
-    } else if (row.project.draft.empty()) {
-      text = Say(language_, Text::kNoDraftExplained);
-    } else if (row.survey && row.survey->form == "encrypted") {
-      text = std::string(advice::kEncrypted.In(language_));
-    } else if (row.survey && row.survey->form == "unreadable") {
-      text = Say(language_, Text::kUnreadableExplained);
-    }
-  }
+  const auto selected = SelectedRow();
+  const std::string text = selected ? Explanation(rows_[*selected]) : std::string();
   ::SetWindowTextW(explanation_, WideFromUtf8(text).c_str());
+}
+
+// The selected row's whole result, with the whole path of the file written; before an export,
+// what keeps the project from being read.
+std::string ProjectsWindow::Explanation(const Row& row) const {
+  if (row.outcome) {
+    if (row.outcome->kind != ProjectOutcome::Kind::Exported) return Sentence(row.result);
+    return Sentence(row.result) + "\r\n" + row.outcome->path;
+  }
+  if (row.project.draft.empty()) return Say(language_, Text::kNoDraftExplained);
+  if (!row.survey) return {};
+  if (row.survey->form == "encrypted")
+    return Sentence(std::string(advice::kEncrypted.In(language_)));
+  if (row.survey->form == "unreadable") return Say(language_, Text::kUnreadableExplained);
+  return {};
 }
 
 void ProjectsWindow::FillFormats() {
@@ -645,9 +803,12 @@ void ProjectsWindow::LoadOptions() {
         ::SendMessageW(format_, CB_SETCURSEL, static_cast<WPARAM>(*known), 0);
       }
     }
-    const win::RegistryText pair = win::ReadRegistryText(key.get(), kPairTracksValue);
-    if (pair.status == win::RegistryTextStatus::Text && pair.text == L"1") {
-      ::SendMessageW(pairTracks_, BM_SETCHECK, BST_CHECKED, 0);
+    for (const auto& [box, value] :
+         {std::pair{pairTracks_, kPairTracksValue}, std::pair{replace_, kReplaceValue}}) {
+      const win::RegistryText checked = win::ReadRegistryText(key.get(), value);
+      if (checked.status == win::RegistryTextStatus::Text && checked.text == L"1") {
+        ::SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+      }
     }
     const win::RegistryText folder = win::ReadRegistryText(key.get(), kOutputFolderValue);
     if (folder.status == win::RegistryTextStatus::Text && !folder.text.empty()) {
@@ -661,6 +822,10 @@ bool ProjectsWindow::PairsTracks() const {
   return ::SendMessageW(pairTracks_, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+bool ProjectsWindow::ReplacesFiles() const {
+  return ::SendMessageW(replace_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
 void ProjectsWindow::SaveOptions() const {
   const win::RegistryKey key = win::CreateRegistryKey(HKEY_CURRENT_USER, kOptionsKey);
   if (!key) return;
@@ -669,13 +834,14 @@ void ProjectsWindow::SaveOptions() const {
     win::WriteRegistryText(key.get(), kFormatValue, WideFromUtf8(Formats()[chosen].name));
   }
   win::WriteRegistryText(key.get(), kPairTracksValue, PairsTracks() ? L"1" : L"0");
+  win::WriteRegistryText(key.get(), kReplaceValue, ReplacesFiles() ? L"1" : L"0");
   win::WriteRegistryText(key.get(), kOutputFolderValue, WideFromUtf8(outputFolder_));
 }
 
 void ProjectsWindow::ChooseOutputFolder() {
   const auto chosen =
       PickFolder(window_, WideFromUtf8(Say(language_, Text::kChooseOutputTitle)), outputFolder_);
-  if (!chosen) return;
+  if (!chosen || RefusesOutput(*chosen, {})) return;
   outputFolder_ = *chosen;
   ::SetWindowTextW(output_, WideFromUtf8(outputFolder_).c_str());
   SaveOptions();
@@ -688,35 +854,23 @@ void ProjectsWindow::ChooseProjectFolder() {
 
 void ProjectsWindow::StartExport() {
   if (batch_.joinable()) return;
-  std::vector<std::size_t> chosen;
-  for (std::size_t row : shown_) {
-    if (rows_[row].checked) chosen.push_back(row);
-  }
-  if (chosen.empty()) {
-    if (const auto selected = SelectedRow()) chosen.push_back(*selected);
-  }
+  std::vector<std::size_t> chosen = ChosenRows();
   if (chosen.empty()) {
     SetStatus(Say(language_, Text::kNothingToExport));
     return;
   }
   std::vector<Project> projects;
+  for (std::size_t row : chosen) projects.push_back(rows_[row].project);
+  if (RefusesOutput(outputFolder_, projects)) return;
   for (std::size_t row : chosen) {
-    projects.push_back(rows_[row].project);
     rows_[row].result.clear();
     rows_[row].outcome.reset();
     rows_[row].file.clear();
     ShowRow(row);
   }
-  BatchSettings settings;
-  const auto format = static_cast<std::size_t>(::SendMessageW(format_, CB_GETCURSEL, 0, 0));
-  settings.options.format = Formats()[std::min(format, Formats().size() - 1)].format;
-  settings.options.captions = CaptionRule::Auto;
-  settings.options.shaping.pairTracks = PairsTracks();
-  settings.outputFolder = outputFolder_;
-  exportFolder_ = outputFolder_;
-  settings.existing = ExistingFiles::Number;
-  settings.draftFolders = draftFolders_;
-  for (const Row& row : rows_) settings.projectFolders.push_back(row.project.folder);
+  ExplainSelection();
+  BatchSettings settings = Settings();
+  exportFolder_ = settings.outputFolder;
   exportTotal_ = projects.size();
   exportDone_ = 0;
   ::SendMessageW(progress_, PBM_SETRANGE32, 0, static_cast<LPARAM>(exportTotal_));
@@ -736,12 +890,53 @@ void ProjectsWindow::StartExport() {
   });
 }
 
+// The checked rows the list shows, else the selected one.
+std::vector<std::size_t> ProjectsWindow::ChosenRows() const {
+  std::vector<std::size_t> chosen;
+  for (std::size_t row : shown_) {
+    if (rows_[row].checked) chosen.push_back(row);
+  }
+  if (chosen.empty()) {
+    if (const auto selected = SelectedRow()) chosen.push_back(*selected);
+  }
+  return chosen;
+}
+
+BatchSettings ProjectsWindow::Settings() const {
+  BatchSettings settings;
+  const auto format = static_cast<std::size_t>(::SendMessageW(format_, CB_GETCURSEL, 0, 0));
+  settings.options.format = Formats()[std::min(format, Formats().size() - 1)].format;
+  settings.options.captions = CaptionRule::Auto;
+  settings.options.shaping.pairTracks = PairsTracks();
+  settings.outputFolder = outputFolder_;
+  settings.existing = ReplacesFiles() ? ExistingFiles::Replace : ExistingFiles::Number;
+  settings.draftFolders = draftFolders_;
+  for (const Row& row : rows_) {
+    if (!row.project.folder.empty()) settings.projectFolders.push_back(row.project.folder);
+  }
+  return settings;
+}
+
+bool ProjectsWindow::RefusesOutput(const std::string& folder,
+                                   const std::vector<Project>& exported) {
+  BatchSettings settings = Settings();
+  settings.outputFolder = folder;
+  const std::optional<ForbiddenOutput> forbidden = ForbiddenOutputOf(exported, settings);
+  if (!forbidden) return false;
+  const std::string refusal = ForbiddenOutputText(language_, folder, *forbidden);
+  SetStatus(refusal);
+  ShowError(refusal);
+  return true;
+}
+
 void ProjectsWindow::SetExporting(bool exporting) {
   ::EnableWindow(export_, !exporting);
   ::EnableWindow(cancel_, exporting);
   ::EnableWindow(format_, !exporting);
   ::EnableWindow(pairTracks_, !exporting);
   ::EnableWindow(choose_, !exporting);
+  ::EnableWindow(replace_, !exporting);
+  ::EnableWindow(refresh_, !exporting);
   if (!exporting && ::GetFocus() == nullptr) ::SetFocus(list_);
 }
 
@@ -752,7 +947,12 @@ void ProjectsWindow::OpenOutputFile(std::size_t row) const {
 }
 
 void ProjectsWindow::SetStatus(const std::string& text) {
-  ::SetWindowTextW(status_, WideFromUtf8(text).c_str());
+  ::SetWindowTextW(status_, WideFromUtf8(Sentence(text)).c_str());
+}
+
+void ProjectsWindow::ShowError(const std::string& text) {
+  ::MessageBoxW(window_, WideFromUtf8(Sentence(text)).c_str(),
+                WideFromUtf8(Say(language_, Text::kTitle)).c_str(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace tekora::projects

@@ -29,9 +29,11 @@ inline constexpr wchar_t kWindowClass[] = L"TekoraProjectsWindow";
 inline constexpr ULONG_PTR kPathsData = 0x54504A31;  // "TPJ1"
 
 struct Row {
-  explicit Row(Project listed) : project(std::move(listed)) {}
+  explicit Row(Project listed, std::string addedBy = {})
+      : project(std::move(listed)), added(std::move(addedBy)) {}
 
   Project project;
+  std::string added;  // the path the user added it by; empty for the editors' own projects
   std::optional<DraftSurvey> survey;  // once the background thread has read the draft
   bool checked = false;
   std::optional<ProjectOutcome> outcome;  // once exported
@@ -48,8 +50,13 @@ class ProjectsWindow {
 
   HWND Handle() const { return window_; }
 
+  // Whether `message` is a key of the window's own (F5), which it has then acted on: for the
+  // message loop, before the dialog keys.
+  bool TakeKey(const MSG& message);
+
  private:
   struct Surveyed {
+    unsigned listing;  // of the list's rows as they were then: a refresh makes new ones
     std::size_t row;
     DraftSurvey survey;
   };
@@ -74,12 +81,22 @@ class ProjectsWindow {
   LRESULT OnNotify(const NMHDR& header);
   void OnDpiChanged(int dpi, const RECT& suggested);
   void OnClose();
+  // No event goes to the window any more; the threads are stopped and joined.
+  void StopThreads();
 
   // The list.
   void FillColumns();
   void LoadEditorProjects();
   void AddPaths(const std::vector<std::string>& paths);
   void StartSurvey(std::size_t from);
+  void StopSurveys();
+  // The draft folders read again: projects gone are dropped, new ones come in.
+  void Refresh();
+  std::vector<Row> EditorRows(std::vector<Row>& before);
+  std::vector<Row> AddedRows(std::vector<Row>& before, const std::vector<Row>& listed) const;
+  void Select(std::size_t row);
+  void SayListed();
+  void FitResultColumn();
   void ShowRows();
   void ShowRow(std::size_t row);
   int ItemOf(std::size_t row) const;
@@ -89,6 +106,7 @@ class ProjectsWindow {
   void SortBy(int column);
   void CheckAll();
   void ExplainSelection();
+  std::string Explanation(const Row& row) const;
   std::wstring CellText(const Row& row, int column) const;
 
   // The options.
@@ -97,11 +115,18 @@ class ProjectsWindow {
   void SaveOptions() const;
   // Whether the bilingual tracks' cues are stacked into one (--pair-tracks).
   bool PairsTracks() const;
+  // Whether files of the same name are replaced (--force) instead of numbered.
+  bool ReplacesFiles() const;
   void ChooseOutputFolder();
   void ChooseProjectFolder();
 
   // The export.
   void StartExport();
+  std::vector<std::size_t> ChosenRows() const;
+  BatchSettings Settings() const;
+  // Says why nothing is written into `folder` when it is one of the editor's, before any export
+  // starts: true then.
+  bool RefusesOutput(const std::string& folder, const std::vector<Project>& exported);
   void TakeEvents();
   void Apply(const Surveyed& surveyed);
   void Apply(const Exported& exported);
@@ -109,15 +134,16 @@ class ProjectsWindow {
   void SetExporting(bool exporting);
   void OpenOutputFile(std::size_t row) const;
   void SetStatus(const std::string& text);
+  void ShowError(const std::string& text);
 
   void Post(Event event);
 
   Language language_;
   HWND window_ = nullptr;
-  HWND searchLabel_ = nullptr, search_ = nullptr, add_ = nullptr;
+  HWND searchLabel_ = nullptr, search_ = nullptr, add_ = nullptr, refresh_ = nullptr;
   HWND list_ = nullptr, explanation_ = nullptr;
   HWND formatLabel_ = nullptr, format_ = nullptr, pairTracks_ = nullptr;
-  HWND outputLabel_ = nullptr, output_ = nullptr, choose_ = nullptr;
+  HWND outputLabel_ = nullptr, output_ = nullptr, choose_ = nullptr, replace_ = nullptr;
   HWND export_ = nullptr, cancel_ = nullptr, openOutput_ = nullptr, progress_ = nullptr;
   HWND status_ = nullptr;
   win::GdiObject<HFONT> font_;
@@ -133,8 +159,11 @@ class ProjectsWindow {
   std::vector<std::string> draftFolders_;  // the editors' draft folders the list was read from
   std::size_t exportTotal_ = 0, exportDone_ = 0;
 
+  unsigned listing_ = 0;  // counts the refreshes: a survey of the rows before one is dropped
+
   std::mutex eventsMutex_;
   std::vector<Event> events_;
+  HWND eventsTarget_ = nullptr;        // told of events; nothing once the window closes
   std::vector<std::jthread> surveys_;  // joined before the events they post to go
   std::jthread batch_;
 };

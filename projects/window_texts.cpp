@@ -12,13 +12,15 @@ constexpr std::array kTexts = {
     TextRow{T::kColumnName, {"Name", "名称"}},
     TextRow{T::kColumnChanged, {"Last change", "最后修改"}},
     TextRow{T::kColumnCaptions, {"Captions", "字幕数"}},
-    TextRow{T::kColumnForm, {"Form", "格式"}},
+    TextRow{T::kColumnForm, {"Caption form", "字幕形式"}},
     TextRow{T::kColumnFolder, {"Folder", "文件夹"}},
     TextRow{T::kColumnResult, {"Result", "结果"}},
     TextRow{T::kSearch, {"&Search:", "搜索(&S)："}},
     TextRow{T::kAdd, {"&Add…", "添加(&A)…"}},
+    TextRow{T::kRefresh, {"&Refresh", "刷新(&R)"}},
     TextRow{T::kFormat, {"&Format:", "格式(&F)："}},
     TextRow{T::kPairTracks, {"&Pair bilingual tracks", "双语合并(&P)"}},
+    TextRow{T::kReplace, {"Replace files of the same &name", "替换同名文件(&N)"}},
     TextRow{T::kOutputFolder, {"&Output folder:", "输出文件夹(&O)："}},
     TextRow{T::kChoose, {"C&hoose…", "选择(&H)…"}},
     TextRow{T::kExport, {"&Export", "导出(&E)"}},
@@ -47,6 +49,14 @@ constexpr std::array kTexts = {
              "这个项目文件夹里没有草稿（draft_content.json 或 draft_info.json）。"}},
     TextRow{T::kWaitingForCount, {"…", "…"}},
 };
+
+constexpr bool InTheOrderOfText() {
+  for (std::size_t at = 0; at < kTexts.size(); ++at) {
+    if (static_cast<std::size_t>(kTexts[at].text) != at) return false;
+  }
+  return true;
+}
+static_assert(InTheOrderOfText(), "Say finds a text's row by its number");
 
 }  // namespace
 

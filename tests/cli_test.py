@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """End-to-end tests of tekora-export: arguments, streams, exit statuses and output bytes.
 
-Run: cli_test.py --binary PATH --version X.Y.Z [--testdata DIR] [--emulator CMD]
-The outside test data (real drafts) is used when the folder exists.
+Run: cli_test.py --binary PATH --version X.Y.Z --formats FORMATS_JSON [--testdata DIR]
+                 [--emulator CMD]
+FORMATS_JSON is the formats table as the build lists it (formats.json, tools/). The outside test
+data (real drafts) is used when the folder exists.
 """
 import argparse
 import json
@@ -40,7 +42,8 @@ LOG_ENCODING = "Encoding: " + UTF8_NAME
 LOG_PARSING = "Reading the draft..."
 LOG_PARSED = "Read the draft."
 LOG_WRITTEN = "Written to "
-NAME_PATTERN = re.compile(r"20\d\d-[01]\d-[0-3]\d[0-2]\d[0-5]\djy( \(\d+\))?\.(txt|srt|vtt|lrc|json)")
+FORMATS = []  # the rows of the formats table (main)
+NAME_PATTERN = None  # a single export's stamped file name, in any format's extension (main)
 EXPECTED = Path(__file__).resolve().parent / "data" / "expected"
 FIXTURE = Path(__file__).resolve().parent / "data" / "drafts" / "com.lveditor.draft"
 UUID = "8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B"
@@ -260,8 +263,10 @@ class CliTest(CliCase):
                                 ("--captions", "--captions classic"), ("--stdout", "--stdout --format")):
             self.assertIn(option, out)
             self.assertIn("e.g. " + example, out)
-        for name in ("txt", "srt", "vtt", "lrc", "json", "classic", "auto", "Exit status"):
+        for name in ("classic", "auto", "Exit status"):
             self.assertIn(name, out)
+        for row in FORMATS:  # a line of --format's table each
+            self.assertRegex(out, r"\n +%s +\S" % re.escape(row["name"]))
 
     def test_usage_errors_exit_2_with_nothing_on_stdout(self):
         for args in ([], ["--output-dir"], ["--bogus", "d.json"],
@@ -1377,14 +1382,19 @@ class SurroundingsTest(CliCase):
 
 def main():
     global BINARY, VERSION, EMULATOR, TESTDATA, WINDOWS, SEP, UTF8_NAME, ENCODING_UTF8, LOG_ENCODING
+    global FORMATS, NAME_PATTERN
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--version", required=True, help="the version --version must show")
+    parser.add_argument("--formats", required=True, help="formats.json of the build (tools/)")
     parser.add_argument("--testdata", default="")
     parser.add_argument("--emulator", default="", help="command that runs the binary, e.g. wine")
     parser.add_argument("--windows", action="store_true", help="the binary is a Windows program")
     args, rest = parser.parse_known_args()
     BINARY, TESTDATA, VERSION = str(Path(args.binary).resolve()), args.testdata, args.version
+    FORMATS = json.loads(Path(args.formats).read_text(encoding="utf-8"))["formats"]
+    NAME_PATTERN = re.compile(r"20\d\d-[01]\d-[0-3]\d[0-2]\d[0-5]\djy( \(\d+\))?\.(%s)"
+                              % "|".join(re.escape(row["extension"]) for row in FORMATS))
     EMULATOR = shlex.split(args.emulator)
     if EMULATOR and Path(EMULATOR[0]).exists():
         EMULATOR[0] = str(Path(EMULATOR[0]).resolve())  # tests run the binary from other folders

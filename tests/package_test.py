@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """Tests of the packages that `cmake --build --preset NAME --target package` makes.
 
-Run: package_test.py --version X.Y.Z [--zip FILE] [--installer FILE --emulator CMD]
-                     [--tgz FILE [--program TEKORA_EXPORT]] [--deb FILE]
+Run: package_test.py --version X.Y.Z --formats FORMATS_JSON [--zip FILE]
+                     [--installer FILE --emulator CMD] [--tgz FILE [--program TEKORA_EXPORT]]
+                     [--deb FILE]
 Each package given is checked: what it holds, and that its tekora-export answers --version with
 the project's version. The Windows installer is run under Wine (the emulator, scripts/wine-run.sh)
 as a user would: a silent install, then a silent uninstall that must leave nothing behind.
+FORMATS_JSON is the formats table as the build lists it (formats.json, tools/): what the packages
+must say about the formats.
 """
 import argparse
 import contextlib
+import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -29,6 +34,14 @@ WINDOWS_FILES = {"Tekora.exe", "TekoraProjects.exe", "tekora-export.exe", "READM
                  "licenses/MinGW-w64.txt"}
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tekora"
 JSON_VERBS = r"HKCU\Software\Classes\SystemFileAssociations\.json\shell"
+# The project window's options.
+OPTIONS_KEY = r"HKCU\Software\Tekora"
+# The Start menu's shortcuts, as the installer names them in English (the suite's Wine), and the
+# program each starts: the two windows told apart by what they are for.
+START_MENU = {"Tekora Projects.lnk": "TekoraProjects.exe",
+              "Tekora (early JianYing bracketed captions).lnk": "Tekora.exe"}
+# What an older version named the original window's shortcut.
+OLD_SHORTCUT = "Tekora.lnk"
 # The project window's right-click verbs: the key, and the file names it applies to (none: every
 # folder).
 PROJECT_VERBS = [
@@ -40,6 +53,18 @@ PROJECT_VERBS = [
 
 def version_line():
     return "tekora-export %s\n" % ARGS.version
+
+
+def formats():
+    with open(ARGS.formats, encoding="utf-8") as listing:
+        return json.load(listing)["formats"]
+
+
+def readme_sections(text):
+    """README.txt's Chinese and English parts, each up to the next one's heading."""
+    chinese = text.split("\r\n中文\r\n", 1)[1].split("\r\nEnglish\r\n", 1)[0]
+    english = text.split("\r\nEnglish\r\n", 1)[1].split("\r\nLicence\r\n", 1)[0]
+    return {"zh": chinese, "en": english}
 
 
 class WindowsZipTest(unittest.TestCase):
@@ -58,6 +83,21 @@ class WindowsZipTest(unittest.TestCase):
                       "解析字幕文件", "Click", "Tekora " + ARGS.version):
             self.assertIn(words, text)
         self.assertNotIn("\n", text.replace("\r\n", ""), "Windows line ends throughout")
+
+    def test_readme_starts_with_the_project_window_and_lists_every_format(self):
+        with zipfile.ZipFile(ARGS.zip) as archive:
+            [name] = [n for n in archive.namelist() if n.endswith("/README.txt")]
+            text = archive.read(name).decode("utf-8-sig")
+        programs = ("TekoraProjects.exe", "tekora-export.exe", "Tekora.exe")
+        for language, section in readme_sections(text).items():
+            with self.subTest(language=language):
+                found = {program: section.find(program) for program in programs}
+                self.assertNotIn(-1, found.values(), "the three programs")
+                self.assertEqual(min(found, key=found.get), "TekoraProjects.exe",
+                                 "the first program named")
+                for row in formats():
+                    self.assertRegex(section, r"\r\n +%s +%s\r\n" % (
+                        re.escape(row["name"]), re.escape(row["help"][language])))
 
 
 class WineSession:
@@ -110,26 +150,31 @@ class WindowsInstallerTest(unittest.TestCase):
         profile = wine.unix_path(wine.expand("USERPROFILE"))
         install_dir = wine.expand("LOCALAPPDATA") / "Programs" / "Tekora"
         start_menu = wine.expand("APPDATA") / "Microsoft" / "Windows" / "Start Menu" / "Programs"
-        shortcut = wine.unix_path(start_menu / "Tekora.lnk")
-        # The installer speaks English in the suite's Wine.
-        project_shortcuts = [wine.unix_path(start_menu / "Tekora Projects.lnk"),
-                             wine.unix_path(wine.expand("APPDATA") / "Microsoft" / "Windows" /
-                                            "SendTo" / "Tekora Projects.lnk")]
+        start_menu = wine.unix_path(start_menu)
+        send_to = wine.unix_path(wine.expand("APPDATA") / "Microsoft" / "Windows" / "SendTo" /
+                                 "Tekora Projects.lnk")
         json_default = wine.registry_key(r"HKCU\Software\Classes\.json")
         if wine.registry_key(UNINSTALL_KEY) is not None:
             self.fail("Tekora is installed in %s already" % wine.env.get("WINEPREFIX", "Wine"))
         before = files_below(profile)
+        # An older version's shortcut, which an update replaces.
+        start_menu.mkdir(parents=True, exist_ok=True)
+        others = {p.name for p in start_menu.glob("*.lnk")}
+        (start_menu / OLD_SHORTCUT).write_bytes(b"")
 
         status, out, err = wine.run(ARGS.installer, "/S")
         self.assertEqual(status, 0, out + err)
         installed = wine.unix_path(install_dir)
         self.assertEqual(files_below(installed), WINDOWS_FILES | {"Uninstall.exe"})
-        self.assertTrue(shortcut.is_file(), "no Start-menu shortcut at %s" % shortcut)
-        self.assertIn("Tekora.exe".encode("utf-16-le"), shortcut.read_bytes(),
-                      "the shortcut does not start Tekora.exe")
-        for project_shortcut in project_shortcuts:
-            self.assertTrue(project_shortcut.is_file(), "no shortcut at %s" % project_shortcut)
-            self.assertIn("TekoraProjects.exe".encode("utf-16-le"), project_shortcut.read_bytes())
+        self.assertEqual({p.name for p in start_menu.glob("*.lnk")} - others, set(START_MENU),
+                         "the Start menu's shortcuts")
+        for name, program in START_MENU.items():
+            target = (start_menu / name).read_bytes()
+            self.assertIn(program.encode("utf-16-le"), target, name)
+            for other in set(START_MENU.values()) - {program}:
+                self.assertNotIn(other.encode("utf-16-le"), target, name)
+        self.assertTrue(send_to.is_file(), "no shortcut at %s" % send_to)
+        self.assertIn("TekoraProjects.exe".encode("utf-16-le"), send_to.read_bytes())
         command = '"%s" "%%1"' % (install_dir / "TekoraProjects.exe")
         for key, applies_to in PROJECT_VERBS:
             with self.subTest(verb=key):
@@ -150,14 +195,18 @@ class WindowsInstallerTest(unittest.TestCase):
             self.assertIn(value, entry)
         status, out, err = wine.run(install_dir / "tekora-export.exe", "--version")
         self.assertEqual((status, out, err), (0, version_line(), ""))
+        # What the project window remembers, as it writes it.
+        status, out, err = wine.run("reg", "add", OPTIONS_KEY, "/v", "Format", "/d", "srt", "/f")
+        self.assertEqual(status, 0, out + err)
 
         status, out, err = wine.run(install_dir / "Uninstall.exe", "/S")
         self.assertEqual(status, 0, out + err)
         wait_until_gone(installed)
         self.assertFalse(installed.exists(), "the uninstaller left %s" % installed)
-        self.assertFalse(shortcut.exists(), "the uninstaller left the shortcut")
-        for project_shortcut in project_shortcuts:
-            self.assertFalse(project_shortcut.exists(), "the uninstaller left %s" % project_shortcut)
+        self.assertEqual({p.name for p in start_menu.glob("*.lnk")}, others,
+                         "the uninstaller left shortcuts")
+        self.assertFalse(send_to.exists(), "the uninstaller left %s" % send_to)
+        self.assertIsNone(wine.registry_key(OPTIONS_KEY), "the uninstaller left the options")
         for key, _ in PROJECT_VERBS:
             self.assertIsNone(wine.registry_key(key), "the uninstaller left %s" % key)
         self.assertIsNone(wine.registry_key(UNINSTALL_KEY), "the uninstaller left its entry")
@@ -228,8 +277,8 @@ class LinuxArchiveTest(unittest.TestCase):
         for line in lines:
             self.assertRegex(line, r"^tekora\\-export( |$)")
         # The formats' small table under --format keeps a row a line.
-        for name in ("txt", "srt", "vtt", "lrc", "json"):
-            self.assertRegex(manual, r"\n\.br\n%s {2,}\S" % name)
+        for row in formats():
+            self.assertRegex(manual, r"\n\.br\n%s {2,}\S" % re.escape(row["name"]))
 
     def test_program_needs_only_glibc_and_exports_as_the_build_does(self):
         with unpacked_archive() as top, tempfile.TemporaryDirectory() as output:
@@ -265,11 +314,22 @@ class DebianPackageTest(unittest.TestCase):
                      "./usr/share/doc/tekora-export/licenses/CLI11.txt"):
             self.assertIn(path, listing)
 
+    def test_description_says_what_the_program_writes(self):
+        description = subprocess.run(["dpkg-deb", "--field", ARGS.deb, "Description"], check=True,
+                                     capture_output=True, text=True).stdout
+        summary = description.splitlines()[0]
+        self.assertIn("subtitles", summary)
+        # Every format, a verbatim line each in apt's long description.
+        for row in formats():
+            self.assertRegex(description, r"\n   +%s +%s\n" % (re.escape(row["name"]),
+                                                               re.escape(row["help"]["en"])))
+
 
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--version", required=True, help="the project's version")
+    parser.add_argument("--formats", required=True, help="formats.json of the build (tools/)")
     parser.add_argument("--zip")
     parser.add_argument("--installer")
     parser.add_argument("--emulator", default="", help="command that runs Windows programs")

@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Assembles Tekora's web page: one self-contained tekora.html (styles, scripts and the export
 core inline) with a Content-Security-Policy that admits exactly its own scripts and style, and
-README.txt beside it (the build puts the licences there too).
+README.txt beside it (the build puts the licences there too), which names the formats of the
+formats table (formats.json, tools/).
 
-    web/build_page.py OUT_DIR --core build/wasm/web/tekora-core.js --version 1.0.0
+    web/build_page.py OUT_DIR --core build/wasm/web/tekora-core.js --version 1.0.0 \
+        --formats build/wasm/formats.json
 """
 
 import argparse
 import base64
 import hashlib
 import html
+import json
 import re
 import sys
 from pathlib import Path
@@ -19,12 +22,12 @@ PAGE = Path(__file__).resolve().parent / "page"
 README = """Tekora {version} — web page / 网页版
 
 tekora.html exports the captions of a JianYing (剪映) or CapCut draft as text or subtitles
-(txt, srt, vtt, lrc, json, csv, ass). Open it in a current browser (Chrome, Edge, Firefox,
+({formats}). Open it in a current browser (Chrome, Edge, Firefox,
 Safari) by a double-click: it works from the disk, offline, and sends nothing anywhere. Choose
 or drop draft_content.json (draft_info.json on macOS), or drop a whole project folder.
 
-tekora.html 把剪映或 CapCut 草稿里的字幕导出为文本或字幕文件（txt、srt、vtt、lrc、json、csv、
-ass）。用浏览器（Chrome、Edge、Firefox、Safari）双击打开即可：它在本机离线运行，不发送任何
+tekora.html 把剪映或 CapCut 草稿里的字幕导出为文本或字幕文件（{formats_chinese}）。
+用浏览器（Chrome、Edge、Firefox、Safari）双击打开即可：它在本机离线运行，不发送任何
 数据。选择或拖入 draft_content.json（Mac 上是 draft_info.json），或拖入整个项目文件夹。
 
 Drafts that JianYing 6 and later encrypted cannot be read; the page says what to do instead.
@@ -96,6 +99,7 @@ def main():
     parser.add_argument("out_dir", type=Path)
     parser.add_argument("--core", type=Path, required=True, help="tekora-core.js (Emscripten)")
     parser.add_argument("--version", required=True)
+    parser.add_argument("--formats", type=Path, required=True, help="formats.json (tools/)")
     options = parser.parse_args()
 
     core = options.core.read_text(encoding="utf-8")
@@ -104,8 +108,11 @@ def main():
     options.out_dir.mkdir(parents=True, exist_ok=True)
     page = assemble(core, options.version)
     (options.out_dir / "tekora.html").write_text(page, encoding="utf-8", newline="\n")
-    (options.out_dir / "README.txt").write_bytes(
-        README.format(version=options.version).replace("\n", "\r\n").encode("utf-8"))
+    names = [row["name"] for row in
+             json.loads(options.formats.read_text(encoding="utf-8"))["formats"]]
+    readme = README.format(version=options.version, formats=", ".join(names),
+                           formats_chinese="、".join(names))
+    (options.out_dir / "README.txt").write_bytes(readme.replace("\n", "\r\n").encode("utf-8"))
 
 
 if __name__ == "__main__":

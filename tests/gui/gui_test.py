@@ -1145,6 +1145,10 @@ class HeaderAdvice:
 class AdviceTest(CommandTestCase):
     def test_advice_after_the_export_log(self):
         advice = HeaderAdvice()
+        # The window shows this line as it is (below): it must send the user to the project
+        # window, which reads the other forms, by the names the Start menu and the folder show.
+        for name in ("Tekora 项目", "TekoraProjects.exe"):
+            self.assertIn(name, advice.captions_elsewhere(3))
         for _, folder, source, _, _ in ADVICE_CASES:
             self.desktop.file([*DRAFTS, folder, DRAFT_NAME], source.read_bytes())
         output = self.desktop.folder(OUTPUT)

@@ -14,7 +14,10 @@
 // Commands:
 //   wait TITLE                 wait until the window exists; prints it
 //   gone TITLE                 wait until no such window exists
-//   dump TITLE                 the window, its controls (recursively, in Z order), focus, desktop
+//   ended PID                  wait until the process of that ID has ended (--timeout as for a
+//                              window); a process whose window is gone may still be ending
+//   dump TITLE                 the window, its controls (recursively, in Z order; a button's
+//                              check state, the height a static text needs), focus, desktop
 //   text TITLE                 a message box's caption, text, buttons and icon
 //   click TITLE CONTROL        click a control: BM_CLICK for a button, else a mouse click at its
 //                              centre. CONTROL is its exact text or #ID
@@ -513,11 +516,13 @@ std::string ControlJson(const Inside& inside, HWND hwnd) {
   std::vector<std::string> children;
   for (HWND child : ChildrenInZOrder(hwnd)) children.push_back(ControlJson(inside, child));
   const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
-  return Object()
-      .Add("hwnd", HandleText(hwnd))
+  const Record* record = inside.Find(hwnd);
+  Object control;
+  control.Add("hwnd", HandleText(hwnd))
       .Add("class", cls)
       .Add("id", ControlId(hwnd))
       .Add("text", TextOf(hwnd))
+      .Add("text_height", record ? record->textHeight : 0)
       .Raw("rect", RectJson(rect))
       .Raw("font", FontJson(inside, hwnd))
       .Add("enabled", IsWindowEnabled(hwnd) != FALSE)
@@ -526,8 +531,11 @@ std::string ControlJson(const Inside& inside, HWND hwnd) {
       .Add("style", Hex(static_cast<std::uint32_t>(style)))
       .Add("exstyle", Hex(static_cast<std::uint32_t>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE))))
       .Raw("styles", Array(StyleNames(hwnd, cls)))
-      .Raw("children", Array(children))
-      .Text();
+      .Raw("children", Array(children));
+  // A button's check mark; BM_GETCHECK means something else to other classes.
+  if (EqualNoCase(cls, L"Button"))
+    control.Add("checked", SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
+  return control.Text();
 }
 
 std::string DesktopJson() {
@@ -651,7 +659,7 @@ std::optional<Key> ParseKeys(const std::wstring& text) {
       {L"TAB", VK_TAB},    {L"RETURN", VK_RETURN}, {L"ENTER", VK_RETURN}, {L"ESCAPE", VK_ESCAPE},
       {L"ESC", VK_ESCAPE}, {L"SPACE", VK_SPACE},   {L"LEFT", VK_LEFT},    {L"RIGHT", VK_RIGHT},
       {L"UP", VK_UP},      {L"DOWN", VK_DOWN},     {L"HOME", VK_HOME},    {L"END", VK_END},
-      {L"F1", VK_F1},      {L"F4", VK_F4},         {L"DELETE", VK_DELETE}};
+      {L"F1", VK_F1},      {L"F4", VK_F4},         {L"F5", VK_F5},        {L"DELETE", VK_DELETE}};
   Key key{0};
   std::wstring_view rest = text;
   for (;;) {
@@ -832,6 +840,34 @@ std::vector<std::wstring> ListViewTexts(HWND list, std::string& error, int subIt
       return texts;
     }
     SendBounded(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i),
+                reinterpret_cast<LPARAM>(buffer.At(0)));
+    texts.push_back(buffer.Text(kItemTextOffset, kItemTextChars));
+  }
+  return texts;
+}
+
+// A list view's column headings, left to right.
+std::vector<std::wstring> HeadingTexts(HWND list, std::string& error) {
+  std::vector<std::wstring> texts;
+  RemoteBuffer buffer(list, kItemBufferSize);
+  if (!buffer) {
+    error = "cannot reach the list view's memory";
+    return texts;
+  }
+  const HWND header = reinterpret_cast<HWND>(SendBounded(list, LVM_GETHEADER, 0, 0));
+  const auto count = header ? SendBounded(header, HDM_GETITEMCOUNT, 0, 0) : 0;
+  for (LRESULT i = 0; i < count; ++i) {
+    HDITEMW item = {};
+    item.mask = HDI_TEXT;
+    item.pszText = reinterpret_cast<LPWSTR>(buffer.At(kItemTextOffset));
+    item.cchTextMax = static_cast<int>(kItemTextChars);
+    const wchar_t nothing = 0;
+    if (!buffer.Write(0, &item, sizeof item) ||
+        !buffer.Write(kItemTextOffset, &nothing, sizeof nothing)) {
+      error = "cannot write to the list view's memory";
+      return texts;
+    }
+    SendBounded(header, HDM_GETITEMW, static_cast<WPARAM>(i),
                 reinterpret_cast<LPARAM>(buffer.At(0)));
     texts.push_back(buffer.Text(kItemTextOffset, kItemTextChars));
   }
@@ -1062,6 +1098,17 @@ int Gone(const Request& request) {
     Sleep(50);
   }
   Print(Object().Add("gone", true).Text());
+  return 0;
+}
+
+int Ended(const Request& request) {
+  const DWORD pid = static_cast<DWORD>(std::wcstoul(request.args[0].c_str(), nullptr, 0));
+  const tekora::win::UniqueHandle process{OpenProcess(SYNCHRONIZE, FALSE, pid)};
+  // No such process (any more): it has ended.
+  if (process && WaitForSingleObject(process.Get(), request.selector.timeoutMs) != WAIT_OBJECT_0) {
+    return Fail("process " + std::to_string(pid) + " still runs");
+  }
+  Print(Object().Add("ended", pid).Text());
   return 0;
 }
 
@@ -1374,6 +1421,13 @@ int ListRows(const Request& request) {
     cells.push_back(ListViewTexts(list, error, column));
     if (!error.empty()) return Fail(error);
   }
+  std::vector<std::string> widths;
+  for (int column = 0; column < columns; ++column)
+    widths.push_back(std::to_string(SendBounded(list, LVM_GETCOLUMNWIDTH, column, 0)));
+  RECT inside = {};
+  GetClientRect(list, &inside);
+  const std::vector<std::wstring> headings = HeadingTexts(list, error);
+  if (!error.empty()) return Fail(error);
   std::string rows = "[";
   const auto count = SendBounded(list, LVM_GETITEMCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
@@ -1388,7 +1442,12 @@ int ListRows(const Request& request) {
                                      .Add("selected", (state & LVIS_SELECTED) != 0)
                                      .Text();
   }
-  Print(Object().Raw("rows", rows + "]").Text());
+  Print(Object()
+            .Raw("rows", rows + "]")
+            .Raw("headings", TextArray(headings))
+            .Raw("widths", Array(widths))
+            .Add("client_width", inside.right)
+            .Text());
   return 0;
 }
 
@@ -1414,6 +1473,21 @@ int SetListRow(const Request& request) {
   SendBounded(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
               reinterpret_cast<LPARAM>(buffer.At(0)));
   Print(Object().Add("row", index).Text());
+  return 0;
+}
+
+// Gives the window an outer size, as a user's drag of its frame would.
+int Resize(const Request& request) {
+  const int width = static_cast<int>(std::wcstol(request.args[1].c_str(), nullptr, 10));
+  const int height = static_cast<int>(std::wcstol(request.args[2].c_str(), nullptr, 10));
+  if (width <= 0 || height <= 0)
+    return Fail("not a size: " + Utf8(request.args[1]) + " " + Utf8(request.args[2]));
+  if (!SetWindowPos(request.window, nullptr, 0, 0, width, height,
+                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+    return Fail(Win32Error("SetWindowPos", GetLastError()));
+  RECT outer = {};
+  GetWindowRect(request.window, &outer);
+  Print(Object().Raw("rect", RectJson(outer)).Text());
   return 0;
 }
 
@@ -1446,6 +1520,7 @@ constexpr Command kCommands[] = {
     {L"message", 1, 1, Target::None, &Message},
     {L"record", 1, kAnyNumber, Target::None, &RecordArguments},
     {L"gone", 1, kAnyNumber, Target::Title, &Gone},
+    {L"ended", 1, 1, Target::None, &Ended},
     {L"wait", 1, 1, Target::Window, &Wait},
     {L"dump", 1, 1, Target::Window, &Dump},
     {L"text", 1, 1, Target::Window, &MessageBoxText},
@@ -1460,6 +1535,7 @@ constexpr Command kCommands[] = {
     {L"tree", 1, kAnyNumber, Target::Window, &ShowTreeItem},
     {L"rows", 1, 1, Target::Window, &ListRows},
     {L"row", 3, 3, Target::Window, &SetListRow},
+    {L"resize", 3, 3, Target::Window, &Resize},
     {L"close", 1, 1, Target::Window, &Close},
 };
 

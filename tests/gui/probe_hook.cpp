@@ -34,12 +34,57 @@ Icon IconOf(HWND hwnd) {
   return Icon::kOther;
 }
 
+// The window's device context, given back at the end of the scope.
+class WindowDC {
+ public:
+  explicit WindowDC(HWND hwnd) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
+  ~WindowDC() {
+    if (dc_) ReleaseDC(hwnd_, dc_);
+  }
+  WindowDC(const WindowDC&) = delete;
+  WindowDC& operator=(const WindowDC&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND hwnd_;
+  HDC dc_;
+};
+
+// The height a static text control's text needs, wrapped at the control's width in its font as
+// the control draws it: more than the control's height means words the user never sees. 0 for
+// any other control.
+std::int32_t TextHeight(HWND hwnd, HFONT font) {
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  const LONG type = style & SS_TYPEMASK;
+  if (CompareStringOrdinal(cls, -1, L"Static", -1, TRUE) != CSTR_EQUAL ||
+      (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT))
+    return 0;
+  const int length = GetWindowTextLengthW(hwnd);
+  if (length == 0) return 0;
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(hwnd, text.data(), length + 1);
+  RECT rect = {};
+  GetClientRect(hwnd, &rect);
+  rect.bottom = 0;
+  const WindowDC dc(hwnd);
+  if (!dc.Get()) return 0;
+  const HGDIOBJ before = font ? SelectObject(dc.Get(), font) : nullptr;
+  const UINT format =
+      DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0);
+  DrawTextW(dc.Get(), text.c_str(), copied, &rect, format);
+  if (before) SelectObject(dc.Get(), before);
+  return rect.bottom - rect.top;
+}
+
 void Describe(HWND hwnd, Answer& answer) {
   if (answer.count == tekora_gui::kMaxRecords) return;
   Record& record = answer.records[answer.count++];
   record = {};
   record.hwnd = reinterpret_cast<std::uintptr_t>(hwnd);
-  if (const auto font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0))) {
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+  if (font) {
     LOGFONTW logFont = {};
     if (GetObjectW(font, sizeof logFont, &logFont)) {
       record.hasFont = 1;
@@ -51,6 +96,7 @@ void Describe(HWND hwnd, Answer& answer) {
     }
   }
   record.icon = static_cast<std::int32_t>(IconOf(hwnd));
+  record.textHeight = TextHeight(hwnd, font);
   for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
     Describe(child, answer);
 }

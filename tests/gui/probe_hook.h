@@ -10,6 +10,7 @@
 namespace tekora_gui {
 
 // Sent to a window once the hook is on its thread; wParam is the asking process's id.
+// (The fonts, icons and text heights are those of the window's own process.)
 inline constexpr wchar_t kQueryMessage[] = L"TekoraGuiProbeQuery";
 // The answer, a file mapping named after the asking process: kMappingPrefix + decimal pid.
 inline constexpr wchar_t kMappingPrefix[] = L"Local\\TekoraGuiProbe-";
@@ -33,8 +34,8 @@ struct Record {
   std::int32_t height;   // its LOGFONT
   std::int32_t weight;
   std::int32_t italic;
-  std::int32_t icon;  // Icon, for static icon controls
-  std::int32_t reserved;
+  std::int32_t icon;        // Icon, for static icon controls
+  std::int32_t textHeight;  // a static text's: the height its text needs at the control's width
   wchar_t face[LF_FACESIZE];
 };
 

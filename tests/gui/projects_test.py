@@ -10,6 +10,7 @@ fixture draft folder and compares what the window lists and writes with what tek
 lists and writes for the same projects.
 """
 import argparse
+import json
 import os
 import shutil
 import struct
@@ -33,15 +34,35 @@ TITLES = {"en": "Tekora Projects", "zh": "Tekora 项目"}
 LOCALES = {"en": "en_US.UTF-8", "zh": "zh_CN.UTF-8"}
 # Control IDs of the window (projects_window.cpp).
 EXPLANATION_ID, EXPORT_ID, CANCEL_ID, STATUS_ID = 104, 110, 111, 114
+OUTPUT_ID, CHOOSE_ID, REPLACE_ID, REFRESH_ID = 108, 109, 116, 117
+# The output folder's picker: the system's item dialog, its name box.
+CHOOSE_TITLE, NAME_BOX_ID = "Choose the output folder", 1152
 NAME, CHANGED, CAPTIONS, FORM, FOLDER, RESULT = range(6)
 WAITING = "…"
-# Where the English and Chinese windows differ: a column heading, a button, the form of the
-# encrypted project.
+PROJECT = "8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B"  # the fixture's 我的项目, three captions
+# Where the English and Chinese windows differ: a column heading, the buttons and boxes, the
+# forms of the fixture's projects in a user's words (the --list words for scripts on the left).
 LANGUAGE_CASES = [
-    ("en", {"heading": "Result", "export": "&Export", "encrypted": "encrypted",
-            "pair": "&Pair bilingual tracks"}),
-    ("zh", {"heading": "结果", "export": "导出(&E)", "encrypted": "已加密", "pair": "双语合并(&P)"}),
+    ("en", {"headings": ["Name", "Last change", "Captions", "Caption form", "Folder", "Result"],
+            "export": "&Export", "pair": "&Pair bilingual tracks",
+            "replace": "Replace files of the same &name", "refresh": "&Refresh",
+            "forms": {"encrypted": "encrypted", "json": "JianYing 5+ / CapCut",
+                      "markup": "JianYing 3.x", "plain": "plain text (JianYing for Mac)",
+                      "mixed": "mixed forms", "unreadable": "unreadable"}}),
+    ("zh", {"headings": ["名称", "最后修改", "字幕数", "字幕形式", "文件夹", "结果"],
+            "export": "导出(&E)", "pair": "双语合并(&P)", "replace": "替换同名文件(&N)",
+            "refresh": "刷新(&R)",
+            "forms": {"encrypted": "已加密", "json": "剪映 5 及以后 / CapCut 字幕",
+                      "markup": "剪映 3.x 字幕", "plain": "纯文本（Mac 版剪映）",
+                      "mixed": "多种形式混合", "unreadable": "无法读取"}}),
 ]
+FORMS_IN_ENGLISH = LANGUAGE_CASES[0][1]["forms"]
+# What the window says in each language: a project's result, a batch's summary, the list.
+SAYS = {
+    "en": {"written": "%s captions → %s", "summary": "%d projects: %d exported",
+           "listed": "%d projects"},
+    "zh": {"written": "%s 条字幕 → %s", "summary": "%d 个项目：%d 个已导出", "listed": "%d 个项目"},
+}
 
 
 def setUpModule():
@@ -72,6 +93,11 @@ class ProjectWindowTestCase(gui_test.WindowTestCase):
 
     def open_projects(self, language="en", args=()):
         self.language = language
+        # Wine writes its own font links for Tahoma (MS Shell Dlg's face in English) when the
+        # locale's code page changes, to fonts it does not have: Chinese names would be boxes.
+        for face in gui_test.FONT_LINK_FACES:
+            self.probe.set_value(gui_test.FONT_LINK_KEY, face, "REG_MULTI_SZ",
+                                 gui_test.multi_sz(gui_test.FONT_LINK_TARGET))
         env = dict(self.wine.env, LANG=LOCALES[language], LC_ALL=LOCALES[language])
         self.app = App(self.wine, self.probe, APP, self.session.logs, args=args, env=env,
                        title=self.title)
@@ -83,8 +109,12 @@ class ProjectWindowTestCase(gui_test.WindowTestCase):
     def title(self):
         return TITLES[self.language]
 
+    def listing(self):
+        """The list: its rows, headings, column widths and client width."""
+        return self.probe_app("rows", "--no-msgbox", self.title)
+
     def rows(self):
-        return self.probe_app("rows", "--no-msgbox", self.title)["rows"]
+        return self.listing()["rows"]
 
     def surveyed_rows(self):
         """The rows once every count has been filled in by the background thread."""
@@ -94,6 +124,48 @@ class ProjectWindowTestCase(gui_test.WindowTestCase):
     def control(self, control_id):
         dump = self.probe("dump", "--no-msgbox", self.title)
         return next(c for c in flatten(dump["controls"]) if c["id"] == control_id)
+
+    def status(self, predicate, timeout=30):
+        return poll(lambda: self.control(STATUS_ID)["text"], predicate, timeout=timeout)
+
+    def project_copy(self, name, into=None, draft_name=None):
+        """A copy of the fixture's 我的项目 as the folder `name` (in the scratch folder, or
+        `into`), under another name in the editor when `draft_name` is given."""
+        folder = (into or self.scratch) / name
+        shutil.copytree(FIXTURE / PROJECT, folder)
+        if draft_name:
+            (folder / "draft_meta_info.json").write_text(
+                json.dumps({"draft_name": draft_name, "tm_draft_modified": 1766000000000000},
+                           ensure_ascii=False), encoding="utf-8")
+        return folder
+
+    def choose(self, row_indexes):
+        for index in row_indexes:
+            self.probe_app("row", "--no-msgbox", self.title, str(index), "check")
+
+    def export(self, done):
+        """Clicks Export; the rows once `done(rows)` holds (a test of this export's own
+        results: the click may not have been taken yet) and the export has ended."""
+        self.probe_app("click", "--no-msgbox", self.title, "#%d" % EXPORT_ID)
+        rows = poll(self.rows, done, timeout=30)
+        self.assertTrue(done(rows), rows)
+        poll(lambda: self.control(EXPORT_ID)["enabled"], bool, timeout=30)
+        return rows
+
+    def screenshot(self, name):
+        """The window as it is now, with anything over it, saved under --screenshots."""
+        rect = self.probe("dump", "--no-msgbox", self.title)["window"]["rect"]
+        time.sleep(0.5)
+        self.session.screenshot().crop(rect["left"], rect["top"], rect["width"], rect["height"],
+                                       Path(SCREENSHOTS) / name)
+
+    def files(self, folder):
+        return {p.name: p.read_bytes() for p in Path(folder).iterdir()}
+
+    def export_to(self, folder, format="srt"):
+        """The format and output folder of the window's next start."""
+        self.probe.set_value(OPTIONS_KEY, "ProjectsFormat", "REG_SZ", sz(format))
+        self.probe.set_value(OPTIONS_KEY, "ProjectsOutputFolder", "REG_SZ", sz(folder))
 
     def cli(self, *args):
         out = self.scratch / "cli.out"
@@ -111,7 +183,7 @@ class ListTest(ProjectWindowTestCase):
         listed = [line.split("\t") for line in self.cli("--list").splitlines() if line]
         self.assertGreaterEqual(len(listed), 5, "the fixture's projects")
         shown = [r["cells"][:FORM + 1] + [r["cells"][FOLDER]] for r in rows]
-        self.assertEqual(shown, [[name, changed, captions, form, folder]
+        self.assertEqual(shown, [[name, changed, captions, FORMS_IN_ENGLISH[form], folder]
                                  for name, changed, captions, form, folder in listed])
         # What the fixture holds, as a reader of it knows: the encrypted project is the newest of
         # those whose folders are there, and a folder the index names twice is listed once.
@@ -132,9 +204,9 @@ class ListTest(ProjectWindowTestCase):
                 text = poll(lambda: self.control(EXPLANATION_ID)["text"],
                             lambda t: bool(t) == explained, timeout=5)
                 if explained:
-                    self.assertTrue(text.startswith("the editor encrypted this draft"), text)
+                    self.assertTrue(text.startswith("The editor encrypted this draft"), text)
                     self.assertIn("preset", text)
-                    self.assertIn(text.split(" (")[0], advice)
+                    self.assertIn("t" + text.split(" (")[0][1:], advice)
 
     def test_texts_follow_the_locale(self):
         for language, words in LANGUAGE_CASES:
@@ -144,10 +216,11 @@ class ListTest(ProjectWindowTestCase):
                     rows = self.surveyed_rows()
                     texts = {c["text"] for c in flatten(self.probe(
                         "dump", "--no-msgbox", self.title)["controls"])}
-                    self.assertIn(words["export"], texts)
-                    self.assertIn(words["pair"], texts)
-                    forms = {r["cells"][FORM] for r in rows}
-                    self.assertIn(words["encrypted"], forms)
+                    for control in ("export", "pair", "replace", "refresh"):
+                        self.assertIn(words[control], texts)
+                    self.assertEqual(self.listing()["headings"], words["headings"])
+                    self.assertEqual({r["cells"][FORM] for r in rows},
+                                     set(words["forms"].values()))
                 finally:
                     self.app.stop()
                     self.app = None
@@ -183,9 +256,262 @@ class ExportTest(ProjectWindowTestCase):
         self.assertIn("2 projects", status)
 
 
+def tree(folder):
+    """Every file below `folder` with its bytes."""
+    return {str(path): path.read_bytes() for path in sorted(Path(folder).rglob("*"))
+            if path.is_file()}
+
+
+def forward_slashes(path):
+    return path.replace("\\", "/").lower()
+
+
+# An output folder of the editor's, named in another spelling than the one the window found the
+# folder by, as the editor's registry value can be: (case, language, the editor's draft folder
+# value and the output folder, from the draft folder D and a project folder P added by path, as
+# the window writes them; the words that say whose folder it is).
+REFUSAL_CASES = [
+    ("the draft folder, the editor's value in forward slashes with a trailing one", "en",
+     lambda d, p: (forward_slashes(d) + "/", d), "is the draft folder"),
+    ("a project in the draft folder, the editor's value in capitals", "zh",
+     lambda d, p: (d.upper(), d + "\\" + PROJECT + "\\"), "就是草稿文件夹"),
+    ("a project folder added by path, the output folder in capitals", "en",
+     lambda d, p: (d, p.upper() + "\\"), "is the project folder"),
+    ("a project folder added by path, the output folder in forward slashes", "zh",
+     lambda d, p: (d, forward_slashes(p)), "就是项目文件夹"),
+]
+NOTHING_WRITTEN = {"en": "nothing was written", "zh": "什么也没有写"}
+
+
+class OutputRefusalTest(ProjectWindowTestCase):
+    """The editor's folders are never written into: the export does not start, and says why."""
+
+    def test_editor_folders_refused_before_anything_is_written(self):
+        external = self.project_copy("外部项目")
+        drafts, project = self.wine.host_path(self.drafts), self.wine.host_path(external)
+        for case, language, spelled, words in REFUSAL_CASES:
+            with self.subTest(case=case):
+                draft_value, output = spelled(drafts, project)
+                self.probe.set_value(HISTORY_KEY, DRAFT_VALUE, "REG_SZ", sz(draft_value))
+                self.export_to(output)
+                before = tree(self.scratch)
+                self.open_projects(language, args=[project])
+                try:
+                    rows = self.surveyed_rows()
+                    self.assertEqual([r["cells"][FOLDER] for r in rows if r["checked"]],
+                                     [project])
+                    self.probe_app("click", "--no-msgbox", self.title, "#%d" % EXPORT_ID)
+                    box = self.probe_app("text", "--msgbox", self.title)
+                    self.assertEqual([i["icon"] for i in box["icons"] if i["visible"]],
+                                     ["error"])
+                    [text] = box["texts"]
+                    if SCREENSHOTS:
+                        self.screenshot("projects-refused-%s.png" % language)
+                    self.assertIn(output, text)
+                    self.assertIn(words, text)
+                    self.assertIn(NOTHING_WRITTEN[language], text)
+                    [ok] = box["buttons"]
+                    self.probe("press", "--msgbox", self.title, ok)
+                    self.assertEqual(self.control(STATUS_ID)["text"], text)
+                    self.assertTrue(self.control(EXPORT_ID)["enabled"], "no export started")
+                    self.assertEqual([r["cells"][RESULT] for r in self.rows()],
+                                     [""] * len(rows))
+                    self.assertEqual(tree(self.scratch), before, "nothing written")
+                finally:
+                    self.app.stop()
+                    self.app = None
+
+
+    def test_editor_folders_refused_when_chosen(self):
+        external = self.project_copy("外部项目")
+        drafts, project = self.wine.host_path(self.drafts), self.wine.host_path(external)
+        self.probe.set_value(HISTORY_KEY, DRAFT_VALUE, "REG_SZ",
+                             sz(forward_slashes(drafts) + "/"))
+        self.open_projects(args=[project])
+        self.surveyed_rows()
+        shown = self.control(OUTPUT_ID)["text"]
+        for chosen, words in ((drafts + "\\" + PROJECT, "is the draft folder"),
+                              (project, "is the project folder")):
+            with self.subTest(chosen=chosen):
+                self.probe_app("click", "--no-msgbox", self.title, "#%d" % CHOOSE_ID)
+                self.probe("settext", CHOOSE_TITLE, "#%d" % NAME_BOX_ID, chosen)
+                self.probe("press", CHOOSE_TITLE, "Open")
+                box = self.probe_app("text", "--msgbox", self.title)
+                [text] = box["texts"]
+                self.assertIn(chosen, text)
+                self.assertIn(words, text)
+                self.probe("press", "--msgbox", self.title, "OK")
+                self.assertEqual(self.control(OUTPUT_ID)["text"], shown, "not taken")
+
+
+class ExportAgainTest(ProjectWindowTestCase):
+    """A second export into the same folder: numbered files, or the box that replaces them."""
+
+    def setUp(self):
+        super().setUp()
+        self.export_to(self.wine.host_path(self.output))
+
+    def captioned(self, rows):
+        return [i for i, r in enumerate(rows) if r["cells"][CAPTIONS] not in ("-", "0")][:2]
+
+    def test_exporting_again_writes_numbered_files(self):
+        for language in LOCALES:
+            with self.subTest(language=language):
+                for path in self.output.iterdir():
+                    path.unlink()
+                self.open_projects(language)
+                try:
+                    self.export_twice(SAYS[language])
+                finally:
+                    self.app.stop()
+                    self.app = None
+
+    def export_twice(self, says):
+        rows = self.surveyed_rows()
+        chosen = self.captioned(rows)
+        self.assertEqual(len(chosen), 2)
+        names = {i: rows[i]["cells"][NAME] + ".srt" for i in chosen}
+        numbered = {i: rows[i]["cells"][NAME] + " (2).srt" for i in chosen}
+        self.choose(chosen)
+        for files in (names, numbered):
+            rows = self.export(lambda rows: all(
+                rows[i]["cells"][RESULT] == says["written"] % (rows[i]["cells"][CAPTIONS],
+                                                               files[i]) for i in chosen))
+        written = self.files(self.output)
+        self.assertEqual(sorted(written), sorted([*names.values(), *numbered.values()]))
+        for i in chosen:
+            self.assertEqual(written[numbered[i]], written[names[i]], "the same captions")
+        self.status(lambda t: t == says["summary"] % (2, 2), timeout=5)
+        self.probe_app("row", "--no-msgbox", self.title, str(chosen[0]), "select")
+        if SCREENSHOTS:
+            self.screenshot("projects-second-export-%s.png" % self.language)
+
+    def test_replace_box_is_remembered_and_replaces(self):
+        self.open_projects()
+        self.surveyed_rows()
+        self.assertFalse(self.control(REPLACE_ID)["checked"], "numbered files by default")
+        self.probe_app("click", "--no-msgbox", self.title, "#%d" % REPLACE_ID)
+        self.assertTrue(poll(lambda: self.control(REPLACE_ID)["checked"], bool, timeout=5))
+        self.app.stop()
+        self.open_projects()
+        rows = self.surveyed_rows()
+        self.assertTrue(self.control(REPLACE_ID)["checked"], "remembered")
+        index = self.captioned(rows)[0]
+        name = rows[index]["cells"][NAME] + ".srt"
+        older = self.output / name
+        self.choose([index])
+        for attempt in range(2):
+            older.write_bytes(b"an older file")
+            self.export(lambda rows: older.read_bytes() != b"an older file" and
+                        rows[index]["cells"][RESULT] == SAYS["en"]["written"] % ("3", name))
+            self.assertEqual(list(self.files(self.output)), [name], "export %d" % attempt)
+        expected = self.scratch / "cli-output"
+        expected.mkdir()
+        self.cli("--format", "srt", "--output-dir", self.wine.host_path(expected),
+                 rows[index]["cells"][FOLDER])
+        [captions] = self.files(expected).values()  # under a name of the minute
+        self.assertEqual(self.files(self.output), {name: captions})
+
+
+class ResultTest(ProjectWindowTestCase):
+    """A result longer than its column: the column takes what the window's width leaves, and the
+    line under the list shows it whole with the file's whole path."""
+
+    LONG_NAME = "第一季第十二集：" + "一个很长很长的项目名称，" * 4 + "and its English title, as long"
+
+    def test_whole_result_under_the_list_and_the_column_filling_the_width(self):
+        self.project_copy("long", into=self.drafts, draft_name=self.LONG_NAME)
+        self.export_to(self.wine.host_path(self.output))
+        file = self.output / (self.LONG_NAME + ".srt")
+        for language in LOCALES:
+            with self.subTest(language=language):
+                if file.exists():
+                    file.unlink()
+                self.open_projects(language)
+                try:
+                    self.check_long_result(SAYS[language]["written"] % ("3", file.name),
+                                           self.wine.host_path(file))
+                finally:
+                    self.app.stop()
+                    self.app = None
+
+    def check_long_result(self, result, path):
+        rows = self.surveyed_rows()
+        index = next(i for i, r in enumerate(rows) if r["cells"][NAME] == self.LONG_NAME)
+        self.choose([index])
+        self.export(lambda rows: rows[index]["cells"][RESULT] == result)
+        self.probe_app("row", "--no-msgbox", self.title, str(index), "select")
+        explained = poll(lambda: self.control(EXPLANATION_ID)["text"], bool, timeout=5)
+        self.assertEqual(explained, result + "\r\n" + path)
+        if SCREENSHOTS:
+            self.screenshot("projects-long-result-%s.png" % self.language)
+        rect = self.probe("dump", "--no-msgbox", self.title)["window"]["rect"]
+        inside = self.listing()["client_width"]
+        widths = []
+        for wider in (0, 240):
+            self.probe_app("resize", self.title, str(rect["width"] + wider), str(rect["height"]))
+            # The window may take its new size after the probe has asked for it.
+            listing = poll(self.listing, lambda l: l["client_width"] == inside + wider and
+                           sum(l["widths"]) == l["client_width"], timeout=5)
+            self.assertEqual(listing["client_width"], inside + wider)
+            self.assertEqual(sum(listing["widths"]), listing["client_width"], wider)
+            widths.append(listing["widths"])
+        self.assertEqual(widths[1][:RESULT], widths[0][:RESULT], "only the result widens")
+        self.assertEqual(widths[1][RESULT] - widths[0][RESULT], 240)
+
+
+class RefreshTest(ProjectWindowTestCase):
+    """F5 and the button read the draft folders again: projects gone leave the list, new ones
+    come in; a project still there keeps its check and its result, a path added by the user
+    stays while it is there."""
+
+    def folders(self):
+        return {r["cells"][FOLDER]: r for r in self.surveyed_rows()}
+
+    def test_refresh_reads_the_draft_folders_again(self):
+        kept, dropped = self.project_copy("外部 留下"), self.project_copy("外部 删除")
+        self.export_to(self.wine.host_path(self.output))
+        self.open_projects(args=[self.wine.host_path(kept), self.wine.host_path(dropped)])
+        rows = self.surveyed_rows()
+        mine = next(i for i, r in enumerate(rows) if r["cells"][NAME] == "我的项目")
+        self.choose([mine])
+        self.export(lambda rows: all(r["cells"][RESULT] for r in rows if r["checked"]))
+        exported = {folder: r for folder, r in self.folders().items() if r["checked"]}
+        self.assertEqual(len(exported), 3)
+        host = self.wine.host_path
+        # (how, the change on disk, the folders that leave the list, those that come in)
+        steps = [
+            ("F5", lambda: (shutil.rmtree(self.drafts / "timeline-project"),
+                            shutil.rmtree(dropped),
+                            self.project_copy("新项目", into=self.drafts, draft_name="新项目")),
+             {host(self.drafts / "timeline-project"), host(dropped)},
+             {host(self.drafts / "新项目")}),
+            ("button", lambda: shutil.rmtree(self.drafts / "unlisted"),
+             {host(self.drafts / "unlisted")}, set()),
+        ]
+        for how, change, gone, new in steps:
+            with self.subTest(how=how):
+                before = self.folders()
+                change()
+                if how == "F5":
+                    self.probe_app("key", self.title, "F5")
+                else:
+                    self.probe_app("click", "--no-msgbox", self.title, "#%d" % REFRESH_ID)
+                after = poll(self.folders, lambda f: set(f) != set(before), timeout=10)
+                self.assertEqual(set(after), set(before) - gone | new)
+                self.assertEqual(after[host(self.drafts / "新项目")]["cells"][CAPTIONS], "3",
+                                 "the new project read")
+                for folder in gone:
+                    exported.pop(folder, None)
+                for folder, row in exported.items():
+                    self.assertTrue(after[folder]["checked"], folder)
+                    self.assertEqual(after[folder]["cells"][RESULT], row["cells"][RESULT])
+                self.status(lambda t: t == SAYS["en"]["listed"] % len(after), timeout=5)
+
+
 class KeyboardTest(ProjectWindowTestCase):
     # Control IDs in the order Tab visits them; Cancel is disabled while nothing is exported.
-    TAB_ORDER = [101, 102, 103, 106, 115, 108, 109, 110, 112]
+    TAB_ORDER = [101, 102, REFRESH_ID, 103, 106, 115, 108, 109, REPLACE_ID, 110, 112]
 
     def test_tab_visits_every_control_in_order(self):
         self.open_projects()
@@ -200,9 +526,11 @@ class KeyboardTest(ProjectWindowTestCase):
 
 
 class CancelTest(ProjectWindowTestCase):
-    """Cancel during an export: the run stops between projects, and every file there is whole."""
+    """Cancel during an export: the run stops between projects, and every file there is whole.
+    Closing while the drafts are read: the reading stops, and the program ends at once."""
 
-    def test_cancel_leaves_only_whole_files(self):
+    def big_projects(self):
+        """Twelve projects of a large draft in the draft folder; the draft."""
         big = self.scratch / "big.json"
         subprocess.run([sys.executable, str(ROOT / "bench" / "gen_draft.py"), "--texts", "20000",
                         "--size-mb", "24", "--seed", "3", "-o", str(big)], check=True,
@@ -212,6 +540,19 @@ class CancelTest(ProjectWindowTestCase):
             project = self.drafts / ("project-%02d" % i)
             project.mkdir(parents=True)
             os.link(big, project / "draft_content.json")
+        return big
+
+    def test_closing_while_the_drafts_are_read(self):
+        self.big_projects()
+        self.open_projects()
+        self.assertIn(WAITING, [r["cells"][CAPTIONS] for r in self.rows()], "still reading")
+        closed = time.monotonic()
+        self.probe("close", "--no-msgbox", self.title)
+        self.assertEqual(self.app.process.wait(30), 0, self.app.state())
+        self.assertLess(time.monotonic() - closed, 10)
+
+    def test_cancel_leaves_only_whole_files(self):
+        big = self.big_projects()
         self.probe.set_value(OPTIONS_KEY, "ProjectsFormat", "REG_SZ", sz("srt"))
         self.probe.set_value(OPTIONS_KEY, "ProjectsOutputFolder", "REG_SZ",
                              sz(self.wine.host_path(self.output)))
@@ -242,9 +583,7 @@ class PathsTest(ProjectWindowTestCase):
     second start to the window already open."""
 
     def project_copy(self, name):
-        folder = self.scratch / name
-        shutil.copytree(FIXTURE / "8F4C3D1A-0B7E-4E5F-9A12-3C4D5E6F7A8B", folder)
-        return self.wine.host_path(folder)
+        return self.wine.host_path(super().project_copy(name))
 
     def checked_folders(self):
         return [r["cells"][FOLDER] for r in self.surveyed_rows() if r["checked"]]
@@ -285,12 +624,7 @@ class ScaleTest(ProjectWindowTestCase):
                     self.surveyed_rows()
                     self.check_inside_and_apart(dump)
                     if SCREENSHOTS:
-                        dump = self.probe("dump", "--no-msgbox", self.title)
-                        rect = dump["window"]["rect"]
-                        time.sleep(0.5)
-                        self.session.screenshot().crop(
-                            rect["left"], rect["top"], rect["width"], rect["height"],
-                            Path(SCREENSHOTS) / ("projects-%s-%d.png" % (language, dpi)))
+                        self.screenshot("projects-%s-%d.png" % (language, dpi))
                 finally:
                     self.app.stop()
                     self.app = None

@@ -1,0 +1,47 @@
+# tekora_formats_text(LISTING INDENT): the formats of formats.json (tools/CMakeLists.txt) as text
+# for a page of documentation, set in the caller's scope:
+#   TEKORA_FORMAT_NAMES          "txt, srt, vtt, ..."
+#   TEKORA_FORMAT_NAMES_CHINESE  "txt、srt、vtt、..."
+#   TEKORA_FORMAT_LINES_ENGLISH  a line per format, after INDENT: its name, then what it is
+#   TEKORA_FORMAT_LINES_CHINESE  the same in Chinese
+# Read by -P scripts and by CPack's options file, so it needs nothing of a configured project.
+function(tekora_formats_text listing indent)
+  file(READ "${listing}" json)
+  string(JSON count LENGTH "${json}" formats)
+  math(EXPR last "${count} - 1")
+  set(width 0)
+  foreach(i RANGE ${last})
+    string(JSON name GET "${json}" formats ${i} name)
+    string(LENGTH "${name}" length)
+    if(length GREATER width)
+      set(width ${length})
+    endif()
+  endforeach()
+  # Strings put together piece by piece, not CMake lists: a help text may hold a semicolon.
+  set(names "")
+  set(names_chinese "")
+  set(english "")
+  set(chinese "")
+  set(comma "")
+  set(chinese_comma "")
+  set(newline "")
+  foreach(i RANGE ${last})
+    string(JSON name GET "${json}" formats ${i} name)
+    string(JSON help_en GET "${json}" formats ${i} help en)
+    string(JSON help_zh GET "${json}" formats ${i} help zh)
+    string(LENGTH "${name}" length)
+    math(EXPR pad "${width} - ${length} + 2")
+    string(REPEAT " " ${pad} gap)
+    string(APPEND names "${comma}${name}")
+    string(APPEND names_chinese "${chinese_comma}${name}")
+    string(APPEND english "${newline}${indent}${name}${gap}${help_en}")
+    string(APPEND chinese "${newline}${indent}${name}${gap}${help_zh}")
+    set(comma ", ")
+    set(chinese_comma "、")
+    set(newline "\n")
+  endforeach()
+  set(TEKORA_FORMAT_NAMES "${names}" PARENT_SCOPE)
+  set(TEKORA_FORMAT_NAMES_CHINESE "${names_chinese}" PARENT_SCOPE)
+  set(TEKORA_FORMAT_LINES_ENGLISH "${english}" PARENT_SCOPE)
+  set(TEKORA_FORMAT_LINES_CHINESE "${chinese}" PARENT_SCOPE)
+endfunction()
