@@ -13,6 +13,8 @@ namespace {
 
 const std::map<std::string, CaptionRule> kRules = {{"classic", CaptionRule::Classic},
                                                    {"auto", CaptionRule::Auto}};
+const std::map<std::string, TextKinds> kKinds = {{"captions", TextKinds::Captions},
+                                                 {"text", TextKinds::Text}};
 
 // The usage line first, then what the program does; the option names get room of their own.
 class Layout : public CLI::Formatter {
@@ -78,6 +80,7 @@ struct Names {
   std::string maxLines;
   std::string minGap;
   std::string offset;
+  std::string only;
 };
 
 // The help's list of exit statuses, from the one table of them.
@@ -139,6 +142,12 @@ void Describe(CLI::App& app, Arguments& parsed, Names& names, Language language)
       ->multi_option_policy(last);
   app.add_flag("--snap", parsed.shaping.snap, say(Message::kHelpSnap));
   app.add_flag("--bom", parsed.byteOrderMark, say(Message::kHelpBom));
+  app.add_option("--only", names.only, say(Message::kHelpOnly))
+      ->type_name("KIND")
+      ->check(OneOf(kKinds, language))
+      ->multi_option_policy(last);
+  app.add_flag("--words", parsed.words, say(Message::kHelpWords));
+  app.add_flag("--karaoke", parsed.karaoke, say(Message::kHelpKaraoke));
   app.add_option("DRAFT", parsed.drafts, say(Message::kHelpDraft))->type_name("");
 }
 
@@ -161,6 +170,7 @@ constexpr Exclusion kExclusions[] = {
      [](const Arguments& a) { return a.list && a.outputDir.has_value(); }},
     {"--split-tracks", "--stdout",
      [](const Arguments& a) { return a.shaping.splitTracks && a.toStandardOutput; }},
+    {"--words", "--karaoke", [](const Arguments& a) { return a.words && a.karaoke; }},
 };
 
 // What the option parser cannot tell by itself.
@@ -317,11 +327,20 @@ std::string ReadShaping(const CLI::App& app, const Names& names, Arguments& pars
     return Say(language, Message::kBomNotForFormat, {FormatName(parsed.format)});
   }
   if (!parsed.Options().FollowsTimeline()) {
-    for (const char* option : {"--pair-tracks", "--tracks", "--split-tracks", "--max-chars",
-                               "--max-lines", "--min-gap", "--offset", "--snap"}) {
+    for (const char* option :
+         {"--pair-tracks", "--tracks", "--split-tracks", "--max-chars", "--max-lines", "--min-gap",
+          "--offset", "--snap", "--only", "--words", "--karaoke"}) {
       if (app.count(option) > 0) return Say(language, Message::kNotWithClassic, {option});
     }
   }
+  if (parsed.karaoke && !FormatOf(parsed.format).karaoke) {
+    return Say(language, Message::kKaraokeNotForFormat, {FormatName(parsed.format)});
+  }
+  if (parsed.words && !FormatOf(parsed.format).timed) {
+    return Say(language, Message::kWordsNotForFormat, {FormatName(parsed.format)});
+  }
+  if (parsed.words) shaping.words = WordTimings::PerWord;
+  if (parsed.karaoke) shaping.words = WordTimings::Karaoke;
   return {};
 }
 
@@ -361,6 +380,7 @@ ExportOptions Arguments::Options() const {
   options.captions = captions.value_or(CaptionRule::Auto);
   options.shaping = shaping;
   options.byteOrderMark = byteOrderMark;
+  options.only = only;
   options.language = language;
   return options;
 }
@@ -405,6 +425,7 @@ Arguments ParseArguments(const std::vector<std::string>& args, Language language
   }
   parsed.format = FormatsByName().at(names.format);
   if (!names.captions.empty()) parsed.captions = kRules.at(names.captions);
+  if (!names.only.empty()) parsed.only = kKinds.at(names.only);
   if (const std::string problem = ReadShaping(app, names, parsed, language, shown);
       !problem.empty()) {
     outcome.problem = problem;

@@ -42,7 +42,10 @@ struct Arguments {
   std::optional<std::string> outputDir;      // --output-dir, when given
   std::optional<CaptionRule> captions;       // --captions, when given
   OutputFormat format = OutputFormat::Txt;
-  CueShaping shaping;                     // --pair-tracks, --tracks, ..., --snap
+  CueShaping shaping;                     // --pair-tracks, ..., --snap, --words, --karaoke
+  bool words = false;                     // --words
+  bool karaoke = false;                   // --karaoke
+  TextKinds only = TextKinds::All;        // --only
   bool byteOrderMark = false;             // --bom
   bool toStandardOutput = false;          // --stdout
   bool showVersion = false;               // --version

@@ -12,6 +12,7 @@
 #include "cli/console.h"
 #include "cli/messages.h"
 #include "cli/projects_run.h"
+#include "cli/terminal_text.h"
 #include "export/batch_output.h"
 #include "export/export_error.h"
 #include "export/export_run.h"
@@ -44,8 +45,9 @@ class StandardOutputSink : public tekora::ByteSink {
 void WriteNotes(const tekora::ExportResult& result, const tekora::ExportOptions& options,
                 Language language) {
   for (const tekora::ResultNote& note : tekora::NotesOf(result, options, language)) {
-    cli::WriteError(note.problem ? cli::ProblemLine(note.text)
-                                 : cli::NoteLine(language, note.text));
+    // Notes may name paths and ids from the draft: shown harmless.
+    const std::string text = cli::Shown(note.text, 2000);
+    cli::WriteError(note.problem ? cli::ProblemLine(text) : cli::NoteLine(language, text));
   }
 }
 

@@ -23,12 +23,6 @@ int StatusOf(const BatchTally& tally) {
                                                : kExported;
 }
 
-// The form of a project's captions in --list: the word scripts read, or the user's own on a
-// terminal.
-std::string FormShown(std::string_view form, const Reporter& reporter, bool forTerminal) {
-  return forTerminal ? FormInWords(form, reporter.language) : std::string(form);
-}
-
 }  // namespace
 
 void Reporter::Note(const tekora::Note& note) const {
@@ -87,7 +81,8 @@ int ListProjects(const std::vector<std::string>& draftFolders, const Reporter& r
     const DraftSurvey survey = project.draft.empty() ? DraftSurvey{} : SurveyDraft(project.draft);
     rows.push_back({Shown(project.name), LastChangeShown(project.modified),
                     survey.captions ? std::to_string(*survey.captions) : "-",
-                    FormShown(survey.form, reporter, forTerminal), Shown(project.folder)});
+                    // The word scripts read, or the user's own on a terminal.
+                    FormShown(survey, reporter.language, forTerminal), Shown(project.folder)});
   }
   if (forTerminal) {
     reporter.out(AlignedColumns(rows));

@@ -56,6 +56,7 @@ struct Prepared {
   std::string temporary;
   std::size_t captions = 0;
   std::size_t segmentsLeftOut = 0;
+  std::optional<PlaintextCopy> copy;
 };
 
 Prepared Prepare(const Project& project, const std::string& name, const BatchSettings& settings,
@@ -83,6 +84,7 @@ Prepared Prepare(const Project& project, const std::string& name, const BatchSet
   prepared.temporary = target.file;
   prepared.captions = result.captions;
   prepared.segmentsLeftOut = result.segmentsLeftOut;
+  prepared.copy = result.plaintextCopy;
   return prepared;
 }
 
@@ -108,6 +110,7 @@ ProjectOutcome Named(Prepared& prepared, const Project& project, const std::stri
   outcome.path = placement.file;
   outcome.captions = prepared.captions;
   outcome.segmentsLeftOut = prepared.segmentsLeftOut;
+  outcome.copy = prepared.copy;
   return outcome;
 }
 

@@ -45,7 +45,8 @@ struct ProjectOutcome {
   std::size_t segmentsLeftOut = 0;                    // Exported
   Refusal refusal = Refusal::NoDraft;                 // Refused
   std::string detail;  // Refused for the draft: the export's log line; Failed: the error line
-  std::optional<Note> reason;  // Refused or Failed: why, as a person is told
+  std::optional<Note> reason;         // Refused or Failed: why, as a person is told
+  std::optional<PlaintextCopy> copy;  // Exported from the plaintext copy of an encrypted draft
 };
 
 // An export's result as a batch counts it.

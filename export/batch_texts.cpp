@@ -39,6 +39,10 @@ std::string OutcomeText(Language language, const Project& project, const Project
       if (outcome.segmentsLeftOut > 0) {
         text += Say(language, Message::kLeftOutAside, {std::to_string(outcome.segmentsLeftOut)});
       }
+      if (outcome.copy) {
+        text += Say(language, Message::kFromPlaintextCopy,
+                    {outcome.copy->path, LastChangeShown(outcome.copy->modified)});
+      }
       return text;
     }
     case Kind::Skipped: return SkippedText(language, outcome);

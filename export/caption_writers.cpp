@@ -138,6 +138,9 @@ class SrtWriter : public CaptionWriter {
 
 // WebVTT reads cue text as markup: &, < and > are written as character references (so no
 // caption line holds "-->", which would start a cue).
+// With karaoke, a timestamp tag stands before each word after the first: strictly later than the
+// one before (the cue's start for the first) and before the cue's end, else the word rides with
+// the one before.
 class VttWriter : public CaptionWriter {
  public:
   explicit VttWriter(BufferedOutput& out) : out_(out) {}
@@ -145,13 +148,20 @@ class VttWriter : public CaptionWriter {
   void Write(const TimedCaption& caption) override {
     WriteCueTimes(out_, caption, '.');
     escaped_.clear();
-    for (const char c : caption.text) {
-      switch (c) {
-        case '&': escaped_ += "&amp;"; break;
-        case '<': escaped_ += "&lt;"; break;
-        case '>': escaped_ += "&gt;"; break;
-        case '\0': escaped_ += kReplacement; break;
-        default: escaped_ += c;
+    if (caption.words.empty()) {
+      Escape(caption.text);
+    } else {
+      std::uint64_t before = caption.start / 1000;
+      const std::uint64_t end = caption.end / 1000;
+      for (std::size_t i = 0; i < caption.words.size(); ++i) {
+        const TimedWord& word = caption.words[i];
+        const std::uint64_t at = word.start / 1000;
+        if (i > 0 && at > before && at < end) {
+          Digits stamp;
+          escaped_.append("<").append(ClockTime(word.start, '.', stamp)).append(">");
+          before = at;
+        }
+        Escape(word.text);
       }
     }
     WriteLines(out_, escaped_);
@@ -160,34 +170,59 @@ class VttWriter : public CaptionWriter {
   std::uint64_t TimeUnit() const override { return 1000; }
 
  private:
+  void Escape(std::string_view text) {
+    for (const char c : text) {
+      switch (c) {
+        case '&': escaped_ += "&amp;"; break;
+        case '<': escaped_ += "&lt;"; break;
+        case '>': escaped_ += "&gt;"; break;
+        case '\0': escaped_ += kReplacement; break;
+        default: escaped_ += c;
+      }
+    }
+  }
+
   BufferedOutput& out_;
   std::string escaped_;
 };
 
+// mm:ss.xx between `open` and `close`, cut to the hundredth.
+std::string_view LrcStamp(std::uint64_t microseconds, char open, char close, Digits& buffer) {
+  const std::uint64_t hundredths = microseconds / 10'000;
+  char* const end = buffer.data() + buffer.size();
+  char* at = end;
+  *--at = close;
+  at = WriteBackwards(at, hundredths % 100, 2);
+  *--at = '.';
+  at = WriteBackwards(at, hundredths / 100 % 60, 2);
+  *--at = ':';
+  at = WriteBackwards(at, hundredths / 6000, 2);
+  *--at = open;
+  return {at, static_cast<std::size_t>(end - at)};
+}
+
 // [mm:ss.xx] and the caption on one line: LRC has no end times and no multi-line lyrics. A
-// caption that starts like a tag gets a space before it, else it would be read as one.
+// caption that starts like a tag gets a space before it, else it would be read as one. With
+// karaoke (enhanced LRC), each word has a <mm:ss.xx> tag before it, the first too, each later
+// than the one before (else the word rides with the one before).
 class LrcWriter : public CaptionWriter {
  public:
   explicit LrcWriter(BufferedOutput& out) : out_(out) {}
   void Write(const TimedCaption& caption) override {
-    const std::uint64_t hundredths = caption.start / 10'000;
     Digits stamp;
-    char* const end = stamp.data() + stamp.size();
-    char* at = end;
-    *--at = ']';
-    at = WriteBackwards(at, hundredths % 100, 2);
-    *--at = '.';
-    at = WriteBackwards(at, hundredths / 100 % 60, 2);
-    *--at = ':';
-    at = WriteBackwards(at, hundredths / 6000, 2);
-    *--at = '[';
-    line_.assign(at, end);
-    if (StartsWithLrcTag(caption.text)) line_ += ' ';
-    for (const char c : caption.text) {
-      if (c == '\0') {
-        line_ += kReplacement;
-      } else {
-        line_ += c == '\n' ? ' ' : c;
+    line_.assign(LrcStamp(caption.start, '[', ']', stamp));
+    if (caption.words.empty()) {
+      if (StartsWithLrcTag(caption.text)) line_ += ' ';
+      AppendText(caption.text);
+    } else {
+      std::optional<std::uint64_t> before;
+      for (const TimedWord& word : caption.words) {
+        const std::uint64_t at = word.start / 10'000;
+        if (!before || at > *before) {
+          line_.append(LrcStamp(word.start, '<', '>', stamp));
+          before = at;
+        }
+        AppendText(word.text);
       }
     }
     out_ << line_ << kLineEnd;
@@ -197,6 +232,16 @@ class LrcWriter : public CaptionWriter {
   std::uint64_t TimeUnit() const override { return 10'000; }
 
  private:
+  void AppendText(std::string_view text) {
+    for (const char c : text) {
+      if (c == '\0') {
+        line_ += kReplacement;
+      } else {
+        line_ += c == '\n' ? ' ' : c;
+      }
+    }
+  }
+
   BufferedOutput& out_;
   std::string line_;
 };
@@ -389,7 +434,12 @@ class AssWriter : public CaptionWriter {
       out_ << "{\\pos(" << AssNumber(std::round((1 + place->x) / 2 * canvas.width)) << ','
            << AssNumber(std::round((1 - place->y) / 2 * canvas.height)) << ")}";
     }
-    out_ << AssText(caption.text) << kLineEnd;
+    if (caption.words.empty()) {
+      out_ << AssText(caption.text) << kLineEnd;
+      return;
+    }
+    WriteKaraoke(caption);
+    out_ << kLineEnd;
   }
   std::uint64_t TimeUnit() const override { return 10'000; }
 
@@ -419,6 +469,24 @@ class AssWriter : public CaptionWriter {
          << AssNumber(look.outline ? look.outlineWidth * fontSize : 0) << ','
          << AssNumber(look.shadow ? look.shadowDistance * height / 1080 : 0) << ','
          << static_cast<char>('0' + AssAlignment(look.alignment)) << ",10,10,10,1" << kLineEnd;
+  }
+
+  // {\\kN} before each word, N its hundredths up to the next word's start (the last: the cue's
+  // end), so that the gaps go into the word before and the values add up to the cue's length; a
+  // gap before the first word gets a {\\kN} of its own, with no text.
+  void WriteKaraoke(const TimedCaption& caption) {
+    const auto hundredths = [](std::uint64_t time) { return time / 10'000; };
+    const std::uint64_t first = hundredths(caption.words.front().start);
+    Digits digits;
+    if (first > hundredths(caption.start)) {
+      out_ << "{\\k" << Number(first - hundredths(caption.start), digits) << '}';
+    }
+    for (std::size_t i = 0; i < caption.words.size(); ++i) {
+      const std::uint64_t from = hundredths(caption.words[i].start);
+      const std::uint64_t to = i + 1 < caption.words.size() ? hundredths(caption.words[i + 1].start)
+                                                            : hundredths(caption.end);
+      out_ << "{\\k" << Number(to - from, digits) << '}' << AssText(caption.words[i].text);
+    }
   }
 
   // Line breaks as \N; a backslash is followed by a word joiner so that no \N, \n or \h in the
@@ -470,14 +538,18 @@ constexpr FormatRow kFormats[] = {
      true,
      ByteOrderMark::OnRequest,
      {"WebVTT subtitles, for players and the web", "WebVTT 字幕，用于播放器和网页"},
-     Make<VttWriter>},
+     Make<VttWriter>,
+     false,
+     true},
     {OutputFormat::Lrc,
      "lrc",
      "lrc",
      true,
      ByteOrderMark::OnRequest,
      {"LRC lyrics: each caption with its start", "LRC 歌词：每条字幕带开始时间"},
-     Make<LrcWriter>},
+     Make<LrcWriter>,
+     false,
+     true},
     {OutputFormat::Json,
      "json",
      "json",
@@ -501,6 +573,7 @@ constexpr FormatRow kFormats[] = {
      {"Advanced SubStation Alpha: the draft's fonts, colours and places",
       "ASS 字幕：保留草稿的字体、颜色和位置"},
      Make<AssWriter>,
+     true,
      true},
 };
 

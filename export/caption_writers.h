@@ -49,6 +49,7 @@ struct FormatRow {
   Bilingual help;  // one line saying what the file is
   std::unique_ptr<CaptionWriter> (*makeWriter)(BufferedOutput& out);
   bool showsLooks = false;  // the draft's looks are read for it (a walk that costs more)
+  bool karaoke = false;     // writes the times of a caption's words inside it (--karaoke)
 };
 
 std::span<const FormatRow> Formats();

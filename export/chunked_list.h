@@ -28,6 +28,9 @@ class ChunkedList {
 
   std::size_t size() const noexcept { return size_; }
 
+  // The last element pushed, which stays where it is until the list is cleared.
+  const T& back() const { return chunks_[inUse_ - 1][used_ - 1]; }
+
   template <typename Visit>
   void ForEach(Visit&& visit) const {
     for (std::size_t chunk = 0; chunk < inUse_; ++chunk) {

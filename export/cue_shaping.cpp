@@ -254,12 +254,17 @@ void AppendSplit(const Cue& cue, std::size_t maxLines, std::vector<Cue>& parts) 
 
 // Lines wrapped to `maxChars` and cues split into `maxLines`: most captions already fit and stay
 // as they are, in the same vector.
-void ShapeLines(std::vector<Cue>& cues, std::size_t maxChars, std::size_t maxLines,
-                CueTexts& texts) {
+void ShapeLines(std::vector<Cue>& cues, std::size_t maxChars, std::size_t maxLines, CueTexts& texts,
+                std::size_t& withoutKaraoke) {
   LineWrapper wrapper(maxChars);
   bool splits = false;
   for (Cue& cue : cues) {
     if (FitsLines(cue.text, maxChars, maxLines)) continue;
+    // Wrapped or split, the words no longer line up with the cue's lines.
+    if (!cue.words.empty()) {
+      cue.words = {};
+      ++withoutKaraoke;
+    }
     cue.text = texts.Keep(wrapper.Wrap(cue.text));
     splits = splits || (maxLines != 0 && LineCount(cue.text) > maxLines);
   }
@@ -270,11 +275,78 @@ void ShapeLines(std::vector<Cue>& cues, std::size_t maxChars, std::size_t maxLin
   cues = std::move(split);
 }
 
-std::vector<Cue> SelectTracks(std::vector<Cue> cues, const std::vector<std::uint32_t>& indices) {
+std::vector<Cue> SelectTracks(std::vector<Cue> cues, const std::vector<std::uint32_t>& numbers) {
   std::erase_if(cues, [&](const Cue& cue) {
-    return std::find(indices.begin(), indices.end(), cue.track) == indices.end();
+    return std::find(numbers.begin(), numbers.end(), cue.track) == numbers.end();
   });
   return cues;
+}
+
+// Unicode's White_Space characters.
+bool IsWhiteSpace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::string_view WithoutSurroundingSpace(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t at = begin;
+    if (!IsWhiteSpace(utf8::Next(text, at))) break;
+    begin = at;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    std::size_t at = start;
+    if (!IsWhiteSpace(utf8::Next(text, at))) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+// The cue's text from the first word's start to the last word's end: the words' texts follow
+// each other in it.
+std::string_view TextOfWords(std::span<const TimedWord> words) {
+  const char* begin = words.front().text.data();
+  const char* end = words.back().text.data() + words.back().text.size();
+  return WithoutSurroundingSpace(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+}
+
+// A cue per word of `cue`; a word of no length joins the next, and a last one the one before.
+void AppendWords(const Cue& cue, std::vector<Cue>& out) {
+  const std::span<const TimedWord> words = cue.words;
+  const bool timed = std::any_of(words.begin(), words.end(),
+                                 [](const TimedWord& word) { return word.end > word.start; });
+  if (!timed) {  // no word would show: the caption does, whole
+    Cue whole = cue;
+    whole.words = {};
+    out.push_back(whole);
+    return;
+  }
+  const std::size_t first = out.size();
+  std::size_t groupStart = 0;  // the first word of the cue last made
+  for (std::size_t i = 0; i < words.size();) {
+    std::size_t last = i;
+    while (last + 1 < words.size() && words[last].start == words[last].end) ++last;
+    if (words[last].start == words[last].end && out.size() > first) {
+      Cue& before = out.back();
+      before.text = TextOfWords(words.subspan(groupStart, last + 1 - groupStart));
+      before.end = std::max(before.end, words[last].end);
+      i = last + 1;
+      continue;
+    }
+    Cue word = cue;
+    word.start = words[i].start;
+    word.end = words[last].end;
+    word.text = TextOfWords(words.subspan(i, last + 1 - i));
+    word.words = {};
+    out.push_back(word);
+    groupStart = i;
+    i = last + 1;
+  }
 }
 
 std::string ClockText(std::uint64_t microseconds) {
@@ -392,9 +464,40 @@ std::string_view CueTexts::Keep(std::string_view text) {
   return {kept, text.size()};
 }
 
+std::span<TimedWord> CueWords::Keep(std::span<const TimedWord> words) {
+  constexpr std::size_t kBlock = 4096;
+  if (capacity_ - used_ < words.size()) {
+    capacity_ = std::max(kBlock, words.size());
+    blocks_.push_back(std::make_unique<TimedWord[]>(capacity_));
+    used_ = 0;
+  }
+  TimedWord* const kept = blocks_.back().get() + used_;
+  std::copy(words.begin(), words.end(), kept);
+  used_ += words.size();
+  return {kept, words.size()};
+}
+
+std::vector<Cue> SplitIntoWords(std::vector<Cue> cues) {
+  if (std::none_of(cues.begin(), cues.end(), [](const Cue& cue) { return !cue.words.empty(); })) {
+    return cues;
+  }
+  std::vector<Cue> words;
+  words.reserve(cues.size());
+  for (const Cue& cue : cues) {
+    if (cue.words.empty()) {
+      words.push_back(cue);
+    } else {
+      AppendWords(cue, words);
+    }
+  }
+  // A caption's words may run past the start of another track's next caption.
+  SortByStart(words);
+  return words;
+}
+
 // The paired cues take the places of the first ones in the same vector: every cue before the
 // one a group starts from is in an earlier group.
-std::vector<Cue> PairTracks(std::vector<Cue> cues, CueTexts& texts) {
+std::vector<Cue> PairTracks(std::vector<Cue> cues, CueTexts& texts, std::size_t* withoutKaraoke) {
   std::vector<bool> taken(cues.size(), false);
   std::vector<std::size_t> group;
   std::string lines;
@@ -419,6 +522,10 @@ std::vector<Cue> PairTracks(std::vector<Cue> cues, CueTexts& texts) {
       lines.assign(cue.text);
       for (std::size_t k = 1; k < group.size(); ++k) lines.append("\n").append(cues[group[k]].text);
       cue.text = texts.Keep(lines);
+      for (const std::size_t k : group) {
+        if (!cues[k].words.empty() && withoutKaraoke != nullptr) ++*withoutKaraoke;
+      }
+      cue.words = {};
     }
     cues[paired++] = cue;
   }
@@ -452,6 +559,10 @@ void TrimGaps(std::vector<Cue>& cues, std::uint32_t gapFrames, double fps) {
     if (next) {
       const std::uint64_t latest = *next > gap ? *next - gap : 0;
       if (cue.end > latest) cue.end = std::max(latest, std::min(cue.end, cue.start + frame));
+      for (TimedWord& word : cue.words) {
+        word.start = std::min(word.start, cue.end);
+        word.end = std::min(word.end, cue.end);
+      }
     }
     next = cue.start;
   }
@@ -463,9 +574,16 @@ bool ApplyOffset(std::vector<Cue>& cues, const TimeOffset& offset, double fps) {
       std::any_of(cues.begin(), cues.end(), [&](const Cue& cue) { return cue.start < shift; })) {
     return false;
   }
+  const auto shifted = [&](std::uint64_t time) {
+    return offset.negative ? time - shift : time + shift;
+  };
   for (Cue& cue : cues) {
-    cue.start = offset.negative ? cue.start - shift : cue.start + shift;
-    cue.end = offset.negative ? cue.end - shift : cue.end + shift;
+    cue.start = shifted(cue.start);
+    cue.end = shifted(cue.end);
+    for (TimedWord& word : cue.words) {
+      word.start = shifted(word.start);
+      word.end = shifted(word.end);
+    }
   }
   return true;
 }
@@ -480,26 +598,34 @@ void SnapToFrames(std::vector<Cue>& cues, double fps) {
     cue.start = snapped(cue.start);
     // A cue shorter than half a frame would vanish: it keeps one frame.
     cue.end = std::max(snapped(cue.end), cue.start + oneFrame);
+    // Its words on frames too, inside it and in order.
+    std::uint64_t earliest = cue.start;
+    for (TimedWord& word : cue.words) {
+      word.start = std::clamp(snapped(word.start), earliest, cue.end);
+      word.end = std::clamp(snapped(word.end), word.start, cue.end);
+      earliest = word.start;
+    }
   }
 }
 
 ShapedCues ShapeCues(std::vector<Cue> cues, const CueShaping& shaping,
                      const std::vector<TextTrack>& textTracks, double fps) {
   ShapedCues shaped;
-  if (shaping.pairTracks) cues = PairTracks(std::move(cues), shaped.texts);
+  if (shaping.words == WordTimings::PerWord) cues = SplitIntoWords(std::move(cues));
+  if (shaping.pairTracks) cues = PairTracks(std::move(cues), shaped.texts, &shaped.withoutKaraoke);
   if (!shaping.tracks.empty()) {
-    std::vector<std::uint32_t> indices;
     for (const std::uint32_t number : shaping.tracks) {
       if (number == 0 || number > textTracks.size()) {
         shaped.refusal = Note{Message::kNoSuchTextTrack,
                               {std::to_string(number), std::to_string(textTracks.size())}};
         return shaped;
       }
-      indices.push_back(textTracks[number - 1].index);
     }
-    cues = SelectTracks(std::move(cues), indices);
+    cues = SelectTracks(std::move(cues), shaping.tracks);
   }
-  if (shaping.maxChars != 0) ShapeLines(cues, shaping.maxChars, shaping.maxLines, shaped.texts);
+  if (shaping.maxChars != 0) {
+    ShapeLines(cues, shaping.maxChars, shaping.maxLines, shaped.texts, shaped.withoutKaraoke);
+  }
   if (shaping.minGapFrames != 0) TrimGaps(cues, shaping.minGapFrames, fps);
   if (shaping.offset && !ApplyOffset(cues, *shaping.offset, fps)) {
     const auto early = std::min_element(

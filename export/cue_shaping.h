@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "export/caption_look.h"
 #include "export/caption_rules.h"
 #include "export/messages.h"
+#include "export/timeline.h"
 
 namespace tekora {
 
@@ -32,6 +34,18 @@ class CueTexts {
   std::size_t capacity_ = 0;  // of the last block
 };
 
+// The words of the cues (karaoke), in blocks that never move, for the steps to shift and snap.
+class CueWords {
+ public:
+  // A copy of `words` that lasts as long as this.
+  std::span<TimedWord> Keep(std::span<const TimedWord> words);
+
+ private:
+  std::vector<std::unique_ptr<TimedWord[]>> blocks_;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // A caption that the shaping steps may change.
 struct Cue {
   std::uint64_t start = 0;
@@ -39,10 +53,19 @@ struct Cue {
   // Lines joined by "\n": the timeline's text, a part of it, or one kept in CueTexts.
   std::string_view text;
   CaptionForm form = CaptionForm::None;
-  std::uint32_t track = 0;      // index in the draft's `tracks`
+  std::uint32_t track = 0;      // the text track's number, as TimedCaption's
   std::string_view materialId;  // the timeline's, valid while it is
   std::uint32_t look = 0;       // as TimedCaption's
   std::optional<ScreenPoint> position = std::nullopt;
+  // For karaoke: the caption's words, kept in CueWords; the steps move them with the cue.
+  std::span<TimedWord> words = {};
+};
+
+// What becomes of the words of recognised captions.
+enum class WordTimings {
+  None,     // the captions as they are
+  PerWord,  // a cue per word
+  Karaoke,  // each caption with the times of its words
 };
 
 // A shift of every time: microseconds, plus frames counted at the draft's rate.
@@ -69,36 +92,45 @@ struct CueShaping {
   std::uint32_t minGapFrames = 0;
   std::optional<TimeOffset> offset;
   bool snap = false;
+  // A cue per word, or karaoke; the words step comes first.
+  WordTimings words = WordTimings::None;
 
   // Whether the captions go through the steps at all: without any, the timeline's captions are
   // written as they come, as before these options.
   bool Any() const {
     return pairTracks || !tracks.empty() || splitTracks || maxChars != 0 || minGapFrames != 0 ||
-           offset.has_value() || snap;
+           offset.has_value() || snap || words != WordTimings::None;
   }
 };
 
-// A text track among the draft's, numbered from 1 in the draft's order of text tracks.
+// A text track among the draft's, numbered from 1: the draft's own in its order, then those of
+// its compound clips.
 struct TextTrack {
-  std::uint32_t index = 0;  // in `tracks`
   std::uint32_t number = 0;
   std::size_t captions = 0;  // on the timeline, before any step
 };
 
 struct ShapedCues {
-  CueTexts texts;               // those of the cues that the steps made
-  std::vector<Cue> cues;        // by start time
-  std::optional<Note> refusal;  // a step the draft cannot take: nothing is to be written
+  CueTexts texts;                  // those of the cues that the steps made
+  std::vector<Cue> cues;           // by start time
+  std::optional<Note> refusal;     // a step the draft cannot take: nothing is to be written
+  std::size_t withoutKaraoke = 0;  // captions whose words pairing or wrapping dropped
 };
 
 // The steps of `shaping` over `cues` (by start time) of the text tracks `textTracks`, with
-// frames at `fps`. Each cue's text views a given cue's text, or the result's `texts`.
+// frames at `fps`. Each cue's text views a given cue's text, or the result's `texts`; the words
+// step comes before the others.
 ShapedCues ShapeCues(std::vector<Cue> cues, const CueShaping& shaping,
                      const std::vector<TextTrack>& textTracks, double fps);
 
 // Each step alone, for the tests and for whoever needs one.
-// The texts of paired cues are kept in `texts`.
-std::vector<Cue> PairTracks(std::vector<Cue> cues, CueTexts& texts);
+// A cue per word of each cue that has words, by start time: a word's text with the punctuation
+// after it, a word of no length joined to the next (the last to the one before).
+std::vector<Cue> SplitIntoWords(std::vector<Cue> cues);
+// The texts of paired cues are kept in `texts`; a paired cue loses its words, counted in
+// `withoutKaraoke`.
+std::vector<Cue> PairTracks(std::vector<Cue> cues, CueTexts& texts,
+                            std::size_t* withoutKaraoke = nullptr);
 // `text`'s lines broken so that none has more than `maxChars` characters.
 std::string WrapLines(std::string_view text, std::size_t maxChars);
 // The cue split into consecutive cues of at most `maxLines` lines, its time shared out in

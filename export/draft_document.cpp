@@ -18,7 +18,7 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 }  // namespace
 
 DraftStatus DraftDocument::Load(const std::string& path, DraftVisitor& visitor,
-                                const EncodingSink& onEncoding) {
+                                const EncodingSink& onEncoding, DraftNumber number) {
   shape_ = DraftShape::NotJson;
   encrypted_ = false;
   identity_.reset();
@@ -59,7 +59,10 @@ DraftStatus DraftDocument::Load(const std::string& path, DraftVisitor& visitor,
   if (encoding != DraftEncoding::Utf8) return DraftStatus::NotJson;
 
   const std::size_t mark = Utf8MarkLength(bytes);
-  shape_ = json_.Parse(bytes_.get() + mark, size_ - mark, visitor);
+  // A nested draft is told into a visitor that holds the draft around it: the walk must never
+  // start again (as it does after rewriting an unpaired surrogate), so they are rewritten first.
+  if (number != 0) RepairUnpairedSurrogates(bytes_.get() + mark, size_ - mark);
+  shape_ = json_.Parse(bytes_.get() + mark, size_ - mark, visitor, number);
   switch (shape_) {
     case DraftShape::NotJson:
       // A parsed draft has passed the reader's own UTF-8 check; a refused one may have been

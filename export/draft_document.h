@@ -29,14 +29,18 @@ class DraftDocument {
   using EncodingSink = std::function<void(DraftEncoding)>;
 
   // Reads and parses the draft at `path`, telling `visitor` what the reader finds; a document
-  // loads one draft after another in the memory of the first. Throws an
-  // ExportError when the draft cannot be read to its end or is not valid UTF-8, and
-  // std::bad_alloc when memory runs out.
+  // loads one draft after another in the memory of the first. A compound clip's nested draft read
+  // from a file of its own is told as draft number `number`. Throws an ExportError when the draft
+  // cannot be read to its end or is not valid UTF-8, and std::bad_alloc when memory runs out.
   DraftStatus Load(const std::string& path, DraftVisitor& visitor,
-                   const EncodingSink& onEncoding = {});
+                   const EncodingSink& onEncoding = {}, DraftNumber number = 0);
 
   // After Load gave Object: NoTexts or Texts.
   DraftShape Shape() const noexcept { return shape_; }
+  // After Load gave Object: whether it has the `materials` and `tracks` of every editor's draft.
+  bool LooksLikeDraft() const noexcept { return json_.LooksLikeDraft(); }
+  // The draft's size in bytes, once read.
+  std::size_t Size() const noexcept { return size_; }
   // After Load gave Object: the draft's own name, empty when it has none.
   const std::string& Name() const noexcept { return json_.Name(); }
   // After Load gave NotJson: whether the text looks like a draft the editor encrypted.

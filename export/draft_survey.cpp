@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "export/caption_rules.h"
+#include "export/compound_files.h"
 #include "export/draft_document.h"
+#include "export/projects.h"
 #include "export/timeline.h"
 
 namespace tekora {
@@ -21,6 +23,14 @@ std::string FormInWords(std::string_view form, Language language) {
   return std::string(form);
 }
 
+std::string FormShown(const DraftSurvey& survey, Language language, bool inWords) {
+  if (survey.copy) {
+    return Say(inWords ? language : Language::English, Message::kFormEncryptedCopy,
+               {LastChangeShown(survey.copy->modified)});
+  }
+  return inWords ? FormInWords(survey.form, language) : std::string(survey.form);
+}
+
 DraftSurvey SurveyDraft(const std::string& path) {
   DraftDocument document;
   return SurveyDraft(path, document);
@@ -30,9 +40,20 @@ DraftSurvey SurveyDraft(const std::string& path, DraftDocument& draft) {
   DraftSurvey survey;
   try {
     TimelineCollector timeline(CaptionRule::Auto);
-    const DraftStatus status = draft.Load(path, timeline);
-    if (status == DraftStatus::NotJson && draft.LooksEncrypted()) survey.form = "encrypted";
+    DraftStatus status = draft.Load(path, timeline);
+    std::optional<PlaintextCopy> copy;
+    if (status == DraftStatus::NotJson && draft.LooksEncrypted()) {
+      survey.form = "encrypted";
+      copy = LoadPlaintextCopy(PlaintextCopiesBeside(path), draft, timeline);
+      if (copy) status = DraftStatus::Object;
+    }
     if (status != DraftStatus::Object) return survey;
+    DraftDocument nested;
+    CompoundDraftFiles files(ProjectFolderOf(copy ? copy->path : path), draft.Identity(), nested);
+    std::vector<Note> notes;
+    if (timeline.PlaceCompoundClips(&files, notes, MostPlacedCaptions(draft.Size()))) {
+      return survey;
+    }
     std::optional<CaptionForm> form;
     bool mixed = false;
     survey.captions = timeline
@@ -41,7 +62,8 @@ DraftSurvey SurveyDraft(const std::string& path, DraftDocument& draft) {
                             form = caption.form;
                           })
                           .captions;
-    survey.form = mixed ? "mixed" : form ? FormName(*form) : "none";
+    survey.form = copy ? "encrypted" : mixed ? "mixed" : form ? FormName(*form) : "none";
+    survey.copy = std::move(copy);
   } catch (const std::exception&) {
     survey = {};
   }

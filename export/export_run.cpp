@@ -8,10 +8,12 @@
 #include <optional>
 
 #include "export/chunked_list.h"
+#include "export/compound_files.h"
 #include "export/draft_document.h"
 #include "export/draft_survey.h"
 #include "export/export_error.h"
 #include "export/output_names.h"
+#include "export/projects.h"
 #include "export/timeline.h"
 
 namespace tekora {
@@ -102,20 +104,25 @@ bool WritesByteOrderMark(const ExportOptions& options) {
 
 // The draft's text tracks, numbered, with their captions on the timeline.
 std::vector<TextTrack> NumberedTextTracks(const TimelineCollector& timeline) {
-  std::vector<TextTrack> tracks;
-  for (const std::uint32_t index : timeline.TextTracks()) {
-    tracks.push_back({index, static_cast<std::uint32_t>(tracks.size() + 1), 0});
+  std::vector<TextTrack> tracks(timeline.TextTrackCount());
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    tracks[i].number = static_cast<std::uint32_t>(i + 1);
   }
   return tracks;
 }
 
-// Old drafts put each caption on a text track of its own: tens of thousands of tracks, in the
-// order of their indices.
-void CountCaption(std::vector<TextTrack>& tracks, std::uint32_t index) {
-  const auto track = std::lower_bound(
-      tracks.begin(), tracks.end(), index,
-      [](const TextTrack& entry, std::uint32_t wanted) { return entry.index < wanted; });
-  if (track != tracks.end() && track->index == index) ++track->captions;
+void CountCaption(std::vector<TextTrack>& tracks, std::uint32_t number) {
+  if (number >= 1 && number <= tracks.size()) ++tracks[number - 1].captions;
+}
+
+// The notes of what the timeline could not give as asked: captions without their words.
+void NoteWords(const TimelineCount& count, ExportResult& result) {
+  if (count.staleWords > 0) {
+    result.notes.push_back({Message::kWordsStale, {std::to_string(count.staleWords)}});
+  }
+  if (count.unusableWords > 0) {
+    result.notes.push_back({Message::kWordsUnusable, {std::to_string(count.unusableWords)}});
+  }
 }
 
 void KeepForPreview(std::uint64_t start, std::uint64_t end, std::string_view text,
@@ -156,16 +163,20 @@ void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& optio
   });
 }
 
-// The timeline's captions for the shaping steps, viewing its texts.
-std::vector<Cue> CollectCues(const TimelineCollector& timeline, ExportResult& result) {
+// The timeline's captions for the shaping steps, viewing its texts; their words are kept in
+// `words`.
+std::vector<Cue> CollectCues(const TimelineCollector& timeline, CueWords& words,
+                             ExportResult& result) {
   std::vector<Cue> cues;
   cues.reserve(timeline.PlacedSegments());
   const TimelineCount count = timeline.ForEachCaption([&](const TimedCaption& caption) {
     cues.push_back({caption.start, caption.end, caption.text, caption.form, caption.track,
-                    caption.materialId, caption.look, caption.position});
+                    caption.materialId, caption.look, caption.position,
+                    caption.words.empty() ? std::span<TimedWord>() : words.Keep(caption.words)});
     CountCaption(result.textTracks, caption.track);
   });
   result.segmentsLeftOut = count.leftOut;
+  NoteWords(count, result);
   return cues;
 }
 
@@ -186,7 +197,7 @@ void WriteCues(const Cues& cues, const DraftLooks& looks, const ExportOptions& o
         continue;
       }
       writer.Write({cue.start, cue.end, cue.text, cue.form, cue.track, cue.materialId, cue.look,
-                    cue.position});
+                    cue.position, cue.words});
       KeepForPreview(cue.start, cue.end, cue.text, options, result);
       ++result.captions;
     }
@@ -207,9 +218,13 @@ platform::File CreateNumbered(const std::string& name) {
       name, {"Every name up to \"" + last + "\" is taken", {Message::kReasonNamesTaken, {last}}});
 }
 
+// The files the run read: the draft, or also the plaintext copy read instead; none is ever
+// written over.
+using ReadFiles = std::vector<platform::FileIdentity>;
+
 // The target's file, made only now (a refused draft leaves no file behind), and never the draft
 // itself, whatever path leads to it. Its path goes into `made`.
-std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const DraftDocument& draft,
+std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const ReadFiles& read,
                                      const std::string& name, std::vector<std::string>& made) {
   if (target.stream != nullptr) return nullptr;
   if (target.numberIfTaken) {
@@ -218,7 +233,8 @@ std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const DraftDocu
     return file;
   }
   platform::File file = platform::File::OpenOutput(name, !target.replace);
-  if (draft.Identity() && file.Identity() == draft.Identity()) {
+  const std::optional<platform::FileIdentity> identity = file.Identity();
+  if (identity && std::find(read.begin(), read.end(), *identity) != read.end()) {
     throw CreateError(name, {"It is the draft itself", {Message::kReasonIsTheDraft}});
   }
   made.push_back(name);
@@ -229,8 +245,7 @@ std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const DraftDocu
 // A file per text track: the tracks chosen, or every one.
 void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
                      const ExportOptions& options, const ExportTarget& target,
-                     const DraftDocument& draft, ExportResult& result,
-                     std::vector<std::string>& made) {
+                     const ReadFiles& read, ExportResult& result, std::vector<std::string>& made) {
   std::map<std::uint32_t, std::vector<const Cue*>> byTrack;
   for (const Cue& cue : cues) byTrack[cue.track].push_back(&cue);
   const std::vector<std::uint32_t>& chosen = options.shaping.tracks;
@@ -239,9 +254,9 @@ void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
       continue;
     }
     const std::unique_ptr<FileSink> file =
-        OpenTarget(target, draft, TrackFileName(target.file, track.number), made);
+        OpenTarget(target, read, TrackFileName(target.file, track.number), made);
     result.outputFiles.push_back(file->Path());
-    WriteCues(byTrack[track.index], looks, options, *file, result);
+    WriteCues(byTrack[track.number], looks, options, *file, result);
   }
   if (!result.outputFiles.empty()) result.outputFile = result.outputFiles.front();
 }
@@ -252,6 +267,7 @@ void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
 // compiled caption pattern and its lists' room.
 struct ExportSession::Kept {
   DraftDocument draft;
+  DraftDocument nested;  // the compound clips' drafts kept in files of their own
   std::optional<ClassicCaptions> classic;
   std::optional<TimelineCollector> timeline;
   CaptionRule timelineRule = CaptionRule::Auto;
@@ -265,6 +281,8 @@ struct ExportSession::Kept {
       timelineRule = options.captions;
     }
     timeline->KeepLooks(FormatOf(options.format).showsLooks);
+    timeline->KeepKinds(options.only);
+    timeline->KeepWords(options.shaping.words != WordTimings::None);
     return *timeline;
   }
 };
@@ -300,6 +318,30 @@ Message RefusalLine(DraftStatus status) {
   return Message::kLogNotJsonObject;
 }
 
+// The plaintext copy of a draft the editor has encrypted, read into `visitor` in its place (a
+// run that follows the timeline only); `status` becomes the copy's.
+void ReadPlaintextCopy(const std::string& draftPath, const ExportOptions& options,
+                       ExportSession::Kept& kept, DraftVisitor& visitor, DraftStatus& status,
+                       ExportResult& result, ReadFiles& read) {
+  DraftDocument& draft = kept.draft;
+  if (status != DraftStatus::NotJson || !draft.LooksEncrypted() || !options.FollowsTimeline()) {
+    return;
+  }
+  const std::vector<PlaintextCopy> copies = PlaintextCopiesBeside(draftPath);
+  if (copies.empty()) return;
+  std::optional<PlaintextCopy> copy = LoadPlaintextCopy(copies, draft, visitor);
+  if (!copy) {  // the encrypted draft is refused as such, as the document read it
+    status = draft.Load(draftPath, visitor);
+    visitor.Restart();
+    return;
+  }
+  if (draft.Identity()) read.push_back(*draft.Identity());
+  result.notes.push_back(
+      {Message::kPlaintextCopyUsed, {copy->path, LastChangeShown(copy->modified)}});
+  result.plaintextCopy = std::move(copy);
+  status = DraftStatus::Object;
+}
+
 ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options,
                       const ExportTarget& target, const RunLog& log, ExportResult& result,
                       bool& onlyEmptyLines, ExportSession::Kept& kept,
@@ -310,10 +352,13 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
   std::optional<TimelineCollector>& timeline = kept.timeline;
   DraftDocument& draft = kept.draft;
   DraftEncoding encoding = DraftEncoding::Utf8;
-  const DraftStatus status = draft.Load(draftPath, visitor, [&](DraftEncoding found) {
+  DraftStatus status = draft.Load(draftPath, visitor, [&](DraftEncoding found) {
     encoding = found;
     log(Message::kLogEncoding, EncodingName(found));
   });
+  ReadFiles read;
+  if (draft.Identity()) read.push_back(*draft.Identity());
+  ReadPlaintextCopy(draftPath, options, kept, visitor, status, result, read);
   if (status != DraftStatus::Object) {
     result.encrypted = status == DraftStatus::NotJson && draft.LooksEncrypted();
     if (options.FollowsTimeline()) {
@@ -326,30 +371,45 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
 
   log(Message::kLogParsing);
   result.draftName = draft.Name();
-  const bool noTexts = draft.Shape() == DraftShape::NoTexts;
+  bool noTexts = draft.Shape() == DraftShape::NoTexts;
+  if (options.FollowsTimeline()) {
+    const std::string& readPath = result.plaintextCopy ? result.plaintextCopy->path : draftPath;
+    CompoundDraftFiles files(ProjectFolderOf(readPath), draft.Identity(), kept.nested);
+    if (std::optional<Note> refusal =
+            timeline->PlaceCompoundClips(&files, result.notes, MostPlacedCaptions(draft.Size()))) {
+      result.refusal = std::move(refusal);
+      return ExportOutcome::Refused;
+    }
+    // A draft whose own materials hold no texts may still show its compound clips' captions.
+    noTexts = noTexts && timeline->PlacedSegments() == 0;
+  }
   if (noTexts && options.FollowsTimeline()) {  // no file: it is not an editor's draft
     result.refusal = Refusal(status, draftPath, draft, encoding);
     return ExportOutcome::NoTexts;
   }
   if (options.FollowsTimeline()) result.textTracks = NumberedTextTracks(*timeline);
   // Shaped before any file is made: a draft the steps refuse leaves none.
+  CueWords words;
   std::optional<ShapedCues> shaped;
   if (options.FollowsTimeline() && options.shaping.Any()) {
-    shaped = ShapeCues(CollectCues(*timeline, result), options.shaping, result.textTracks,
+    shaped = ShapeCues(CollectCues(*timeline, words, result), options.shaping, result.textTracks,
                        timeline->Fps().value_or(kDefaultFps));
     result.unusableFps = timeline->UnusableFps();
+    if (shaped->withoutKaraoke > 0) {
+      result.notes.push_back({Message::kKaraokeLeftOut, {std::to_string(shaped->withoutKaraoke)}});
+    }
     if (shaped->refusal) {
       result.refusal = std::move(shaped->refusal);
       return ExportOutcome::Refused;
     }
   }
   if (shaped && options.shaping.splitTracks && target.stream == nullptr) {
-    WriteTrackFiles(shaped->cues, timeline->Looks(), options, target, draft, result, made);
+    WriteTrackFiles(shaped->cues, timeline->Looks(), options, target, read, result, made);
     log(Message::kLogParsed);
     for (const std::string& written : result.outputFiles) log(Message::kLogOutputIn, written);
     return ExportOutcome::Exported;
   }
-  const std::unique_ptr<FileSink> file = OpenTarget(target, draft, target.file, made);
+  const std::unique_ptr<FileSink> file = OpenTarget(target, read, target.file, made);
   if (file) result.outputFile = file->Path();
   ByteSink& sink = file ? static_cast<ByteSink&>(*file) : *target.stream;
   if (noTexts) return ExportOutcome::NoTexts;

@@ -14,7 +14,9 @@
 #include "export/caption_writers.h"
 #include "export/cue_shaping.h"
 #include "export/messages.h"
+#include "export/plaintext_copies.h"
 #include "export/platform.h"
+#include "export/timeline.h"
 
 namespace tekora {
 
@@ -30,6 +32,9 @@ struct ExportOptions {
 
   CaptionRule captions = CaptionRule::Classic;
   OutputFormat format = OutputFormat::Txt;
+  // Which kind of the editor's text the timeline keeps (--only): its caption track, text added
+  // with the text tool, or both.
+  TextKinds only = TextKinds::All;
   // What is done to the timeline's captions before they are written (nothing by default).
   CueShaping shaping;
   bool byteOrderMark = false;  // for the formats whose row takes one on request
@@ -40,6 +45,8 @@ struct ExportOptions {
   // always the window's own Chinese ones.
   Language language = Language::English;
 
+  // Every run but the classic one also reads compound clips and, for a draft the editor has
+  // encrypted, its plaintext copies: the classic run reads only the file it is given.
   bool FollowsTimeline() const {
     return FormatOf(format).timed || captions != CaptionRule::Classic;
   }
@@ -94,6 +101,11 @@ struct ExportResult {
   // written (30 is used instead).
   std::optional<std::string> unusableFps;
   std::vector<PreviewCue> preview;  // the first ExportOptions::previewCues captions written
+  // An encrypted draft exported from the editor's plaintext copy: which one.
+  std::optional<PlaintextCopy> plaintextCopy;
+  // What the reading met on the way, for the user: the copy read instead of the draft, compound
+  // clips left out, words that could not be used.
+  std::vector<Note> notes;
 };
 
 // Runs one export of the draft `draftPath`, reporting every step through `appendLine`. Never

@@ -131,6 +131,20 @@ class JsonValue {
     return JsonConsumed(json_walk::ReadString(value_, text));
   }
 
+  // A string's text into `text`, as String does; any other value leaves `text` empty.
+  JsonConsumed IfString(std::optional<std::string_view>& text) {
+    simdjson::ondemand::json_type type;
+    if (const auto error = value_.type().get(type)) return JsonConsumed(error);
+    if (type != simdjson::ondemand::json_type::string) return Skip();
+    std::string_view read;
+    const auto error = json_walk::ReadString(value_, read);
+    if (error == simdjson::SUCCESS) text = read;
+    return JsonConsumed(error);
+  }
+
+  // The value's type, looked at without reading the value.
+  simdjson::simdjson_result<simdjson::ondemand::json_type> Type() { return value_.type(); }
+
   // A number's token as written, checked against JSON's grammar but not converted (a valid
   // number of any size must not make a text unreadable), to `onToken(token)`.
   template <typename OnToken>
@@ -188,6 +202,16 @@ class JsonValue {
   JsonConsumed IfArray(OnElement&& onElement) {
     bool isArray = false;
     return IfArray(onElement, isArray);
+  }
+
+  // An object's members to `onMember`, or an array's elements to `onElement`, for a value the
+  // draft writes in either shape; any other value is only checked.
+  template <typename OnMember, typename OnElement>
+  JsonConsumed IfObjectOrArray(OnMember&& onMember, OnElement&& onElement) {
+    simdjson::ondemand::json_type type;
+    if (const auto error = value_.type().get(type)) return JsonConsumed(error);
+    if (type == simdjson::ondemand::json_type::object) return IfObject(onMember);
+    return IfArray(onElement);
   }
 
  private:

@@ -109,6 +109,64 @@ const std::vector<MessageText> kCatalogue = {
     {M::kLogParsing, "Reading the draft...", "开始解析文件..."},
     {M::kLogParsed, "Read the draft.", "解读文件成功！"},
     {M::kLogOutputIn, "Written to %s", "输出文件在%s"},
+    {M::kCompoundMissing,
+     "%s segment(s) place a compound clip that the draft does not hold; their captions are left "
+     "out",
+     "有 %s 个片段放置的复合片段在草稿里不存在；其中的字幕已略过"},
+    {M::kCompoundNoDraft,
+     "compound clip \"%s\" holds no nested draft (no \"draft\" object, no draft_file_path); its "
+     "captions are left out",
+     "复合片段“%s”没有内嵌草稿（既没有“draft”对象，也没有 draft_file_path）；其中的字幕已略过"},
+    {M::kCompoundDraftNotObject,
+     "compound clip \"%s\": its \"draft\" is not an object and it names no file; its captions "
+     "are left out",
+     "复合片段“%s”的“draft”不是对象，也没有指定文件；其中的字幕已略过"},
+    {M::kCompoundFileMissing,
+     "compound clip \"%s\": its nested draft \"%s\" is not there; its captions are left out",
+     "复合片段“%s”的内嵌草稿“%s”不存在；其中的字幕已略过"},
+    {M::kCompoundFileOutside,
+     "compound clip \"%s\": its nested draft \"%s\" is outside the project folder; it is not "
+     "read, and its captions are left out",
+     "复合片段“%s”的内嵌草稿“%s”在项目文件夹之外，不会读取；其中的字幕已略过"},
+    {M::kCompoundFileNotDraft,
+     "compound clip \"%s\": \"%s\" is not a draft that can be read; its captions are left out",
+     "复合片段“%s”：“%s”不是可以读取的草稿；其中的字幕已略过"},
+    {M::kCompoundSpeed,
+     "compound clip \"%s\" is placed at speed %s, which cannot be played; its captions are left "
+     "out",
+     "复合片段“%s”的速度是 %s，无法播放；其中的字幕已略过"},
+    {M::kCompoundNoTimeRange,
+     "compound clip \"%s\" is placed without a usable time range; its captions are left out",
+     "复合片段“%s”的时间范围不可用；其中的字幕已略过"},
+    {M::kCompoundBeyondItsDraft,
+     "compound clip \"%s\" is set to show more than its nested draft holds; only what it holds "
+     "is shown",
+     "复合片段“%s”设定显示的范围超出了它的内嵌草稿；只显示草稿里有的部分"},
+    {M::kCompoundHoldsItself,
+     "compound clip \"%s\" holds itself (its nested drafts lead back to it); the draft cannot "
+     "be exported",
+     "复合片段“%s”包含它自己（内嵌草稿又指回了它）；无法导出这个草稿"},
+    {M::kCompoundTooDeep,
+     "compound clips are nested more than %s levels deep; the draft cannot be exported",
+     "复合片段嵌套超过 %s 层；无法导出这个草稿"},
+    {M::kCompoundTooMany,
+     "the compound clips would place more than %s captions; the draft cannot be exported",
+     "复合片段会放置超过 %s 条字幕；无法导出这个草稿"},
+    {M::kWordsStale,
+     "%s caption(s) were edited after recognition and their words no longer spell them; they are "
+     "written whole, without word timings",
+     "有 %s 条字幕在识别后被修改过，逐字时间已对不上；这些字幕整条写出，不带逐字时间"},
+    {M::kWordsUnusable,
+     "%s caption(s) have word timings that cannot be used (lists of unequal length, times that "
+     "are not numbers or out of order); they are written whole",
+     "有 %s 条字幕的逐字时间无法使用（列表长度不一致、时间不是数字或顺序颠倒）；这些字幕整条写出"},
+    {M::kKaraokeLeftOut,
+     "%s caption(s) are written without karaoke: --pair-tracks or --max-chars changed their lines",
+     "有 %s 条字幕没有卡拉 OK 效果：--pair-tracks 或 --max-chars 改变了它们的行"},
+    {M::kPlaintextCopyUsed,
+     "the draft is encrypted; its captions come from the editor's plaintext copy \"%s\" of %s, "
+     "which may be older than the project",
+     "草稿已加密；字幕取自剪映留下的明文副本“%s”（%s），它可能比项目旧"},
 
     {M::kTryHelp, "Try 'tekora-export --help' for more information.",
      "运行 'tekora-export --help' 查看用法。"},
@@ -155,6 +213,10 @@ const std::vector<MessageText> kCatalogue = {
     {M::kBomNotForFormat, "--bom does not apply to --format %s", "--bom 不能用于 --format %s"},
     {M::kTakesOneDraft, "%s takes one draft", "%s 只能用于一个草稿"},
     {M::kNotACount, "%s: '%s' is not a whole number from %s", "%s：“%s”不是从 %s 起的整数"},
+    {M::kKaraokeNotForFormat, "--karaoke applies to --format ass, vtt and lrc, not to %s",
+     "--karaoke 只能用于 --format ass、vtt 和 lrc，不能用于 %s"},
+    {M::kWordsNotForFormat, "--words needs a format with times; --format %s shows none",
+     "--words 需要带时间的格式；--format %s 不显示时间"},
 
     {M::kCaptionWritten, "%s caption → %s", "%s 条字幕 → %s"},
     {M::kCaptionsWritten, "%s captions → %s", "%s 条字幕 → %s"},
@@ -178,6 +240,8 @@ const std::vector<MessageText> kCatalogue = {
     {M::kSkippedCount, ", %s skipped", "，%s 个已跳过"},
     {M::kRefusedCount, ", %s refused", "，%s 个被拒绝"},
     {M::kFailedCount, ", %s failed", "，%s 个失败"},
+    {M::kFromPlaintextCopy, " (from the editor's plaintext copy %s of %s)",
+     "（取自剪映的明文副本 %s，%s）"},
 
     {M::kListHeading, "name\tlast change\tcaptions\tform\tfolder",
      "名称\t最后修改\t字幕\t字幕形式\t文件夹"},
@@ -190,6 +254,7 @@ const std::vector<MessageText> kCatalogue = {
     {M::kFormNone, "no captions", "没有字幕"},
     {M::kFormEncrypted, "encrypted", "已加密"},
     {M::kFormUnreadable, "unreadable", "无法读取"},
+    {M::kFormEncryptedCopy, "encrypted, copy of %s", "已加密，副本 %s"},
 
     {M::kDoubleClickHelp,
      "tekora-export is Tekora's command line: it runs in Command Prompt or PowerShell, not by a\n"
@@ -361,6 +426,21 @@ const std::vector<MessageText> kCatalogue = {
      "     unexpected; for --captions classic also a draft unreadable or not UTF-8",
      "文件无法写出（无法创建、磁盘已满或内存不足）或意外的错误；\n"
      "     --captions classic 在草稿无法读取或不是 UTF-8 时也是这个退出码"},
+    {M::kHelpOnly,
+     "keep one kind of text: captions (the caption track: speech\n"
+     "recognised, imported, lyrics) or text (added with the text tool);\n"
+     "e.g. --only captions",
+     "只保留一类文字：captions（字幕轨道：识别的、导入的字幕和歌词）\n"
+     "或 text（用文本工具添加的文字）；例：--only captions"},
+    {M::kHelpWords,
+     "one cue per word of the recognised captions (their word timings);\n"
+     "e.g. --words --format srt",
+     "识别字幕的每个词一条（按逐字时间）；\n例：--words --format srt"},
+    {M::kHelpKaraoke,
+     "the word timings inside each caption: ASS \\k, WebVTT and LRC word\n"
+     "times; e.g. --karaoke --format ass",
+     "在每条字幕里写出逐字时间：ASS 的 \\k、WebVTT 和 LRC 的逐字时间；\n"
+     "例：--karaoke --format ass"},
     {M::kWebOptionNotHere,
      "the page exports one draft into one file: --all, --list, --output-dir, --force and "
      "--split-tracks are for the command line",

@@ -87,6 +87,22 @@ enum class Message {
   kLogParsing,
   kLogParsed,
   kLogOutputIn,
+  kCompoundMissing,
+  kCompoundNoDraft,
+  kCompoundDraftNotObject,
+  kCompoundFileMissing,
+  kCompoundFileOutside,
+  kCompoundFileNotDraft,
+  kCompoundSpeed,
+  kCompoundNoTimeRange,
+  kCompoundBeyondItsDraft,
+  kCompoundHoldsItself,
+  kCompoundTooDeep,
+  kCompoundTooMany,
+  kWordsStale,
+  kWordsUnusable,
+  kKaraokeLeftOut,
+  kPlaintextCopyUsed,
   // Usage errors.
   kTryHelp,
   kNoCurrentFolder,
@@ -112,6 +128,8 @@ enum class Message {
   kBomNotForFormat,
   kTakesOneDraft,
   kNotACount,
+  kKaraokeNotForFormat,
+  kWordsNotForFormat,
   // A batch's progress and summary.
   kCaptionWritten,
   kCaptionsWritten,
@@ -130,6 +148,7 @@ enum class Message {
   kSkippedCount,
   kRefusedCount,
   kFailedCount,
+  kFromPlaintextCopy,
   // --list on a terminal.
   kListHeading,
   kFormBracketed,
@@ -140,6 +159,7 @@ enum class Message {
   kFormNone,
   kFormEncrypted,
   kFormUnreadable,
+  kFormEncryptedCopy,
   // Started without a console of its own (a double-click in Explorer).
   kDoubleClickHelp,
   kPressAKey,
@@ -175,6 +195,9 @@ enum class Message {
   kExitRefused,
   kExitUsage,
   kExitUnexpected,
+  kHelpOnly,
+  kHelpWords,
+  kHelpKaraoke,
   // The web page's export, which gives back one file of one draft.
   kWebOptionNotHere,  // the last: the catalogue test counts to it
 };

@@ -368,6 +368,22 @@ void NewestFirst(std::vector<Project>& projects) {
 
 }  // namespace
 
+std::string ProjectFolderOf(const std::string& draftPath) {
+  const std::string_view folder = platform::ParentOf(draftPath);
+  const std::string_view timelines = platform::ParentOf(folder);
+  if (!timelines.empty() && LastPart(timelines) == "Timelines") {
+    const std::string_view project = platform::ParentOf(timelines);
+    if (!project.empty()) return std::string(project);
+  }
+  return folder.empty() && !draftPath.empty() ? std::string(".") : std::string(folder);
+}
+
+bool LiesWithin(const std::string& path, const std::string& folder) {
+  const std::optional<std::string> resolved = platform::ResolvedPath(path);
+  const std::optional<std::string> root = platform::ResolvedPath(folder);
+  return resolved && root && IsWithin(*resolved, *root);
+}
+
 std::string LastChangeShown(std::int64_t microseconds) {
   const platform::LocalTime local = platform::LocalTimeAt(microseconds);
   // A moment the system cannot convert, or whose year has more than four digits, is unknown

@@ -41,6 +41,15 @@ Project ProjectAt(const std::string& path, const NoteSink& note);
 // it does not list. Only folders directly inside the draft folder are ever read.
 std::vector<Project> ProjectsIn(const std::string& draftFolder, const NoteSink& note);
 
+// The project folder of a draft file: the folder holding it, or, for a timeline's draft
+// (Timelines/<id>/draft_info.json), the folder holding Timelines. Empty when the path names no
+// folder.
+std::string ProjectFolderOf(const std::string& draftPath);
+
+// Whether `path` leads to `folder` or to something inside it, every link resolved on the way
+// (false when either cannot be resolved): nothing outside a project's folder is read.
+bool LiesWithin(const std::string& path, const std::string& folder);
+
 // A project's last change as lists show it: "YYYY-MM-DD HH:MM", local time; "-" when it cannot
 // be shown so.
 std::string LastChangeShown(std::int64_t microseconds);

@@ -39,6 +39,7 @@ std::vector<ResultNote> NotesOf(const ExportResult& result, const ExportOptions&
     }
     return notes;
   }
+  for (const Note& found : result.notes) notes.push_back({false, found.In(language)});
   if (result.unusableFps) note(Message::kUnusableFps, {*result.unusableFps});
   if (result.refusal) problem(*result.refusal);
   if (result.encrypted) problem({Message::kEncryptedAdvice});

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "export/utf8.h"
 #include "export/std_compat.h"
+#include "export/timeline_compounds.h"
+#include "export/utf8.h"
 
 namespace tekora {
 namespace {
@@ -57,6 +58,13 @@ std::vector<IdEntry<Material>> MaterialsById(const ChunkedList<Material>& materi
   return byId;
 }
 
+// Whether a material belongs to the editor's caption track rather than to text added with the
+// text tool.
+bool IsOfCaptionTrack(const TextKindFields& kind, const DraftWords* words) {
+  return kind.type == "subtitle" || kind.type == "lyrics" || !kind.recognizeTaskId.empty() ||
+         kind.addType == 1.0 || (words != nullptr && words->any);
+}
+
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // The end of the line starting at `at`: the next CR or LF, or the end of the text.
@@ -83,15 +91,35 @@ std::string_view CaptionLines(std::string_view text, std::string& buffer) {
   return buffer;
 }
 
+TimelineCollector::TimelineCollector(CaptionRule rule) : reader_(rule) { ForgetLooks(); }
+TimelineCollector::~TimelineCollector() = default;
+
 void TimelineCollector::Restart() {
   arena_.clear();
   materials_.clear();
   segments_.clear();
   leftOut_ = 0;
-  textTracks_.clear();
+  mainTracks_ = lastMainTrack_ = nestedTracks_ = 0;
   fps_.reset();
   unusableFps_.reset();
   ForgetLooks();
+  materialWords_.clear();
+  words_.clear();
+  compounds_.reset();
+  mapped_.clear();
+  mappedLeftOut_ = 0;
+}
+
+void TimelineCollector::KeepWords(bool keep) {
+  keepWords_ = keep;
+  if (keep && !aligner_) aligner_ = std::make_unique<WordAligner>();
+}
+
+std::size_t TimelineCollector::IdHash(std::string_view id, DraftNumber draft) const {
+  const std::size_t hash = std::hash<std::string_view>()(id);
+  // A nested draft's ids are its own: the same id in two drafts names two materials.
+  constexpr auto kSpread = static_cast<std::size_t>(0x9E3779B97F4A7C15u);  // 2^64 / φ
+  return draft == 0 ? hash : hash ^ (static_cast<std::size_t>(draft) * kSpread);
 }
 
 void TimelineCollector::ForgetLooks() {
@@ -122,8 +150,19 @@ void TimelineCollector::Text(const TextMaterial& text) {
   const Piece id = Keep(text.id);
   const auto order = static_cast<std::uint32_t>(materials_.size());
   const std::uint32_t look = keepLooks_ ? LookIndex(LookOf(text.look)) : 0;
-  materials_.push_back(
-      {std::hash<std::string_view>()(text.id), id, Keep(lines), order, caption.form, look});
+  const bool isCaption = kinds_ != TextKinds::All && IsOfCaptionTrack(text.kind, text.words);
+  if (keepWords_) {
+    MaterialWords words;
+    if (text.words != nullptr) words.state = aligner_->Align(lines, *text.words, aligned_);
+    if (words.state == WordsState::Usable) {
+      words.first = static_cast<std::uint32_t>(words_.size());
+      words.count = static_cast<std::uint32_t>(aligned_.size());
+      words_.insert(words_.end(), aligned_.begin(), aligned_.end());
+    }
+    materialWords_.push_back(words);
+  }
+  materials_.push_back({IdHash(text.id, text.draft), id, Keep(lines), order, caption.form,
+                        isCaption, look, text.draft});
 }
 
 void TimelineCollector::FrameRate(std::string_view number) {
@@ -139,27 +178,35 @@ void TimelineCollector::FrameRate(std::string_view number) {
 }
 
 void TimelineCollector::Segment(const TextSegment& segment) {
-  // Segments come in track order.
-  if (textTracks_.empty() || textTracks_.back() != segment.track) {
-    textTracks_.push_back(segment.track);
-  }
   std::optional<ScreenPoint> position;
   if (segment.x || segment.y) position = ScreenPoint{segment.x.value_or(0), segment.y.value_or(0)};
-  segments_.push_back({std::hash<std::string_view>()(segment.materialId), Keep(segment.materialId),
-                       segment.start, segment.duration, segment.track, position});
+  if (segment.draft != 0) {
+    KeepNestedSegment(segment, position);
+    return;
+  }
+  // Segments come in track order.
+  if (mainTracks_ == 0 || lastMainTrack_ != segment.track) {
+    ++mainTracks_;
+    lastMainTrack_ = segment.track;
+  }
+  segments_.push_back({IdHash(segment.materialId, 0), Keep(segment.materialId), segment.start,
+                       segment.duration, mainTracks_, 0, position});
 }
 
 TimelineCount TimelineCollector::ForEachCaption(const TimedCaptionSink& onCaption,
                                                 std::uint64_t timeUnit) const {
   TimelineCount count;
-  count.leftOut = leftOut_;
+  count.leftOut = leftOut_ + mappedLeftOut_;
   const auto byId = MaterialsById(materials_);
   auto find = [&](const Placed& segment) -> const Material* {
     auto entry = std::lower_bound(
         byId.begin(), byId.end(), segment.idHash,
         [](const IdEntry<Material>& e, std::size_t hash) { return e.hash < hash; });
     for (; entry != byId.end() && entry->hash == segment.idHash; ++entry) {
-      if (Text(entry->material->id) == Text(segment.id)) return entry->material;
+      if (entry->material->draft == segment.draft &&
+          Text(entry->material->id) == Text(segment.id)) {
+        return entry->material;
+      }
     }
     return nullptr;
   };
@@ -177,20 +224,53 @@ TimelineCount TimelineCollector::ForEachCaption(const TimedCaptionSink& onCaptio
     return a.segment->start < b.segment->start;
   });
 
-  for (const auto& [segment, material] : placements) {
-    if (material->caption.length == 0) {
+  std::vector<TimedWord> words;
+  const auto emit = [&](const Placed& segment, const Material& material, std::uint64_t start,
+                        std::uint64_t end, std::uint32_t track, std::uint32_t node) {
+    if (kinds_ != TextKinds::All && material.isCaption != (kinds_ == TextKinds::Captions)) return;
+    if (material.caption.length == 0) {
       ++count.blank;
-      continue;
+      return;
     }
-    const std::uint64_t end = segment->start + segment->duration;
-    if (timeUnit != 0 && end / timeUnit == segment->start / timeUnit) {
+    if (timeUnit != 0 && end / timeUnit == start / timeUnit) {
       ++count.leftOut;
-      continue;
+      return;
     }
-    onCaption({segment->start, end, Text(material->caption), material->form, segment->track,
-               Text(segment->id), material->look, segment->position});
+    words.clear();
+    if (keepWords_) {
+      switch (materialWords_[material.order].state) {
+        case WordsState::Usable: WordsOf(material, segment, node, start, end, words); break;
+        case WordsState::Stale: ++count.staleWords; break;
+        case WordsState::Unusable: ++count.unusableWords; break;
+        case WordsState::None: break;
+      }
+    }
+    onCaption({start, end, Text(material.caption), material.form, track, Text(segment.id),
+               material.look, segment.position, words});
     ++count.captions;
+  };
+
+  // The compound clips' captions, already in order, merge with the draft's own; at equal starts
+  // the draft's own come first, as their tracks' numbers do.
+  std::size_t next = 0;
+  const auto emitMappedUntil = [&](std::uint64_t before, bool all) {
+    for (; next < mapped_.size() && (all || mapped_[next].start < before); ++next) {
+      const Mapped& mapped = mapped_[next];
+      const Placed& segment = *mapped.segment;
+      const Material* material = find(segment);
+      if (material == nullptr) {
+        ++count.leftOut;
+        continue;
+      }
+      emit(segment, *material, mapped.start, mapped.end, mapped.track, mapped.node);
+    }
+  };
+  for (const auto& [segment, material] : placements) {
+    if (!mapped_.empty()) emitMappedUntil(segment->start, false);
+    emit(*segment, *material, segment->start, segment->start + segment->duration, segment->track,
+         kNoClip);
   }
+  emitMappedUntil(0, true);
   return count;
 }
 

@@ -70,7 +70,38 @@ INSTANTIATE_TEST_SUITE_P(
                  CaptionForm::Markup},
         RuleCase{"EmptyBracketsAreAnEmptyCaption", "<size=5>[]</size>", "", "",
                  CaptionForm::Bracketed},
-        RuleCase{"OtherTagsWithoutSizeArePlain", "<b>x</b>", "", "<b>x</b>", CaptionForm::Plain}),
+        RuleCase{"TheEditorsTagsWithoutSizeGoInPairs", "<b>x</b>", "", "x", CaptionForm::Markup},
+        // CapCut 2.2 for macOS: the brackets stand inside further tags.
+        RuleCase{"BracketsInsideFurtherTags",
+                 R"(<outline color=(0.27451,0.61569,0.95294,1) width=0.08><size=15>)"
+                 R"(<color=(0.75294,0.9451,0.96078,1)><font id="" path="/a/en.ttf">[CAA Project])"
+                 R"(</font></color></size></outline>)",
+                 "", "CAA Project", CaptionForm::Markup},
+        RuleCase{"BracketedLinesInsideFurtherTags",
+                 "<size=15><font id=\"\">[Stable coins\nCase study]</font></size>", "",
+                 "Stable coins\nCase study", CaptionForm::Markup},
+        // JianYing 5.9 drafts that keep every caption in font tags.
+        RuleCase{"FontTagsWithoutSize", R"(<font id="" face="">好的，我们开始</font>)", "",
+                 "好的，我们开始", CaptionForm::Markup},
+        RuleCase{"BracketsAroundTheCaptionInFontTags", R"(<font id="" face="">[笑]</font>)", "",
+                 "笑", CaptionForm::Markup},
+        RuleCase{"BracketsOfTheWordsStay", R"(<font id="" face="">大家好[笑]</font>)", "",
+                 "大家好[笑]", CaptionForm::Markup},
+        RuleCase{"TwoBracketedPartsStay", "<size=5><b>[a] and [b]</b></size>", "", "[a] and [b]",
+                 CaptionForm::Markup},
+        RuleCase{"BracketsNotBetweenTagsStay", "<size=5>x</size>[note]", "", "x[note]",
+                 CaptionForm::Markup},
+        RuleCase{"QuotedGreaterThanInATag", R"(<font path="a>b">x</font>)", "", "x",
+                 CaptionForm::Markup},
+        RuleCase{"MisnestedPairsKeepTheOuterTags", "<b><i>x</b></i>", "", "<b>x</b>",
+                 CaptionForm::Markup},
+        RuleCase{"ALessThanTheUserTyped", "I <3 you", "", "I <3 you", CaptionForm::Plain},
+        RuleCase{"AComparisonTheUserTyped", "a<b and c>d", "", "a<b and c>d", CaptionForm::Plain},
+        RuleCase{"AnUnclosedTagIsText", "<b>bold", "", "<b>bold", CaptionForm::Plain},
+        RuleCase{"OtherTagsThanTheEditorsAreText", "<tag>x</tag>", "", "<tag>x</tag>",
+                 CaptionForm::Plain},
+        RuleCase{"JsonTextKeepsItsMarkup", R"({"text":"<font id=\"\">x</font>"})", "",
+                 R"(<font id="">x</font>)", CaptionForm::Json}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(CaptionRules, ClassicFindsNothingOutsideTheBracketedForm) {
@@ -93,6 +124,11 @@ TEST(CaptionRules, ManyUnclosedTagsTakeLinearTime) {
   for (int i = 0; i < 200000; ++i) unclosed += "<a";
   CaptionReader reader(CaptionRule::Auto);
   EXPECT_EQ(reader.Read("<size=1>" + unclosed).text, unclosed);
+  for (const std::string_view tag : {"<b>", "<font id=\"\">", "</b>", "<font "}) {
+    std::string many;
+    for (int i = 0; i < 200000; ++i) many += tag;
+    EXPECT_EQ(reader.Read(many).text, many) << tag;
+  }
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(UsageText, NamesEveryOptionEveryFormatAndTheExitStatuses) {
         "--stdout",       "--list",      "--all",       "--drafts-dir",  "--since",
         "--force",        "DRAFT",       "Exit status", "--pair-tracks", "--tracks",
         "--split-tracks", "--max-chars", "--max-lines", "--min-gap",     "--offset",
-        "--snap",         "--bom"}) {
+        "--snap",         "--bom",       "--only",      "--words",       "--karaoke"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
   // Each exit status once, and the Chinese help's headings in Chinese.
@@ -160,7 +160,51 @@ INSTANTIATE_TEST_SUITE_P(
         CombinationCase{{"--stdout", "a", "b"}, false},
         CombinationCase{{"--stdout", "--output-dir", "o", "a"}, false},
         CombinationCase{{"--all", "--since", "yesterday"}, false},
-        CombinationCase{{"--all", "--since", "2026-02-30x"}, false}));
+        CombinationCase{{"--all", "--since", "2026-02-30x"}, false},
+        CombinationCase{{"--only", "captions", "a"}, true},
+        CombinationCase{{"--only", "text", "--format", "srt", "a"}, true},
+        CombinationCase{{"--only", "subtitles", "a"}, false},
+        CombinationCase{{"--only", "captions", "--captions", "classic", "a"}, false},
+        CombinationCase{{"--words", "--format", "srt", "a"}, true},
+        CombinationCase{{"--words", "--format", "json", "a"}, true},
+        CombinationCase{{"--words", "a"}, false},
+        CombinationCase{{"--karaoke", "--format", "ass", "a"}, true},
+        CombinationCase{{"--karaoke", "--format", "vtt", "a"}, true},
+        CombinationCase{{"--karaoke", "--format", "lrc", "a"}, true},
+        CombinationCase{{"--karaoke", "--format", "srt", "a"}, false},
+        CombinationCase{{"--karaoke", "--format", "json", "a"}, false},
+        CombinationCase{{"--karaoke", "--words", "--format", "ass", "a"}, false},
+        CombinationCase{{"--karaoke", "--format", "txt", "--captions", "classic", "a"}, false}));
+
+TEST(ParseArguments, KindsAndWordTimingsBecomeTheRunsOptions) {
+  const struct {
+    std::vector<std::string> args;
+    TextKinds only;
+    WordTimings words;
+  } cases[] = {
+      {{"d"}, TextKinds::All, WordTimings::None},
+      {{"--only", "captions", "d"}, TextKinds::Captions, WordTimings::None},
+      {{"--only", "text", "--only", "captions", "d"}, TextKinds::Captions, WordTimings::None},
+      {{"--only", "text", "--words", "--format", "srt", "d"},
+       TextKinds::Text,
+       WordTimings::PerWord},
+      {{"--karaoke", "--format", "ass", "d"}, TextKinds::All, WordTimings::Karaoke},
+  };
+  for (const auto& c : cases) {
+    const Arguments parsed = ParseArguments(c.args);
+    ASSERT_EQ(parsed.action, Action::Export) << parsed.problem;
+    EXPECT_EQ(parsed.Options().only, c.only) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(parsed.Options().shaping.words, c.words) << ::testing::PrintToString(c.args);
+  }
+  EXPECT_EQ(ParseArguments({"--only", "all", "d"}).problem,
+            "--only: 'all' is not one of captions, text");
+  EXPECT_EQ(ParseArguments({"--karaoke", "--format", "csv", "d"}).problem,
+            "--karaoke applies to --format ass, vtt and lrc, not to csv");
+  EXPECT_EQ(ParseArguments({"--words", "d"}).problem,
+            "--words needs a format with times; --format txt shows none");
+  EXPECT_EQ(ParseArguments({"--words", "--karaoke", "--format", "ass", "d"}).problem,
+            "--words and --karaoke cannot be used together");
+}
 
 TEST(ParseArguments, TakesTheNamedValues) {
   const Arguments parsed = ParseArguments({"--all", "--format", "lrc", "--captions", "classic",

@@ -215,8 +215,8 @@ TEST(SnapToFrames, RoundsToTheNearestFrameKeepingOneFrameAtLeast) {
 }
 
 TEST(ShapeCues, AppliesPairSelectShapeGapOffsetSnapInThatOrder) {
-  const std::vector<TextTrack> tracks = {{1, 1, 2}, {3, 2, 1}};
-  const std::vector<Cue> cues = {At(0, 1'000'000, 1, "one two three"), At(0, 1'000'000, 3, "一二"),
+  const std::vector<TextTrack> tracks = {{1, 2}, {2, 1}};
+  const std::vector<Cue> cues = {At(0, 1'000'000, 1, "one two three"), At(0, 1'000'000, 2, "一二"),
                                  At(1'000'000, 2'000'000, 1, "four")};
   CueShaping shaping;
   shaping.pairTracks = true;
@@ -237,8 +237,8 @@ TEST(ShapeCues, AppliesPairSelectShapeGapOffsetSnapInThatOrder) {
 }
 
 TEST(ShapeCues, RefusesATrackTheDraftDoesNotHaveAndTimesBelowZero) {
-  const std::vector<TextTrack> tracks = {{0, 1, 1}, {2, 2, 0}};
-  const std::vector<Cue> cues = {At(250'000, 1'000'000, 0, "a")};
+  const std::vector<TextTrack> tracks = {{1, 1}, {2, 0}};
+  const std::vector<Cue> cues = {At(250'000, 1'000'000, 1, "a")};
   CueShaping shaping;
   shaping.tracks = {2, 3};
   ShapedCues shaped = ShapeCues(cues, shaping, tracks, 30);

@@ -77,27 +77,54 @@ def read_srt(data):
     return _cues(_lines(data), SRT_TIMES, numbered=True)
 
 
-def read_vtt(data):
+VTT_TIMESTAMP = re.compile(r"<(\d{2,}):([0-5]\d):([0-5]\d)\.(\d{3})>")
+
+
+def vtt_words(data):
+    """Each cue's words as karaoke shows them: (start ms, end ms, [(time ms, text), ...]), the
+    first word at the cue's start. A timestamp tag must come strictly after the one before (the
+    cue's start for the first) and strictly before the cue's end; no other markup is allowed."""
     lines = _lines(data)
     if lines[:2] != ["WEBVTT", ""]:
         raise FileRejected("no WEBVTT header line and blank line")
     cues = []
     for start, end, text in _cues(lines[2:], VTT_TIMES, numbered=False):
-        shown = []
-        for line in text:
-            if "<" in line or "&" in VTT_REFERENCE.sub("", line):
-                raise FileRejected(f"markup or a bare & in {line!r}")
-            shown.append(line.replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&"))
-        cues.append((start, end, tuple(shown)))
+        words, before = [[start, ""]], start
+        for number, line in enumerate(text):
+            if number > 0:
+                words[-1][1] += "\n"
+            at = 0
+            for tag in VTT_TIMESTAMP.finditer(line):
+                words[-1][1] += line[at:tag.start()]
+                time = _time(tag, 1)
+                if not before < time < end:
+                    raise FileRejected(f"a timestamp {tag.group(0)} not inside its cue and after "
+                                       f"the one before: {line!r}")
+                words.append([time, ""])
+                before, at = time, tag.end()
+            words[-1][1] += line[at:]
+        for word in words:
+            if "<" in word[1] or "&" in VTT_REFERENCE.sub("", word[1]):
+                raise FileRejected(f"markup or a bare & in {text!r}")
+            word[1] = word[1].replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&")
+        cues.append((start, end, [tuple(word) for word in words]))
     return cues
+
+
+def read_vtt(data):
+    return [(start, end, tuple("".join(text for _, text in words).split("\n")))
+            for start, end, words in vtt_words(data)]
 
 
 LRC_LINE = re.compile(r"\[(\d{2,}):([0-5]\d)\.(\d{2})\](.*)")
 LRC_TAG = re.compile(r"\[[^\[\]]*:[^\[\]]*\]")
+LRC_WORD = re.compile(r"<(\d{2,}):([0-5]\d)\.(\d{2})>")
 
 
-def read_lrc(data):
-    """(start in hundredths, text) of each line."""
+def lrc_words(data):
+    """(start in hundredths, [(time in hundredths, text), ...]) of each line. A line that starts
+    with a word tag of enhanced LRC has one before each word, each strictly after the one before,
+    none before the line's own time; any other line is one word of plain text."""
     lines = []
     for number, line in enumerate(_lines(data), 1):
         match = LRC_LINE.fullmatch(line)
@@ -109,8 +136,25 @@ def read_lrc(data):
             raise FileRejected(f"line {number}: a caption that reads as a tag: {text!r}")
         if lines and start < lines[-1][0]:
             raise FileRejected(f"line {number}: a line that starts before the one above")
-        lines.append((start, text))
+        tags = list(LRC_WORD.finditer(text))
+        if not tags or tags[0].start() != 0:
+            lines.append((start, [(start, text)]))
+            continue
+        words, before = [], None
+        for at, tag in enumerate(tags):
+            time = (int(tag.group(1)) * 60 + int(tag.group(2))) * 100 + int(tag.group(3))
+            if time < start or (before is not None and time <= before):
+                raise FileRejected(f"line {number}: a word tag out of order: {text!r}")
+            end = tags[at + 1].start() if at + 1 < len(tags) else len(text)
+            words.append((time, text[tag.end():end]))
+            before = time
+        lines.append((start, words))
     return lines
+
+
+def read_lrc(data):
+    """(start in hundredths, text) of each line."""
+    return [(start, "".join(text for _, text in words)) for start, words in lrc_words(data)]
 
 
 def read_json(data):

@@ -22,7 +22,7 @@ Seg Placed(std::string_view material, std::uint64_t start, std::uint64_t duratio
 Seg Unplaced() { return {{}, false}; }
 
 struct Collected {
-  std::vector<std::string> captions;  // "start-end track text"
+  std::vector<std::string> captions;  // "start-end track-number text"
   TimelineCount count;
 };
 
@@ -60,8 +60,8 @@ TEST(Timeline, MergesTracksByStartKeepingTrackThenSegmentOrderForTies) {
       Collect(kTexts, {Placed("c", 500, 10, 0), Placed("a", 100, 10, 0), Placed("b", 100, 5, 0),
                        Placed("c", 100, 1, 2), Placed("a", 0, 1, 2), Placed("b", 50, 1, 3)});
   EXPECT_EQ(got.captions,
-            (std::vector<std::string>{"0-1 2 first", "50-51 3 second", "100-110 0 first",
-                                      "100-105 0 second", "100-101 2 third", "500-510 0 third"}));
+            (std::vector<std::string>{"0-1 2 first", "50-51 3 second", "100-110 1 first",
+                                      "100-105 1 second", "100-101 2 third", "500-510 1 third"}));
   EXPECT_EQ(got.count.captions, 6u);
   EXPECT_EQ(got.count.leftOut, 0u);
 }
@@ -69,14 +69,14 @@ TEST(Timeline, MergesTracksByStartKeepingTrackThenSegmentOrderForTies) {
 TEST(Timeline, LeavesOutAndCountsSegmentsWithoutMaterialOrRange) {
   const Collected got = Collect(kTexts, {Placed("missing", 0, 1), Unplaced(), Placed("", 5, 1),
                                          Placed("b", 9, 1), Placed("empty", 10, 1)});
-  EXPECT_EQ(got.captions, std::vector<std::string>{"9-10 0 second"});
+  EXPECT_EQ(got.captions, std::vector<std::string>{"9-10 1 second"});
   // A material with no content is not kept: a segment showing it has nothing to show.
   EXPECT_EQ(got.count.leftOut, 4u);
 }
 
 TEST(Timeline, LeavesOutBlankCaptionsAndBlankLines) {
   const Collected got = Collect(kTexts, {Placed("blank", 0, 1), Placed("lines", 2, 1)});
-  EXPECT_EQ(got.captions, std::vector<std::string>{"2-3 0 one\ntwo\nthree"});
+  EXPECT_EQ(got.captions, std::vector<std::string>{"2-3 1 one\ntwo\nthree"});
   EXPECT_EQ(got.count.blank, 1u);
   EXPECT_EQ(got.count.leftOut, 0u);
 }
@@ -85,10 +85,10 @@ TEST(Timeline, LeavesOutAndCountsCaptionsEndingInTheUnitTheyStartIn) {
   const std::vector<Seg> segments = {Placed("a", 5, 0), Placed("b", 1999, 1),
                                      Placed("c", 2000, 999), Placed("a", 10'000, 10'000)};
   const std::pair<std::uint64_t, std::vector<std::string>> cases[] = {
-      {0, {"5-5 0 first", "1999-2000 0 second", "2000-2999 0 third", "10000-20000 0 first"}},
-      {1, {"1999-2000 0 second", "2000-2999 0 third", "10000-20000 0 first"}},
-      {1000, {"1999-2000 0 second", "10000-20000 0 first"}},
-      {10'000, {"10000-20000 0 first"}},
+      {0, {"5-5 1 first", "1999-2000 1 second", "2000-2999 1 third", "10000-20000 1 first"}},
+      {1, {"1999-2000 1 second", "2000-2999 1 third", "10000-20000 1 first"}},
+      {1000, {"1999-2000 1 second", "10000-20000 1 first"}},
+      {10'000, {"10000-20000 1 first"}},
   };
   for (const auto& [unit, captions] : cases) {
     const Collected got = Collect(kTexts, segments, unit);
@@ -100,7 +100,7 @@ TEST(Timeline, LeavesOutAndCountsCaptionsEndingInTheUnitTheyStartIn) {
 
 TEST(Timeline, TheFirstMaterialOfAnIdWithAContentCounts) {
   const Collected got = Collect({{"x", ""}, {"x", "second"}, {"x", "third"}}, {Placed("x", 0, 1)});
-  EXPECT_EQ(got.captions, std::vector<std::string>{"0-1 0 second"});
+  EXPECT_EQ(got.captions, std::vector<std::string>{"0-1 1 second"});
 }
 
 TEST(Timeline, TheFirstMaterialOfAnIdCountsAmongMany) {
@@ -110,11 +110,11 @@ TEST(Timeline, TheFirstMaterialOfAnIdCountsAmongMany) {
   for (const std::string& id : ids) many.push_back({id, id});
   many.push_back({"id5", "not the first"});
   const Collected got = Collect(many, {Placed("id5", 0, 1), Placed("id999", 1, 1)});
-  EXPECT_EQ(got.captions, (std::vector<std::string>{"0-1 0 id5", "1-2 0 id999"}));
+  EXPECT_EQ(got.captions, (std::vector<std::string>{"0-1 1 id5", "1-2 1 id999"}));
 }
 
 TEST(Timeline, TheFirstMaterialOfAnIdCounts) {
-  EXPECT_EQ(Collect(kTexts, {Placed("a", 0, 1)}).captions, std::vector<std::string>{"0-1 0 first"});
+  EXPECT_EQ(Collect(kTexts, {Placed("a", 0, 1)}).captions, std::vector<std::string>{"0-1 1 first"});
 }
 
 TEST(Timeline, TextsOnNoTrackAreLeftOut) {
