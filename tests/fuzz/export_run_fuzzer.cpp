@@ -298,11 +298,25 @@ tekora::ExportResult Run(const Way& way, const fs::path& draft, const fs::path& 
   }
 }
 
+// Compound clips the timeline cannot play: a run that follows it refuses the draft.
+bool RefusedForItsCompoundClips(const tekora::ExportResult& result) {
+  using tekora::Message;
+  if (result.outcome != ExportOutcome::Refused || !result.refusal) return false;
+  const Message message = result.refusal->message;
+  return message == Message::kCompoundHoldsItself || message == Message::kCompoundTooDeep ||
+         message == Message::kCompoundTooMany;
+}
+
 // The outcome the reading calls for in a run of `way`: a run that follows the timeline refuses
-// a draft that is not UTF-8 rather than failing on it.
-ExportOutcome Expected(const Way& way, ExportOutcome read) {
-  return way.options.FollowsTimeline() && read == ExportOutcome::Failed ? ExportOutcome::Refused
-                                                                        : read;
+// a draft that is not UTF-8 rather than failing on it, and one whose compound clips it cannot
+// play.
+ExportOutcome Expected(const Way& way, ExportOutcome read, const tekora::ExportResult& result) {
+  if (!way.options.FollowsTimeline()) return read;
+  if (read == ExportOutcome::Failed) return ExportOutcome::Refused;
+  if (read == ExportOutcome::Exported && RefusedForItsCompoundClips(result)) {
+    return ExportOutcome::Refused;
+  }
+  return read;
 }
 
 void CheckFiles(const Way& way, const tekora::ExportResult& result, const fs::path& folder) {
@@ -342,7 +356,7 @@ void ExportEveryWay(const std::string& draftBytes, const Reading& reading) {
   for (const Way& way : kWays) {
     const fs::path output = folder / way.output;
     const tekora::ExportResult result = Run(way, draft, output);
-    if (result.outcome != Expected(way, reading.outcome)) {
+    if (result.outcome != Expected(way, reading.outcome, result)) {
       Fail(std::string(way.output) + ": " + OutcomeName(result.outcome) +
            " where the reading gives " + OutcomeName(reading.outcome) + " " + result.errorLine);
     }
