@@ -305,9 +305,10 @@ const std::vector<MessageText> kCatalogue = {
      "Not together: --stdout with --output-dir, --list, --all or several DRAFTs; --list with\n"
      "--all, --output-dir or DRAFTs; --all with DRAFTs. --since needs --all; --drafts-dir\n"
      "needs --list or --all.\n"
-     "Subtitle options apply in this order: --pair-tracks, --tracks/--split-tracks, --max-chars\n"
-     "and --max-lines, --min-gap, --offset, --snap; they follow the timeline (not with\n"
-     "--captions classic and txt); --split-tracks takes one DRAFT and no --stdout.\n"
+     "Subtitle options apply in this order: --words/--karaoke, --pair-tracks,\n"
+     "--tracks/--split-tracks, --max-chars and --max-lines, --min-gap, --offset, --snap; they\n"
+     "follow the timeline (not with --captions classic and txt); --split-tracks takes one DRAFT\n"
+     "and no --stdout.\n"
      "The run's log lines go to standard output (to standard error with --stdout); notes and\n"
      "errors go to standard error.\n",
      "例子：\n"
@@ -322,9 +323,9 @@ const std::vector<MessageText> kCatalogue = {
      "不能一起用：--stdout 和 --output-dir、--list、--all 或多个 DRAFT；--list 和 --all、\n"
      "--output-dir 或 DRAFT；--all 和 DRAFT。--since 需要 --all；--drafts-dir 需要 --list\n"
      "或 --all。\n"
-     "字幕选项按此顺序生效：--pair-tracks、--tracks/--split-tracks、--max-chars 和\n"
-     "--max-lines、--min-gap、--offset、--snap；它们按时间轴处理（不能用于 --captions classic\n"
-     "的 txt）；--split-tracks 只能用于一个 DRAFT，不能和 --stdout 一起用。\n"
+     "字幕选项按此顺序生效：--words/--karaoke、--pair-tracks、--tracks/--split-tracks、\n"
+     "--max-chars 和 --max-lines、--min-gap、--offset、--snap；它们按时间轴处理（不能用于\n"
+     "--captions classic 的 txt）；--split-tracks 只能用于一个 DRAFT，不能和 --stdout 一起用。\n"
      "日志行写到标准输出（用 --stdout 时写到标准错误）；提示和错误写到标准错误。\n"},
     {M::kHelpUsageLabel, "Usage", "用法"},
     {M::kHelpOptionsLabel, "Options", "选项"},
