@@ -218,8 +218,8 @@ LocalTime LocalNow() {
 
 LocalTime LocalTimeAt(std::int64_t microseconds) {
   // Rounded down, also before 1970, without going below the smallest count.
-  const std::time_t seconds = static_cast<std::time_t>(microseconds / 1'000'000 -
-                                                       (microseconds % 1'000'000 < 0 ? 1 : 0));
+  const std::time_t seconds =
+      static_cast<std::time_t>(microseconds / 1'000'000 - (microseconds % 1'000'000 < 0 ? 1 : 0));
   std::tm local{};
   if (::localtime_r(&seconds, &local) == nullptr) return {};
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
