@@ -280,9 +280,9 @@ EMSCRIPTEN_KEEPALIVE WebResult* tekora_export(const char* path, const char* opti
   return out.release();
 }
 
-// The formats table as JSON, in the table's order, its help in `language`, and whether a file of
-// the format begins with a byte-order mark ("never", "optional": on request, or "always"). The
-// text stays valid until the next call.
+// The formats table as JSON, in the table's order, its help in `language`, whether a file of the
+// format begins with a byte-order mark ("never", "optional": on request, or "always") and whether
+// it writes the words' times inside a caption (karaoke). The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* tekora_formats(const char* language) {
   static std::string formats;
   const Language chosen = LanguageNamed(language);
@@ -291,7 +291,8 @@ EMSCRIPTEN_KEEPALIVE const char* tekora_formats(const char* language) {
   for (const tekora::FormatRow& row : tekora::Formats()) {
     list.BeginObject().Key("name").Text(row.name).Key("extension").Text(row.extension);
     list.Key("timed").Bool(row.timed).Key("help").Text(row.help.In(chosen));
-    list.Key("byteOrderMark").Text(MarkName(row.byteOrderMark)).EndObject();
+    list.Key("byteOrderMark").Text(MarkName(row.byteOrderMark));
+    list.Key("karaoke").Bool(row.karaoke).EndObject();
   }
   formats = list.EndArray().Take();
   return formats.c_str();
