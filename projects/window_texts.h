@@ -40,6 +40,15 @@ enum class Text {
   kUnreadableExplained,
   kNoDraftExplained,
   kWaitingForCount,
+  kOnly,
+  kOnlyAll,
+  kOnlyCaptions,
+  kOnlyText,
+  kWords,
+  kWordsNone,
+  kWordsPerWord,
+  kWordsKaraoke,
+  kKaraokeNotForFormat,
 };
 
 struct TextRow {
