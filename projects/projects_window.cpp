@@ -719,7 +719,7 @@ std::wstring ProjectsWindow::CellText(const Row& row, int column) const {
     case kCaptions:
       if (!row.survey) return WideFromUtf8(Say(language_, Text::kWaitingForCount));
       return row.survey->captions ? std::to_wstring(*row.survey->captions) : L"-";
-    case kForm: return row.survey ? WideFromUtf8(FormInWords(row.survey->form, language_)) : L"";
+    case kForm: return row.survey ? WideFromUtf8(FormShown(*row.survey, language_, true)) : L"";
     case kFolder: return WideFromUtf8(row.project.folder);
     case kResult: return WideFromUtf8(row.result);
   }
@@ -850,6 +850,11 @@ std::string ProjectsWindow::Explanation(const Row& row) const {
   }
   if (row.project.draft.empty()) return Say(language_, Text::kNoDraftExplained);
   if (!row.survey) return {};
+  if (row.survey->copy) {
+    return Sentence(
+        tekora::Say(language_, Message::kPlaintextCopyUsed,
+                    {row.survey->copy->path, LastChangeShown(row.survey->copy->modified)}));
+  }
   if (row.survey->form == "encrypted")
     return Sentence(std::string(advice::kEncrypted.In(language_)));
   if (row.survey->form == "unreadable") return Say(language_, Text::kUnreadableExplained);

@@ -506,6 +506,38 @@ class ReadChoicesTest(ProjectWindowTestCase):
         self.assertEqual(self.control(ONLY_ID)["text"], "Captions only")
 
 
+class PlaintextCopyTest(ProjectWindowTestCase):
+    """An encrypted project with the editor's plaintext copy beside its draft: listed with the
+    copy's date and captions, explained, and exported from the copy as the command line does."""
+
+    def test_listed_explained_and_exported_from_the_copy(self):
+        project = self.drafts / "副本项目"
+        project.mkdir()
+        (project / "draft_content.json").write_bytes(
+            (self.drafts / "加密项目" / "draft_content.json").read_bytes())
+        (project / "template-2.tmp").write_text(json.dumps(kinds_draft()), encoding="utf-8")
+        self.export_to(self.wine.host_path(self.output), "srt")
+        self.open_projects()
+        rows = self.surveyed_rows()
+        index = next(i for i, r in enumerate(rows) if r["cells"][FOLDER].endswith("副本项目"))
+        listed = next(line.split("\t") for line in self.cli("--list").splitlines()
+                      if line.endswith("副本项目"))
+        self.assertEqual(rows[index]["cells"][CAPTIONS], listed[2])
+        self.assertEqual(rows[index]["cells"][FORM], listed[3])
+        self.assertTrue(listed[3].startswith("encrypted, copy of "), listed)
+        self.probe_app("row", "--no-msgbox", self.title, str(index), "select")
+        text = poll(lambda: self.control(EXPLANATION_ID)["text"], bool, timeout=5)
+        self.assertIn("template-2.tmp", text)
+        self.assertIn("plaintext copy", text)
+        self.choose([index])
+        self.export(lambda rows: rows[index]["cells"][RESULT])
+        expected = self.scratch / "cli-output"
+        expected.mkdir()
+        self.cli("--format", "srt", "--output-dir", self.wine.host_path(expected),
+                 rows[index]["cells"][FOLDER])
+        self.assertEqual(self.files(self.output), self.files(expected))
+
+
 class ResultTest(ProjectWindowTestCase):
     """A result longer than its column: the column takes what the window's width leaves, and the
     line under the list shows it whole with the file's whole path."""
