@@ -16,6 +16,40 @@ set(TEKORA_OPENCC_CONFIGURATIONS s2t s2tw s2twp s2hk t2s tw2s tw2sp hk2s)
 set(TEKORA_OPENCC_DATA_DIR "/usr/share/opencc" CACHE PATH
     "OpenCC's configurations and dictionaries, for the packages (Debian's libopencc-data)")
 
+set(TEKORA_OPENCC_SOURCE_DIR "" CACHE PATH "OpenCC's source (its npm package) for the \
+self-contained Linux program; empty: the one scripts/build-deps.sh windows keeps")
+
+# The Linux .tar.gz's program (TEKORA_SELF_CONTAINED, cmake/TekoraParsers.cmake) links OpenCC and
+# marisa statically, compiled here from the source scripts/build-deps.sh windows unpacks: Debian
+# ships no static libopencc. The export is compiled against Debian's headers, which differ from
+# that source's in nothing it uses (a static function more, a loop's type, NOMINMAX); the package
+# test compares the two programs' conversions.
+function(tekora_self_contained_opencc)
+  set(source "${TEKORA_OPENCC_SOURCE_DIR}")
+  if(NOT source)
+    file(GLOB candidates LIST_DIRECTORIES true "${PROJECT_SOURCE_DIR}/build/windows-deps/src/opencc-*")
+    foreach(candidate IN LISTS candidates)
+      if(IS_DIRECTORY "${candidate}/src" AND IS_DIRECTORY "${candidate}/deps")
+        set(source "${candidate}")
+      endif()
+    endforeach()
+  endif()
+  if(NOT source)
+    message(WARNING "The .tar.gz's tekora-export will need the shared OpenCC: no OpenCC source "
+                    "(run scripts/build-deps.sh windows, or set TEKORA_OPENCC_SOURCE_DIR)")
+    target_link_libraries(tekora_opencc INTERFACE "${TEKORA_OPENCC_LIBRARY}")
+    return()
+  endif()
+  set(OPENCC_SOURCE_DIR "${source}")
+  add_subdirectory("${PROJECT_SOURCE_DIR}/cmake/opencc" "${PROJECT_BINARY_DIR}/opencc-static"
+                   EXCLUDE_FROM_ALL)
+  target_link_libraries(
+    tekora_opencc
+    INTERFACE
+      "$<IF:$<BOOL:$<TARGET_PROPERTY:TEKORA_SELF_CONTAINED>>,opencc,${TEKORA_OPENCC_LIBRARY}>")
+  message(STATUS "Self-contained tekora-export: OpenCC from ${source}")
+endfunction()
+
 set(TEKORA_OPENCC_FOUND OFF)
 if(NOT EMSCRIPTEN)
   find_path(TEKORA_OPENCC_INCLUDE_DIR opencc/Converter.hpp)
@@ -36,7 +70,11 @@ if(NOT EMSCRIPTEN)
   if(found)
     add_library(tekora_opencc INTERFACE)
     target_include_directories(tekora_opencc INTERFACE "${TEKORA_OPENCC_INCLUDE_DIR}")
-    target_link_libraries(tekora_opencc INTERFACE "${TEKORA_OPENCC_LIBRARY}")
+    if(NOT WIN32 AND TEKORA_SELF_CONTAINED_POSSIBLE)
+      tekora_self_contained_opencc()
+    else()
+      target_link_libraries(tekora_opencc INTERFACE "${TEKORA_OPENCC_LIBRARY}")
+    endif()
     if(WIN32)
       # OpenCC's static build marks nothing for export, and marisa comes after it.
       target_compile_definitions(tekora_opencc INTERFACE Opencc_BUILT_AS_STATIC)
