@@ -2,8 +2,9 @@
 #
 # tekora_opencc: the library. Natively Debian's shared libopencc (libopencc-dev); in the Windows
 # build the static libopencc.a and libmarisa.a that scripts/build-deps.sh windows installs into
-# the prefix. Without one (the web page's module) TEKORA_OPENCC_FOUND is OFF and the core refuses
-# --convert with a clear message.
+# the prefix. Without one TEKORA_OPENCC_FOUND is OFF and the core refuses --convert with a clear
+# message: so in the web page's module, unless TEKORA_PAGE_OPENCC (the page's size with OpenCC
+# and its dictionaries inside, measured for the README; scripts/build-deps.sh wasm builds them).
 #
 # TEKORA_OPENCC_DATA_DIR: the configurations and dictionaries the packages carry, Debian's
 # (libopencc-data, libopencc1.1). TEKORA_OPENCC_FILES: the eight configurations --convert offers
@@ -50,10 +51,11 @@ function(tekora_self_contained_opencc)
   message(STATUS "Self-contained tekora-export: OpenCC from ${source}")
 endfunction()
 
+option(TEKORA_PAGE_OPENCC "The web page's module with OpenCC and its dictionaries (measured)" OFF)
 set(TEKORA_OPENCC_FOUND OFF)
-if(NOT EMSCRIPTEN)
+if(NOT EMSCRIPTEN OR TEKORA_PAGE_OPENCC)
   find_path(TEKORA_OPENCC_INCLUDE_DIR opencc/Converter.hpp)
-  if(WIN32)
+  if(WIN32 OR EMSCRIPTEN)
     find_library(TEKORA_OPENCC_LIBRARY NAMES libopencc.a)
     find_library(TEKORA_MARISA_LIBRARY NAMES libmarisa.a)
     set(libraries TEKORA_OPENCC_LIBRARY TEKORA_MARISA_LIBRARY)
@@ -70,12 +72,12 @@ if(NOT EMSCRIPTEN)
   if(found)
     add_library(tekora_opencc INTERFACE)
     target_include_directories(tekora_opencc INTERFACE "${TEKORA_OPENCC_INCLUDE_DIR}")
-    if(NOT WIN32 AND TEKORA_SELF_CONTAINED_POSSIBLE)
+    if(NOT WIN32 AND NOT EMSCRIPTEN AND TEKORA_SELF_CONTAINED_POSSIBLE)
       tekora_self_contained_opencc()
     else()
       target_link_libraries(tekora_opencc INTERFACE "${TEKORA_OPENCC_LIBRARY}")
     endif()
-    if(WIN32)
+    if(WIN32 OR EMSCRIPTEN)
       # OpenCC's static build marks nothing for export, and marisa comes after it.
       target_compile_definitions(tekora_opencc INTERFACE Opencc_BUILT_AS_STATIC)
       target_link_libraries(tekora_opencc INTERFACE "${TEKORA_MARISA_LIBRARY}")
