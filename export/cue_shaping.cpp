@@ -204,14 +204,6 @@ std::uint64_t FrameLength(double fps, std::uint64_t frames) {
   return static_cast<std::uint64_t>(std::llround(static_cast<double>(frames) * 1e6 / fps));
 }
 
-bool Overlap(const Cue& a, const Cue& b) {
-  const std::uint64_t from = std::max(a.start, b.start);
-  const std::uint64_t to = std::min(a.end, b.end);
-  if (to <= from) return false;
-  const std::uint64_t shorter = std::min(a.end - a.start, b.end - b.start);
-  return 2 * (to - from) >= shorter;
-}
-
 bool StartsBefore(const Cue& a, const Cue& b) { return a.start < b.start; }
 
 void SortByStart(std::vector<Cue>& cues) {
@@ -493,46 +485,6 @@ std::vector<Cue> SplitIntoWords(std::vector<Cue> cues) {
   // A caption's words may run past the start of another track's next caption.
   SortByStart(words);
   return words;
-}
-
-// The paired cues take the places of the first ones in the same vector: every cue before the
-// one a group starts from is in an earlier group.
-std::vector<Cue> PairTracks(std::vector<Cue> cues, CueTexts& texts, std::size_t* withoutKaraoke) {
-  std::vector<bool> taken(cues.size(), false);
-  std::vector<std::size_t> group;
-  std::string lines;
-  std::size_t paired = 0;
-  for (std::size_t i = 0; i < cues.size(); ++i) {
-    if (taken[i]) continue;
-    group.assign(1, i);
-    for (std::size_t j = i + 1; j < cues.size() && cues[j].start < cues[i].end; ++j) {
-      const bool trackInGroup = std::any_of(group.begin(), group.end(), [&](std::size_t k) {
-        return cues[k].track == cues[j].track;
-      });
-      if (taken[j] || trackInGroup || !Overlap(cues[i], cues[j])) continue;
-      group.push_back(j);
-      taken[j] = true;
-    }
-    Cue cue = cues[i];
-    if (group.size() > 1) {
-      // The earlier-listed track's lines first, and its cue's times.
-      std::stable_sort(group.begin(), group.end(),
-                       [&](std::size_t a, std::size_t b) { return cues[a].track < cues[b].track; });
-      cue = cues[group.front()];
-      lines.assign(cue.text);
-      for (std::size_t k = 1; k < group.size(); ++k) lines.append("\n").append(cues[group[k]].text);
-      cue.text = texts.Keep(lines);
-      for (const std::size_t k : group) {
-        if (!cues[k].words.empty() && withoutKaraoke != nullptr) ++*withoutKaraoke;
-      }
-      cue.words = {};
-    }
-    cues[paired++] = cue;
-  }
-  cues.resize(paired);
-  // Most often still in order: then no sort, and none of its room.
-  if (!std::is_sorted(cues.begin(), cues.end(), StartsBefore)) SortByStart(cues);
-  return cues;
 }
 
 std::string WrapLines(std::string_view text, std::size_t maxChars) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,93 @@ TEST(PairTracks, StacksOverlappingCuesOfDifferentTracksOneToOne) {
   for (const PairCase& test : cases) {
     CueTexts texts;
     EXPECT_EQ(Shown(PairTracks(test.cues, texts)), test.expected) << test.name;
+  }
+}
+
+// Each track offers its next cue not yet paired: a cue of a track whose cues overlap each other
+// is looked at only once the one before it on its track is paired or has had its turn.
+TEST(PairTracks, TakesEachTracksNextCueOnlyWhenTheTrackOverlapsItself) {
+  const PairCase cases[] = {
+      {"one track all overlapping: its first cue pairs, the others stay",
+       {At(0, 100, 1, "a"), At(1, 100, 1, "b"), At(2, 100, 1, "c"), At(3, 100, 2, "x")},
+       {"0-100 1 a\nx", "1-100 1 b", "2-100 1 c"}},
+      {"two tracks all overlapping pair in turn",
+       {At(0, 100, 1, "a1"), At(1, 100, 2, "b1"), At(2, 100, 1, "a2"), At(3, 100, 2, "b2")},
+       {"0-100 1 a1\nb1", "2-100 1 a2\nb2"}},
+      {"a next cue that overlaps too little keeps a later one of its track from pairing",
+       {At(0, 100, 1, "a"), At(60, 1000, 2, "x"), At(70, 90, 2, "y")},
+       {"0-100 1 a", "60-1000 2 x", "70-90 2 y"}},
+      {"a cue of no length is never offered, and the one after it is",
+       {At(0, 100, 1, "a"), At(10, 10, 2, "empty"), At(20, 80, 2, "y")},
+       {"0-100 1 a\ny", "10-10 2 empty"}},
+      {"a longer cue starting by the middle pairs, one starting after it does not",
+       {At(0, 100, 1, "a"), At(50, 400, 2, "x"), At(200, 300, 1, "b"), At(251, 900, 2, "y")},
+       {"0-100 1 a\nx", "200-300 1 b", "251-900 2 y"}},
+  };
+  for (const PairCase& test : cases) {
+    CueTexts texts;
+    EXPECT_EQ(Shown(PairTracks(test.cues, texts)), test.expected) << test.name;
+  }
+}
+
+// The rule as the README says it, one cue after another against every cue that starts during it.
+std::vector<std::string> PairedPlainly(const std::vector<Cue>& cues) {
+  const auto overlap = [](const Cue& a, const Cue& b) {
+    const std::uint64_t from = std::max(a.start, b.start), to = std::min(a.end, b.end);
+    return to > from && 2 * (to - from) >= std::min(a.end - a.start, b.end - b.start);
+  };
+  std::vector<bool> taken(cues.size());
+  std::vector<std::pair<std::uint64_t, std::string>> paired;
+  for (std::size_t i = 0; i < cues.size(); ++i) {
+    if (taken[i]) continue;
+    std::vector<std::size_t> group = {i};
+    for (std::size_t j = i + 1; j < cues.size() && cues[j].start < cues[i].end; ++j) {
+      const bool trackIn = std::any_of(group.begin(), group.end(), [&](std::size_t k) {
+        return cues[k].track == cues[j].track;
+      });
+      if (taken[j] || trackIn || !overlap(cues[i], cues[j])) continue;
+      group.push_back(j);
+      taken[j] = true;
+    }
+    std::stable_sort(group.begin(), group.end(),
+                     [&](std::size_t a, std::size_t b) { return cues[a].track < cues[b].track; });
+    const Cue& first = cues[group.front()];
+    std::string shown = std::to_string(first.start) + "-" + std::to_string(first.end) + " " +
+                        std::to_string(first.track) + " ";
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      if (k > 0) shown += '\n';
+      shown += cues[group[k]].text;
+    }
+    paired.push_back({first.start, shown});
+  }
+  std::stable_sort(paired.begin(), paired.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> shown;
+  for (auto& [start, text] : paired) shown.push_back(std::move(text));
+  return shown;
+}
+
+// Tracks whose cues follow each other, as the editor's do: the index finds what a look at every
+// cue finds.
+TEST(PairTracks, PairsAsTheRuleReadPlainlyOnTracksOfCuesOneAfterAnother) {
+  static const std::string kNames[] = {"a", "b", "c", "d", "e"};
+  std::mt19937 random(2026);
+  for (int draft = 0; draft < 300; ++draft) {
+    const int tracks = 1 + draft % 4;
+    std::vector<Cue> cues;
+    for (int track = 1; track <= tracks; ++track) {
+      std::uint64_t at = random() % 50;
+      const int count = static_cast<int>(random() % 12);
+      for (int k = 0; k < count; ++k) {
+        const std::uint64_t length = random() % 5 == 0 ? 0 : 1 + random() % 120;
+        cues.push_back(At(at, at + length, static_cast<std::uint32_t>(track), kNames[k % 5]));
+        at += length + random() % 40;
+      }
+    }
+    std::stable_sort(cues.begin(), cues.end(),
+                     [](const Cue& a, const Cue& b) { return a.start < b.start; });
+    CueTexts texts;
+    ASSERT_EQ(Shown(PairTracks(cues, texts)), PairedPlainly(cues)) << "draft " << draft;
   }
 }
 
