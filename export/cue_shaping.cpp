@@ -1,204 +1,16 @@
 #include "export/cue_shaping.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 
 #include "export/draft_json.h"
+#include "export/line_wrapping.h"
 #include "export/std_compat.h"
 #include "export/utf8.h"
 
 namespace tekora {
 namespace {
-
-bool IsSpace(char32_t c) {
-  return c == ' ' || c == '\t' || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x202F || c == 0x205F;
-}
-
-// Scripts written without spaces, where a line may break between any two characters. Hangul is
-// written with spaces and breaks at them.
-bool IsCjk(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3000 && c <= 0x303F) ||
-         (c >= 0x3040 && c <= 0x31FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-// A list of characters sorted at compile time, searched in a few steps: wrapping asks about
-// every character of a long caption.
-template <std::size_t N>
-constexpr std::array<char32_t, N - 1> SortedSet(const char32_t (&characters)[N]) {
-  std::array<char32_t, N - 1> sorted{};
-  std::copy(characters, characters + N - 1, sorted.begin());  // without the terminating null
-  std::sort(sorted.begin(), sorted.end());
-  return sorted;
-}
-
-// Punctuation that must not start a line, and the kind that must not end one.
-bool IsClosing(char32_t c) {
-  static constexpr auto kClosing =
-      SortedSet(U"、。，．：；？！）」』】〉》〕｝〗〙〛”’…‥ー々ゝゞ・,.:;?!)]}%");
-  return std::binary_search(kClosing.begin(), kClosing.end(), c);
-}
-bool IsOpening(char32_t c) {
-  static constexpr auto kOpening = SortedSet(U"（「『【〈《〔｛〖〘〚“‘([{");
-  return std::binary_search(kOpening.begin(), kOpening.end(), c);
-}
-
-// A piece of a line that is never broken unless it alone is too long: a word of a spaced script,
-// or a CJK character with the punctuation that holds on to it.
-struct Piece {
-  std::size_t gapBegin;  // the spaces before it
-  std::size_t begin;
-  std::size_t end;
-  std::size_t gapLength;  // characters
-  std::size_t length;
-};
-
-void PiecesOf(std::string_view line, std::vector<Piece>& pieces) {
-  pieces.clear();
-  std::size_t gapBegin = 0, gapLength = 0;
-  bool inPiece = false;
-  char32_t before = 0;  // the piece's last character
-  for (std::size_t at = 0; at < line.size();) {
-    const std::size_t here = at;
-    const char32_t c = utf8::Next(line, at);
-    if (IsSpace(c)) {
-      if (inPiece) gapBegin = here;
-      inPiece = false;
-      ++gapLength;
-      continue;
-    }
-    // Only CJK breaks inside a word: the cheap question first, for the scripts without it.
-    const bool breaksBefore =
-        (IsCjk(c) || IsCjk(before)) && !utf8::IsCombining(c) && !IsClosing(c) && !IsOpening(before);
-    if (!inPiece || breaksBefore) {
-      pieces.push_back({inPiece ? here : gapBegin, here, here, inPiece ? 0 : gapLength, 0});
-      gapLength = 0;
-    }
-    pieces.back().end = at;
-    if (!utf8::IsCombining(c)) ++pieces.back().length;
-    inPiece = true;
-    before = c;
-  }
-}
-
-// Calls `onLine` with each of `text`'s lines (joined by "\n").
-template <typename OnLine>
-void ForEachLine(std::string_view text, OnLine&& onLine) {
-  for (std::size_t at = 0;;) {
-    const std::size_t end = text.find('\n', at);
-    onLine(text.substr(at, end - at));
-    if (end == std::string_view::npos) return;
-    at = end + 1;
-  }
-}
-
-std::size_t LineCount(std::string_view text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-}
-
-// Wraps text after text in the same buffers, so that a run over many captions allocates only
-// while its buffers grow.
-class LineWrapper {
- public:
-  explicit LineWrapper(std::size_t maxChars) : maxChars_(maxChars) {}
-
-  // `text` with its lines wrapped, valid until the next call.
-  std::string_view Wrap(std::string_view text) {
-    wrapped_.clear();
-    ForEachLine(text, [this](std::string_view line) { WrapLine(line); });
-    return wrapped_;
-  }
-
- private:
-  // The lines so far are joined by "\n", but for the empty ones that come first.
-  void Finish(std::string_view line) {
-    if (!wrapped_.empty()) wrapped_ += '\n';
-    wrapped_.append(line);
-  }
-  void FinishCurrent() {
-    Finish(line_.substr(currentBegin_, currentEnd_ - currentBegin_));
-    currentBegin_ = currentEnd_;
-    currentLength_ = 0;
-  }
-
-  // A line being filled is a part of the caption's line, as the pieces and the spaces between
-  // them follow each other there: it is copied once, when finished.
-  void WrapLine(std::string_view line) {
-    if (VisibleLength(line) <= maxChars_) {
-      Finish(line);
-      return;
-    }
-    line_ = line;
-    currentBegin_ = currentEnd_ = 0;
-    currentLength_ = 0;
-    PiecesOf(line, pieces_);
-    for (const Piece& piece : pieces_) {
-      const bool first = currentEnd_ == currentBegin_;
-      if (!first && currentLength_ + piece.gapLength + piece.length <= maxChars_) {
-        currentEnd_ = piece.end;
-        currentLength_ += piece.gapLength + piece.length;
-        continue;
-      }
-      if (!first) FinishCurrent();
-      currentBegin_ = currentEnd_ = piece.begin;
-      if (piece.length <= maxChars_) {
-        currentEnd_ = piece.end;
-        currentLength_ = piece.length;
-      } else {
-        AppendHardBroken(piece);
-      }
-    }
-    if (currentEnd_ != currentBegin_) FinishCurrent();
-  }
-
-  // Cuts a piece too long for any line into parts of `maxChars_`, never before a combining mark.
-  void AppendHardBroken(const Piece& piece) {
-    const std::string_view text = line_.substr(0, piece.end);
-    for (std::size_t at = piece.begin; at < piece.end;) {
-      const char32_t c = utf8::Next(text, at);
-      if (!utf8::IsCombining(c)) {
-        if (currentLength_ == maxChars_) FinishCurrent();
-        ++currentLength_;
-      }
-      currentEnd_ = at;
-    }
-  }
-
-  std::size_t maxChars_;
-  std::string wrapped_;
-  std::string_view line_;                          // the one being wrapped
-  std::size_t currentBegin_ = 0, currentEnd_ = 0;  // the line being filled, in line_
-  std::size_t currentLength_ = 0;
-  std::vector<Piece> pieces_;
-};
-
-// The code points of valid UTF-8, counted without decoding them: never fewer than the
-// characters VisibleLength counts.
-std::size_t CodePoints(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // not a continuation byte
-  }));
-}
-
-// Whether every line has at most `maxChars` characters and there are at most `maxLines` (0: any
-// number): most captions, which then need no copy, and most of them short enough to need no
-// decoding either.
-bool FitsLines(std::string_view text, std::size_t maxChars, std::size_t maxLines) {
-  std::size_t lines = 0;
-  for (std::size_t at = 0;; ++lines) {
-    const std::size_t end = text.find('\n', at);
-    const std::string_view line = text.substr(at, end - at);
-    if (CodePoints(line) > maxChars && VisibleLength(line) > maxChars) return false;
-    if (end == std::string_view::npos) break;
-    at = end + 1;
-  }
-  return maxLines == 0 || lines + 1 <= maxLines;
-}
 
 std::uint64_t FrameLength(double fps, std::uint64_t frames) {
   return static_cast<std::uint64_t>(std::llround(static_cast<double>(frames) * 1e6 / fps));
@@ -418,20 +230,6 @@ std::optional<TimeOffset> UnitOffset(std::string_view text, TimeOffset offset) {
 }
 
 }  // namespace
-
-std::size_t VisibleLength(std::string_view text) {
-  std::size_t length = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte < 0x80) {
-      ++at;
-      ++length;
-      continue;
-    }
-    if (!utf8::IsCombining(utf8::Next(text, at))) ++length;
-  }
-  return length;
-}
 
 std::optional<TimeOffset> ParseTimeOffset(std::string_view text) {
   TimeOffset offset;
