@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <unordered_map>
 
+#include "export/cue_lines.h"
 #include "export/draft_json.h"
 #include "export/line_wrapping.h"
 #include "export/std_compat.h"
@@ -22,61 +25,67 @@ void SortByStart(std::vector<Cue>& cues) {
   std::stable_sort(cues.begin(), cues.end(), StartsBefore);
 }
 
-// Appends the cue split into consecutive cues of at most `maxLines` lines (0: any number), each
-// viewing a part of its text, its time shared out in proportion to their characters.
-void AppendSplit(const Cue& cue, std::size_t maxLines, std::vector<Cue>& parts) {
-  const std::size_t lines = LineCount(cue.text);
-  if (maxLines == 0 || lines <= maxLines) {
-    parts.push_back(cue);
-    return;
+constexpr std::uint64_t kNoNextStart = std::numeric_limits<std::uint64_t>::max();
+
+// The start of the next cue of the same track after each of `count` cues (`at(i)`), found from
+// the end; kNoNextStart after the last of its track. Keyed by the tracks the cues have, never
+// sized by their largest number.
+template <typename At>
+std::vector<std::uint64_t> NextStartsOfTracks(std::size_t count, At&& at) {
+  std::vector<std::uint64_t> next(count, kNoNextStart);
+  std::unordered_map<std::uint32_t, std::uint64_t> starts;
+  for (std::size_t i = count; i-- > 0;) {
+    const Cue& cue = at(i);
+    const auto [entry, first] = starts.try_emplace(cue.track, kNoNextStart);
+    next[i] = entry->second;
+    entry->second = cue.start;
   }
-  std::size_t total = 0;
-  ForEachLine(cue.text, [&](std::string_view line) { total += VisibleLength(line); });
-  const std::uint64_t span = cue.end - cue.start;
-  std::size_t line = 0, charsBefore = 0, partBegin = 0;
-  std::uint64_t partStart = cue.start;
-  ForEachLine(cue.text, [&](std::string_view text) {
-    charsBefore += VisibleLength(text);
-    ++line;
-    if (line % maxLines != 0 && line != lines) return;
-    const std::size_t partEnd =
-        static_cast<std::size_t>(text.data() - cue.text.data()) + text.size();
-    Cue part = cue;
-    part.text = cue.text.substr(partBegin, partEnd - partBegin);
-    part.start = partStart;
-    // Long double keeps a product of microseconds and characters exact.
-    part.end =
-        line == lines
-            ? cue.end
-            : cue.start + static_cast<std::uint64_t>(static_cast<long double>(span) * charsBefore /
-                                                     std::max<std::size_t>(total, 1));
-    parts.push_back(part);
-    partBegin = partEnd + 1;
-    partStart = part.end;
-  });
+  return next;
 }
 
-// Lines wrapped to `maxChars` and cues split into `maxLines`: most captions already fit and stay
-// as they are, in the same vector.
-void ShapeLines(std::vector<Cue>& cues, std::size_t maxChars, std::size_t maxLines, CueTexts& texts,
-                std::size_t& withoutKaraoke) {
-  LineWrapper wrapper(maxChars);
-  bool splits = false;
-  for (Cue& cue : cues) {
-    if (FitsLines(cue.text, maxChars, maxLines)) continue;
-    // Wrapped or split, the words no longer line up with the cue's lines.
-    if (!cue.words.empty()) {
-      cue.words = {};
-      ++withoutKaraoke;
-    }
-    cue.text = texts.Keep(wrapper.Wrap(cue.text));
-    splits = splits || (maxLines != 0 && LineCount(cue.text) > maxLines);
+// --min-gap on one cue: it ends `gap` before the next of its track starts, but is never made
+// shorter than a frame by it.
+void TrimBefore(Cue& cue, std::uint64_t nextStart, std::uint64_t gap, std::uint64_t frame) {
+  if (nextStart == kNoNextStart) return;
+  const std::uint64_t latest = nextStart > gap ? nextStart - gap : 0;
+  if (cue.end > latest) cue.end = std::max(latest, std::min(cue.end, cue.start + frame));
+  for (TimedWord& word : cue.words) {
+    word.start = std::min(word.start, cue.end);
+    word.end = std::min(word.end, cue.end);
   }
-  if (!splits) return;
-  std::vector<Cue> split;
-  split.reserve(cues.size());
-  for (const Cue& cue : cues) AppendSplit(cue, maxLines, split);
-  cues = std::move(split);
+}
+
+std::uint64_t OffsetLength(const TimeOffset& offset, double fps) {
+  return offset.microseconds + FrameLength(fps, offset.frames);
+}
+
+// --offset on one cue whose times stay at or above zero.
+void Shift(Cue& cue, std::uint64_t shift, bool back) {
+  const auto shifted = [&](std::uint64_t time) { return back ? time - shift : time + shift; };
+  cue.start = shifted(cue.start);
+  cue.end = shifted(cue.end);
+  for (TimedWord& word : cue.words) {
+    word.start = shifted(word.start);
+    word.end = shifted(word.end);
+  }
+}
+
+// --snap on one cue.
+void Snap(Cue& cue, double fps) {
+  const auto snapped = [fps](std::uint64_t time) {
+    const double frame = std::round(static_cast<double>(time) * fps / 1e6);
+    return static_cast<std::uint64_t>(std::llround(frame * 1e6 / fps));
+  };
+  cue.start = snapped(cue.start);
+  // A cue shorter than half a frame would vanish: it keeps one frame.
+  cue.end = std::max(snapped(cue.end), cue.start + FrameLength(fps, 1));
+  // Its words on frames too, inside it and in order.
+  std::uint64_t earliest = cue.start;
+  for (TimedWord& word : cue.words) {
+    word.start = std::clamp(snapped(word.start), earliest, cue.end);
+    word.end = std::clamp(snapped(word.end), word.start, cue.end);
+    earliest = word.start;
+  }
 }
 
 std::vector<Cue> SelectTracks(std::vector<Cue> cues, const std::vector<std::uint32_t>& numbers) {
@@ -254,19 +263,6 @@ std::string_view CueTexts::Keep(std::string_view text) {
   return {kept, text.size()};
 }
 
-std::span<TimedWord> CueWords::Keep(std::span<const TimedWord> words) {
-  constexpr std::size_t kBlock = 4096;
-  if (capacity_ - used_ < words.size()) {
-    capacity_ = std::max(kBlock, words.size());
-    blocks_.push_back(std::make_unique<TimedWord[]>(capacity_));
-    used_ = 0;
-  }
-  TimedWord* const kept = blocks_.back().get() + used_;
-  std::copy(words.begin(), words.end(), kept);
-  used_ += words.size();
-  return {kept, words.size()};
-}
-
 std::vector<Cue> SplitIntoWords(std::vector<Cue> cues) {
   if (std::none_of(cues.begin(), cues.end(), [](const Cue& cue) { return !cue.words.empty(); })) {
     return cues;
@@ -285,76 +281,51 @@ std::vector<Cue> SplitIntoWords(std::vector<Cue> cues) {
   return words;
 }
 
-std::string WrapLines(std::string_view text, std::size_t maxChars) {
-  return std::string(LineWrapper(maxChars).Wrap(text));
-}
-
-std::vector<Cue> SplitByLines(const Cue& cue, std::size_t maxLines) {
-  std::vector<Cue> parts;
-  AppendSplit(cue, maxLines, parts);
-  return parts;
-}
-
 void TrimGaps(std::vector<Cue>& cues, std::uint32_t gapFrames, double fps) {
-  const std::uint64_t gap = FrameLength(fps, gapFrames);
-  const std::uint64_t frame = FrameLength(fps, 1);
-  // The start of the next cue of each track, found from the end; by track index rather than in
-  // a map, as old drafts have a track for each caption.
-  std::uint32_t lastTrack = 0;
-  for (const Cue& cue : cues) lastTrack = std::max(lastTrack, cue.track);
-  std::vector<std::optional<std::uint64_t>> nextStart(cues.empty() ? 0 : lastTrack + 1);
-  for (std::size_t i = cues.size(); i-- > 0;) {
-    Cue& cue = cues[i];
-    std::optional<std::uint64_t>& next = nextStart[cue.track];
-    if (next) {
-      const std::uint64_t latest = *next > gap ? *next - gap : 0;
-      if (cue.end > latest) cue.end = std::max(latest, std::min(cue.end, cue.start + frame));
-      for (TimedWord& word : cue.words) {
-        word.start = std::min(word.start, cue.end);
-        word.end = std::min(word.end, cue.end);
-      }
-    }
-    next = cue.start;
+  const std::vector<std::uint64_t> next =
+      NextStartsOfTracks(cues.size(), [&](std::size_t i) -> const Cue& { return cues[i]; });
+  for (std::size_t i = 0; i < cues.size(); ++i) {
+    TrimBefore(cues[i], next[i], FrameLength(fps, gapFrames), FrameLength(fps, 1));
   }
 }
 
 bool ApplyOffset(std::vector<Cue>& cues, const TimeOffset& offset, double fps) {
-  const std::uint64_t shift = offset.microseconds + FrameLength(fps, offset.frames);
+  const std::uint64_t shift = OffsetLength(offset, fps);
   if (offset.negative &&
       std::any_of(cues.begin(), cues.end(), [&](const Cue& cue) { return cue.start < shift; })) {
     return false;
   }
-  const auto shifted = [&](std::uint64_t time) {
-    return offset.negative ? time - shift : time + shift;
-  };
-  for (Cue& cue : cues) {
-    cue.start = shifted(cue.start);
-    cue.end = shifted(cue.end);
-    for (TimedWord& word : cue.words) {
-      word.start = shifted(word.start);
-      word.end = shifted(word.end);
-    }
-  }
+  for (Cue& cue : cues) Shift(cue, shift, offset.negative);
   return true;
 }
 
 void SnapToFrames(std::vector<Cue>& cues, double fps) {
-  const auto snapped = [fps](std::uint64_t time) {
-    const double frame = std::round(static_cast<double>(time) * fps / 1e6);
-    return static_cast<std::uint64_t>(std::llround(frame * 1e6 / fps));
-  };
-  const std::uint64_t oneFrame = FrameLength(fps, 1);
-  for (Cue& cue : cues) {
-    cue.start = snapped(cue.start);
-    // A cue shorter than half a frame would vanish: it keeps one frame.
-    cue.end = std::max(snapped(cue.end), cue.start + oneFrame);
-    // Its words on frames too, inside it and in order.
-    std::uint64_t earliest = cue.start;
-    for (TimedWord& word : cue.words) {
-      word.start = std::clamp(snapped(word.start), earliest, cue.end);
-      word.end = std::clamp(snapped(word.end), word.start, cue.end);
-      earliest = word.start;
-    }
+  for (Cue& cue : cues) Snap(cue, fps);
+}
+
+void FinishCues(std::span<const Cue* const> cues, const CueFinishing& finishing,
+                const CueSink& onCue) {
+  const double fps = finishing.fps;
+  const std::uint64_t gap = FrameLength(fps, finishing.minGapFrames), frame = FrameLength(fps, 1);
+  const std::uint64_t shift = finishing.offset ? OffsetLength(*finishing.offset, fps) : 0;
+  std::vector<std::uint64_t> next;
+  if (finishing.minGapFrames != 0) {
+    next = NextStartsOfTracks(cues.size(), [&](std::size_t i) -> const Cue& { return *cues[i]; });
+  }
+  std::vector<TimedWord> words;  // a cue's, moved with it
+  for (std::size_t i = 0; i < cues.size(); ++i) {
+    ForEachPart(*cues[i], finishing.maxLines, [&](const Cue& part, bool last) {
+      Cue cue = part;
+      if (!cue.words.empty()) {
+        words.assign(cue.words.begin(), cue.words.end());
+        cue.words = words;
+      }
+      // The next part of a cue starts where this one ends.
+      if (finishing.minGapFrames != 0) TrimBefore(cue, last ? next[i] : part.end, gap, frame);
+      if (finishing.offset) Shift(cue, shift, finishing.offset->negative);
+      if (finishing.snap) Snap(cue, fps);
+      onCue(cue);
+    });
   }
 }
 
@@ -374,16 +345,22 @@ ShapedCues ShapeCues(std::vector<Cue> cues, const CueShaping& shaping,
     cues = SelectTracks(std::move(cues), shaping.tracks);
   }
   if (shaping.maxChars != 0) {
-    ShapeLines(cues, shaping.maxChars, shaping.maxLines, shaped.texts, shaped.withoutKaraoke);
+    CueShaper shaper(shaping.maxChars, shaping.maxLines, shaped.texts);
+    for (Cue& cue : cues) {
+      if (!shaper.Shape(cue, shaped.withoutKaraoke)) ++shaped.overLines;
+    }
   }
-  if (shaping.minGapFrames != 0) TrimGaps(cues, shaping.minGapFrames, fps);
-  if (shaping.offset && !ApplyOffset(cues, *shaping.offset, fps)) {
-    const auto early = std::min_element(
-        cues.begin(), cues.end(), [](const Cue& a, const Cue& b) { return a.start < b.start; });
-    shaped.refusal = Note{Message::kOffsetBeforeZero, {ClockText(early->start)}};
-    return shaped;
+  // A cue's parts start no earlier than it, and the gap moves only ends: the first start is the
+  // first of the finished cues.
+  if (shaping.offset && shaping.offset->negative) {
+    const auto early = std::min_element(cues.begin(), cues.end(), StartsBefore);
+    if (early != cues.end() && early->start < OffsetLength(*shaping.offset, fps)) {
+      shaped.refusal = Note{Message::kOffsetBeforeZero, {ClockText(early->start)}};
+      return shaped;
+    }
   }
-  if (shaping.snap) SnapToFrames(cues, fps);
+  shaped.finishing = {shaping.maxChars != 0 ? shaping.maxLines : 0, shaping.minGapFrames,
+                      shaping.offset, shaping.snap, fps};
   shaped.cues = std::move(cues);
   return shaped;
 }

@@ -646,6 +646,8 @@ DraftShape DraftJson::Parse(char* text, std::size_t length, DraftVisitor& visito
 
 const std::string& DraftJson::Name() const noexcept { return parser_->room.name; }
 
+void DraftJson::ReleaseIndex() { parser_->reader = StrictJsonReader(); }
+
 bool IsValidUtf8(std::string_view bytes) {
   return simdjson::validate_utf8(bytes.data(), bytes.size());
 }

@@ -243,6 +243,12 @@ void LineWrapper::AddHardBroken(const LinePiece& piece) {
   });
 }
 
+std::size_t BreakPlaces(std::string_view line) {
+  std::size_t pieces = 0;
+  ForEachPiece(line, [&](const LinePiece&) { ++pieces; });
+  return pieces > 0 ? pieces - 1 : 0;
+}
+
 bool BreakInto(std::string_view line, std::size_t parts, std::string& out) {
   struct Place {
     std::size_t gapBegin, begin, charsBefore;

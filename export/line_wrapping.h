@@ -33,8 +33,10 @@ class LineWrapper {
   std::size_t currentLength_ = 0;
 };
 
-// `line` cut into `parts` lines of about equal characters at the places where it may break, in
-// `out` (joined by "\n"); false, and `out` as it was, when it has fewer such places.
+// How many places `line` may break at: before each of its pieces but the first.
+std::size_t BreakPlaces(std::string_view line);
+// `line` cut into `parts` lines of about equal characters at those places, appended to `out`
+// (after a "\n" when it is not empty); false, and `out` as it was, when it has fewer places.
 bool BreakInto(std::string_view line, std::size_t parts, std::string& out);
 
 // Whether every line of `text` has at most `maxChars` characters and there are at most

@@ -163,6 +163,12 @@ const std::vector<MessageText> kCatalogue = {
     {M::kKaraokeLeftOut,
      "%s caption(s) are written without karaoke: --pair-tracks or --max-chars changed their lines",
      "有 %s 条字幕没有卡拉 OK 效果：--pair-tracks 或 --max-chars 改变了它们的行"},
+    {M::kPairOverLines,
+     "%s paired cue(s) would need more than %s lines (--max-lines) to show the lines of each "
+     "track; they are kept whole, over the limit",
+     "有 %s 条双语合并的字幕要在每一条中显示各轨道的文字需要超过 %s "
+     "行（--max-lines）；这些字幕整条保留，"
+     "超出了行数限制"},
     {M::kPlaintextCopyUsed,
      "the draft is encrypted; its captions come from the editor's plaintext copy \"%s\" of %s, "
      "which may be older than the project",

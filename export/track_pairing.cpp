@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/cue_shaping.h"
+#include "export/line_wrapping.h"
 
 namespace tekora {
 namespace {
@@ -138,7 +139,7 @@ std::vector<Cue> PairTracks(std::vector<Cue> cues, CueTexts& texts, std::size_t*
   OfferedCues offered(cues);
   for (const std::uint32_t first : order.firsts) offered.Offer(first);
   std::vector<bool> taken(cues.size(), false);
-  std::vector<std::uint32_t> group, later;
+  std::vector<std::uint32_t> group, later, counts;
   std::string lines;
   std::size_t paired = 0;
   for (std::size_t i = 0; i < cues.size(); ++i) {
@@ -177,6 +178,11 @@ std::vector<Cue> PairTracks(std::vector<Cue> cues, CueTexts& texts, std::size_t*
       lines.assign(cue.text);
       for (std::size_t k = 1; k < group.size(); ++k) lines.append("\n").append(cues[group[k]].text);
       cue.text = texts.Keep(lines);
+      counts.clear();
+      for (const std::uint32_t k : group) {
+        counts.push_back(static_cast<std::uint32_t>(LineCount(cues[k].text)));
+      }
+      cue.groups = texts.Keep(std::span<const std::uint32_t>(counts));
       for (const std::uint32_t k : group) {
         if (!cues[k].words.empty() && withoutKaraoke != nullptr) ++*withoutKaraoke;
       }

@@ -303,6 +303,20 @@ TEST(SnapToFrames, RoundsToTheNearestFrameKeepingOneFrameAtLeast) {
   EXPECT_EQ(Shown(cues), std::vector<std::string>{"1001001-1034368 1 c"});
 }
 
+// The cues the last steps make of the shaped ones.
+std::vector<std::string> Finished(const ShapedCues& shaped) {
+  std::vector<const Cue*> cues;
+  for (const Cue& cue : shaped.cues) cues.push_back(&cue);
+  std::vector<Cue> finished;
+  std::vector<std::string> texts;  // the cues' own outlast the calls
+  FinishCues(cues, shaped.finishing, [&](const Cue& cue) {
+    finished.push_back(cue);
+    texts.emplace_back(cue.text);
+  });
+  for (std::size_t i = 0; i < finished.size(); ++i) finished[i].text = texts[i];
+  return Shown(finished);
+}
+
 TEST(ShapeCues, AppliesPairSelectShapeGapOffsetSnapInThatOrder) {
   const std::vector<TextTrack> tracks = {{1, 2}, {2, 1}};
   const std::vector<Cue> cues = {At(0, 1'000'000, 1, "one two three"), At(0, 1'000'000, 2, "一二"),
@@ -317,12 +331,74 @@ TEST(ShapeCues, AppliesPairSelectShapeGapOffsetSnapInThatOrder) {
   shaping.snap = true;
   const ShapedCues shaped = ShapeCues(cues, shaping, tracks, 25);
   ASSERT_FALSE(shaped.refusal);
-  // Paired first (so track 2's line rides along with track 1), wrapped into three lines and
-  // split by characters (12 of 14: 857 142 µs), each part trimmed a frame before the next,
-  // shifted by 10 ms and put on frames.
-  EXPECT_EQ(Shown(shaped.cues),
-            (std::vector<std::string>{"0-840000 1 one two\nthree", "880000-960000 1 一二",
+  // Paired first (so track 2's line rides along with track 1), wrapped into two lines of track 1
+  // and one of track 2, split into two cues that each show both tracks (track 2's line broken
+  // in two), by characters (8 of 14: 571 428 µs), each trimmed a frame before the next, shifted
+  // by 10 ms and put on frames.
+  EXPECT_EQ(Finished(shaped),
+            (std::vector<std::string>{"0-560000 1 one two\n一", "600000-960000 1 three\n二",
                                       "1000000-2000000 1 four"}));
+  EXPECT_EQ(shaped.overLines, 0u);
+}
+
+// The texts of stacked cues as PairTracks makes them: the lines of each track, then their counts.
+Cue Stacked(std::uint64_t start, std::uint64_t end, const std::vector<std::string>& tracks,
+            CueTexts& texts) {
+  std::string text;
+  std::vector<std::uint32_t> counts;
+  for (const std::string& track : tracks) {
+    text += (text.empty() ? "" : "\n") + track;
+    counts.push_back(static_cast<std::uint32_t>(std::count(track.begin(), track.end(), '\n') + 1));
+  }
+  Cue cue = At(start, end, 1, texts.Keep(text));
+  cue.groups = texts.Keep(std::span<const std::uint32_t>(counts));
+  return cue;
+}
+
+struct StackCase {
+  const char* name;
+  std::vector<std::string> tracks;
+  std::size_t maxChars, maxLines;
+  bool fits;
+  std::vector<std::string> expected;
+};
+
+TEST(ShapeLines, SplitsAStackedCueIntoCuesThatEachShowEveryTrack) {
+  const StackCase cases[] = {
+      {"two lines of English and a line of Chinese: two cues, the Chinese line broken in two",
+       {"When the storm had passed we went back to the old house to see what was left",
+        "暴风雨过后，我们回到老房子看看还剩下什么"},
+       42,
+       2,
+       true,
+       {"0-5368 1 When the storm had passed we went back to\n暴风雨过后，我们回到",
+        "5368-10000 1 the old house to see what was left\n老房子看看还剩下什么"}},
+      {"each track's lines shared out in proportion",
+       {"a1\na2\na3\na4", "b1\nb2"},
+       10,
+       3,
+       true,
+       {"0-5000 1 a1\na2\nb1", "5000-10000 1 a3\na4\nb2"}},
+      {"a pair that fits stays one cue",
+       {"one line", "一行"},
+       42,
+       2,
+       true,
+       {"0-10000 1 one line\n一行"}},
+      {"more tracks than lines: kept whole", {"a", "b", "c"}, 10, 2, false, {"0-10000 1 a\nb\nc"}},
+      {"a track that cannot be broken further: kept whole",
+       {"one two", "好"},
+       3,
+       2,
+       false,
+       {"0-10000 1 one\ntwo\n好"}},
+  };
+  for (const StackCase& test : cases) {
+    CueTexts texts;
+    Cue cue = Stacked(0, 10'000, test.tracks, texts);
+    EXPECT_EQ(ShapeLines(cue, test.maxChars, test.maxLines, texts), test.fits) << test.name;
+    EXPECT_EQ(Shown(SplitByLines(cue, test.maxLines)), test.expected) << test.name;
+  }
 }
 
 TEST(ShapeCues, RefusesATrackTheDraftDoesNotHaveAndTimesBelowZero) {
