@@ -388,8 +388,8 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
   CueWords words;
   std::optional<ShapedCues> shaped;
   if (options.FollowsTimeline() && options.shaping.Any()) {
-    // The reader's index of the draft (four bytes a byte) is done with: the steps get its room.
-    draft.ReleaseIndex();
+    // The reader's memory is done with: the steps get its room.
+    draft.ReleaseReader();
     shaped = ShapeCues(CollectCues(*timeline, words, result), options.shaping, result.textTracks,
                        timeline->Fps().value_or(kDefaultFps));
     result.unusableFps = timeline->UnusableFps();
