@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Peak memory of tekora-export on the draft shapes that cost it most, against the draft's size.
 
-    bench/memory.py [TEKORA_EXPORT] [--size-mb 30] [--bound 6]
+    bench/memory.py [TEKORA_EXPORT] [--size-mb 30] [--bound 6] [--columns NAME,...]
 
 Each shape is a valid draft of about --size-mb MiB built to make one part of the export work
 hardest: the JSON reader's index (one token per byte or two), the classic export's lines (one
@@ -9,7 +9,7 @@ per element), the timeline's materials, segments and tracks, a caption of millio
 of one line millions of characters long. Each is exported as the classic txt, as srt, and as srt
 with each subtitle option (karaoke as ASS), then with all of them together; the peak RSS (the
 largest of two runs, /usr/bin/time) is printed as a multiple of the draft's size, and the run
-fails when any exceeds --bound. --runs names the columns to run (all by default).
+fails when any exceeds --bound. --columns names the runs to make (all by default).
 """
 import argparse
 import os
@@ -90,9 +90,9 @@ def main():
     parser.add_argument("binary", nargs="?", default=str(root / "build/native/cli/tekora-export"))
     parser.add_argument("--size-mb", type=float, default=30)
     parser.add_argument("--bound", type=float, default=6)
-    parser.add_argument("--runs", default=",".join(name for name, _ in RUNS))
+    parser.add_argument("--columns", default=",".join(name for name, _ in RUNS))
     args = parser.parse_args()
-    runs = [(name, options) for name, options in RUNS if name in args.runs.split(",")]
+    runs = [(name, options) for name, options in RUNS if name in args.columns.split(",")]
     if not Path("/usr/bin/time").exists():
         sys.exit("memory.py: /usr/bin/time missing (package 'time')")
     worst = 0.0

@@ -6,12 +6,16 @@ cues that show both tracks. Each shape is exported at two sizes, the second ten 
 to show that the time grows linearly.
 
     bench/shaping.py [TEKORA_EXPORT] [--runs 3] [--scale 1] [--bound 1.5] [--shapes NAME,...]
+                     [--instructions]
 
 The drafts are made in a temporary folder. Timings are warm-cache (a warm-up run first),
 `--format srt --stdout` into /dev/null. Exits 1 when any shape's larger draft takes more than
 --bound times ten times the time of its smaller one. --scale multiplies every size (0.1 for a
-quick look at a build whose pairing is quadratic).
+quick look at a build whose pairing is quadratic). --instructions counts the instructions of one
+run of each (valgrind's callgrind) instead of timing: the count does not move with the load of
+other programs.
 """
+import re
 import argparse
 import json
 import os
@@ -114,7 +118,7 @@ SHAPES = [
     ("one track overlapping", one_track_overlapping, 20_000, PAIR),
     ("two tracks overlapping", two_tracks_overlapping, 20_000, PAIR),
     ("overlapping too little", overlapping_but_not_enough, 20_000, PAIR),
-    ("bilingual, shaped", bilingual, 20_000, PAIR + WRAP),
+    ("bilingual and shaped", bilingual, 20_000, PAIR + WRAP),
     ("many lines", many_lines, 200_000, ["--max-chars", "40", "--max-lines", "1"]),
     ("one long line", one_long_line, 1_000_000, ["--max-chars", "40"]),
     ("paired lines", paired_lines, 100_000, PAIR + WRAP),
@@ -131,6 +135,13 @@ def timed(command, runs):
     return statistics.mean(times), statistics.stdev(times) if len(times) > 1 else 0.0
 
 
+def instructions(command):
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                           *command], check=True, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True)
+    return int(re.search(r"Collected : (\d+)", done.stderr).group(1))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("binary", nargs="?",
@@ -140,13 +151,15 @@ def main():
     ap.add_argument("--scale", type=float, default=1)
     ap.add_argument("--bound", type=float, default=1.5)
     ap.add_argument("--shapes", default=",".join(name for name, *_ in SHAPES))
+    ap.add_argument("--instructions", action="store_true")
     args = ap.parse_args()
     chosen = args.shapes.split(",")
     print("%s; %d cores, load average %s" % (
         subprocess.run([args.binary, "--version"], capture_output=True, text=True).stdout.strip(),
         os.cpu_count(), " ".join(open("/proc/loadavg").read().split()[:3])))
-    print("%-25s %-34s %9s %9s %17s %17s %7s" % ("shape", "options", "n", "10 n", "time (n)",
-                                                 "time (10 n)", "ratio"))
+    measure = "instructions" if args.instructions else "time"
+    print("%-25s %-50s %9s %9s %17s %17s %7s" % ("shape", "options", "n", "10 n", measure + " (n)",
+                                                 measure + " (10 n)", "ratio"))
     worst = 0.0
     with tempfile.TemporaryDirectory(prefix="tekora-shaping-") as work:
         for name, make, size, options in SHAPES:
@@ -157,17 +170,18 @@ def main():
             for count in (small, 10 * small):
                 path = Path(work, "draft.json")
                 path.write_text(json.dumps(make(count), ensure_ascii=False), encoding="utf-8")
-                mean, sd = timed([args.binary, "--stdout", "--format", "srt", *options,
-                                  str(path)], args.runs)
-                means.append((mean, sd))
+                command = [args.binary, "--stdout", "--format", "srt", *options, str(path)]
+                means.append((instructions(command), 0) if args.instructions
+                             else timed(command, args.runs))
             ratio = means[1][0] / means[0][0]
             worst = max(worst, ratio)
-            print("%-25s %-34s %9d %9d %8.1f ± %5.1f ms %8.1f ± %5.1f ms %6.2fx" % (
-                name, " ".join(options), small, 10 * small, means[0][0] * 1e3, means[0][1] * 1e3,
-                means[1][0] * 1e3, means[1][1] * 1e3, ratio), flush=True)
+            shown = (["%17d" % means[0][0], "%17d" % means[1][0]] if args.instructions else
+                     ["%8.1f ± %5.1f ms" % (means[k][0] * 1e3, means[k][1] * 1e3) for k in (0, 1)])
+            print("%-25s %-50s %9d %9d %s %s %6.2fx" % (
+                name, " ".join(options), small, 10 * small, *shown, ratio), flush=True)
     bound = 10 * args.bound
-    print("\nten times the draft: at most %.2fx the time (linear: 10x; bound %gx): %s"
-          % (worst, bound, "met" if worst <= bound else "EXCEEDED"))
+    print("\nten times the draft: at most %.2fx the %s (linear: 10x; bound %gx): %s"
+          % (worst, measure, bound, "met" if worst <= bound else "EXCEEDED"))
     sys.exit(0 if worst <= bound else 1)
 
 
