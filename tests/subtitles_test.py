@@ -261,6 +261,20 @@ class ShapingTest(SubtitlesCase):
                 self.assertEqual(status, 0, err)
                 self.assertEqual(strict_readers.read_srt(self.only(files)), expected)
 
+    def test_wrapping_keeps_characters_and_no_break_spaces_whole(self):
+        cases = [
+            ("Thai vowel signs", "สวัสดีครับทุกคน", 4, ("สวัสดี", "ครับทุ", "กคน")),
+            ("flags and ZWJ sequences", "🇫🇷🇩🇪👨‍👩‍👧‍👦", 2, ("🇫🇷🇩🇪", "👨‍👩‍👧‍👦")),
+            ("no-break spaces", "Il a dit «\u00a0oui\u00a0» à 100\u202f000\u00a0€", 10,
+             ("Il a dit", "«\u00a0oui\u00a0» à", "100\u202f000\u00a0€")),
+        ]
+        for name, text, width, lines in cases:
+            with self.subTest(name):
+                status, err, files = self.export(draft([[("a", 0, 1_000_000)]], {"a": text}),
+                                                 "--format", "srt", "--max-chars", str(width))
+                self.assertEqual(status, 0, err)
+                self.assertEqual(strict_readers.read_srt(self.only(files)), [(0, 1000, lines)])
+
     def test_an_unusable_fps_is_ignored_with_a_note(self):
         cases = [(None, ""), (25, None), (0, "0"), (-25, "-25"), ("25", "not a number"),
                  (1001, "1001"), (1e400, "1e400")]
