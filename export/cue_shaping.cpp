@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <unordered_map>
+#include <numeric>
 
 #include "export/cue_lines.h"
 #include "export/draft_json.h"
@@ -27,20 +27,18 @@ void SortByStart(std::vector<Cue>& cues) {
 
 constexpr std::uint64_t kNoNextStart = std::numeric_limits<std::uint64_t>::max();
 
-// The start of the next cue of the same track after each of `count` cues (`at(i)`), found from
-// the end; kNoNextStart after the last of its track. Keyed by the tracks the cues have, never
-// sized by their largest number.
+// The start of the next cue of the same track after each of `count` cues (`at(i)`);
+// kNoNextStart after the last of its track.
 template <typename At>
 std::vector<std::uint64_t> NextStartsOfTracks(std::size_t count, At&& at) {
-  std::vector<std::uint64_t> next(count, kNoNextStart);
-  std::unordered_map<std::uint32_t, std::uint64_t> starts;
-  for (std::size_t i = count; i-- > 0;) {
-    const Cue& cue = at(i);
-    const auto [entry, first] = starts.try_emplace(cue.track, kNoNextStart);
-    next[i] = entry->second;
-    entry->second = cue.start;
+  std::vector<std::uint32_t> tracks(count);
+  for (std::size_t i = 0; i < count; ++i) tracks[i] = at(i).track;
+  const std::vector<std::uint32_t> next = NextOfSameTrack(tracks);
+  std::vector<std::uint64_t> starts(count, kNoNextStart);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (next[i] != kNoCue) starts[i] = at(next[i]).start;
   }
-  return next;
+  return starts;
 }
 
 // --min-gap on one cue: it ends `gap` before the next of its track starts, but is never made
@@ -279,6 +277,21 @@ std::vector<Cue> SplitIntoWords(std::vector<Cue> cues) {
   // A caption's words may run past the start of another track's next caption.
   SortByStart(words);
   return words;
+}
+
+std::vector<std::uint32_t> NextOfSameTrack(std::span<const std::uint32_t> tracks) {
+  std::vector<std::uint32_t> order(tracks.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return tracks[a] != tracks[b] ? tracks[a] < tracks[b] : a < b;
+  });
+  std::vector<std::uint32_t> next(tracks.size(), kNoCue);
+  for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+    if (tracks[order[k]] == tracks[order[k + 1]] && tracks[order[k]] != kNoTrack) {
+      next[order[k]] = order[k + 1];
+    }
+  }
+  return next;
 }
 
 void TrimGaps(std::vector<Cue>& cues, std::uint32_t gapFrames, double fps) {

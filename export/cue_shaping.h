@@ -192,6 +192,13 @@ void TrimGaps(std::vector<Cue>& cues, std::uint32_t gapFrames, double fps);
 bool ApplyOffset(std::vector<Cue>& cues, const TimeOffset& offset, double fps);
 void SnapToFrames(std::vector<Cue>& cues, double fps);
 
+inline constexpr std::uint32_t kNoCue = UINT32_MAX;
+inline constexpr std::uint32_t kNoTrack = UINT32_MAX;
+// For each cue whose track number is `tracks[i]`, the index of the next cue of the same track
+// (kNoCue after the last of its track; a cue of kNoTrack is none of any). Found by sorting, so
+// nothing is sized by the tracks' numbers.
+std::vector<std::uint32_t> NextOfSameTrack(std::span<const std::uint32_t> tracks);
+
 // Characters as a reader counts them: extended grapheme clusters, but for the invisible format
 // characters.
 std::size_t VisibleLength(std::string_view text);

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "export/cue_shaping.h"
@@ -17,7 +16,6 @@ namespace tekora {
 namespace {
 
 constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
-constexpr std::uint32_t kNoCue = std::numeric_limits<std::uint32_t>::max();
 
 // For a cue `a` and a cue `b` of positive length that starts during it (a.start <= b.start <
 // a.end), Overlap(a, b), "the overlap is at least half the shorter", reads
@@ -96,16 +94,19 @@ struct TrackOrder {
 };
 
 TrackOrder OrderByTrack(const std::vector<Cue>& cues) {
-  TrackOrder order;
-  order.next.assign(cues.size(), kNoCue);
-  std::unordered_map<std::uint32_t, std::uint32_t> later;  // by track: the cue after
-  for (std::size_t i = cues.size(); i-- > 0;) {
-    if (cues[i].end <= cues[i].start) continue;  // of no length: it overlaps nothing
-    const auto [entry, first] = later.try_emplace(cues[i].track, kNoCue);
-    order.next[i] = entry->second;
-    entry->second = static_cast<std::uint32_t>(i);
+  std::vector<std::uint32_t> tracks(cues.size());
+  for (std::size_t i = 0; i < cues.size(); ++i) {
+    // A cue of no length overlaps nothing.
+    tracks[i] = cues[i].end > cues[i].start ? cues[i].track : kNoTrack;
   }
-  for (const auto& [track, first] : later) order.firsts.push_back(first);
+  TrackOrder order{NextOfSameTrack(tracks), {}};
+  std::vector<bool> follows(cues.size(), false);
+  for (const std::uint32_t next : order.next) {
+    if (next != kNoCue) follows[next] = true;
+  }
+  for (std::size_t i = 0; i < cues.size(); ++i) {
+    if (tracks[i] != kNoTrack && !follows[i]) order.firsts.push_back(static_cast<std::uint32_t>(i));
+  }
   return order;
 }
 

@@ -10,7 +10,8 @@ auxiliary/GraphemeBreakProperty.txt, or Extended_Pictographic from emoji/emoji-d
 (Other). One tailoring: a mark (General_Category Mc, Mn or Me in UnicodeData.txt) that the
 property leaves as Other counts as SpacingMark, so that no vowel sign starts a character: Myanmar's
 tall AA and AA (U+102B, U+102C, in မြန်မာ) and a few more of Myanmar, Tai Tham, Tai Viet and Ahom.
-Neighbouring code points of one class come in runs: {first, last, class}.
+Neighbouring code points of one class come in runs, each written as Run(first, class) where it
+starts (Other too): a run lasts until the next one starts.
 """
 import re
 import sys
@@ -71,8 +72,21 @@ def runs(found):
     return result
 
 
+def starts(found):
+    """(first code point, class) of each run, those of no class (Other) among them."""
+    result, end = [], 0  # where the run before ends
+    for first, last, name in runs(found):
+        if first > end:
+            result.append((end, "Other"))
+        result.append((first, name))
+        end = last + 1
+    if end <= 0x10FFFF:
+        result.append((end, "Other"))
+    return result
+
+
 def table(found):
-    cells = ["{0x%X, 0x%X, %s}" % (first, last, CLASSES[name]) for first, last, name in runs(found)]
+    cells = ["Run(0x%X, %s)" % (first, CLASSES.get(name, "kOther")) for first, name in starts(found)]
     lines, line = [], "   "
     for cell in cells:
         if len(line) + len(cell) + 2 > 100:
@@ -94,8 +108,8 @@ def main():
     # clang-format would give each run a line of its own.
     generated = ("// Unicode %s: GraphemeBreakProperty.txt, emoji-data.txt, %d runs.\n"
                  "// clang-format off\n"
-                 "constexpr BreakRun kBreakClasses[] = {\n%s};\n"
-                 "// clang-format on\n" % (unicode_version, len(runs(found)), table(found)))
+                 "constexpr std::uint32_t kBreakClasses[] = {\n%s};\n"
+                 "// clang-format on\n" % (unicode_version, len(starts(found)), table(found)))
     target.write_text(head + BEGIN + generated + END + tail, encoding="utf-8")
 
 
