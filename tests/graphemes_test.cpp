@@ -1,4 +1,4 @@
-#include "export/graphemes.h"
+#include "export/base/graphemes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "export/cue_shaping.h"
-#include "export/utf8.h"
+#include "export/captions/cue_shaping.h"
+#include "export/base/utf8.h"
 
 namespace tekora {
 namespace {
