@@ -149,9 +149,12 @@ TEST(PairTracks, PairsAsTheRuleReadPlainlyOnTracksOfCuesOneAfterAnother) {
     std::vector<Cue> cues;
     for (int track = 1; track <= tracks; ++track) {
       std::uint64_t at = random() % 50;
-      const int count = static_cast<int>(random() % 12);
+      const int count = static_cast<int>(random() % 30);
       for (int k = 0; k < count; ++k) {
-        const std::uint64_t length = random() % 5 == 0 ? 0 : 1 + random() % 120;
+        // Now and then a long cue, during which many cues of the other tracks start.
+        const std::uint64_t length = random() % 5 == 0   ? 0
+                                     : random() % 8 == 0 ? 500 + random() % 2000
+                                                         : 1 + random() % 120;
         cues.push_back(At(at, at + length, static_cast<std::uint32_t>(track), kNames[k % 5]));
         at += length + random() % 40;
       }

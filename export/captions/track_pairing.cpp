@@ -27,10 +27,16 @@ constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 // descent of the tree.
 class OfferedCues {
  public:
-  explicit OfferedCues(const std::vector<Cue>& cues) : cues_(cues) {
+  // Offering the cues `first`.
+  OfferedCues(const std::vector<Cue>& cues, const std::vector<std::uint32_t>& first) : cues_(cues) {
     while (leaves_ < cues.size()) leaves_ *= 2;
     sums_.assign(2 * leaves_, kNone);
     lengths_.assign(2 * leaves_, 0);
+    for (const std::uint32_t i : first) {
+      sums_[leaves_ + i] = cues[i].start + cues[i].end;
+      lengths_[leaves_ + i] = cues[i].end - cues[i].start;
+    }
+    for (std::size_t node = leaves_; node-- > 1;) Update(node);
   }
 
   void Offer(std::uint32_t i) {
@@ -56,19 +62,26 @@ class OfferedCues {
     std::size_t node = leaves_ + i;
     sums_[node] = sum;
     lengths_[node] = length;
-    for (node /= 2; node >= 1; node /= 2) {
-      sums_[node] = std::min(sums_[2 * node], sums_[2 * node + 1]);
-      lengths_[node] = std::max(lengths_[2 * node], lengths_[2 * node + 1]);
-    }
+    for (node /= 2; node >= 1; node /= 2) Update(node);
+  }
+  void Update(std::size_t node) {
+    sums_[node] = std::min(sums_[2 * node], sums_[2 * node + 1]);
+    lengths_[node] = std::max(lengths_[2 * node], lengths_[2 * node + 1]);
   }
 
   // The first leaf in [from, end) whose node `meets`, by the tree's nodes that cover the range
   // from the left.
   template <typename Meets>
   std::uint32_t First(std::size_t from, std::size_t end, Meets&& meets) const {
-    if (from >= end) return kNoCue;
+    if (end - std::min(from, end) <= kFewLeaves) {  // most often: looked at one by one
+      for (std::size_t i = from; i < end; ++i) {
+        if (meets(leaves_ + i)) return static_cast<std::uint32_t>(i);
+      }
+      return kNoCue;
+    }
     return First(1, 0, leaves_, from, end, meets);
   }
+  static constexpr std::size_t kFewLeaves = 16;
   template <typename Meets>
   std::uint32_t First(std::size_t node, std::size_t begin, std::size_t size, std::size_t from,
                       std::size_t end, Meets& meets) const {
@@ -112,23 +125,19 @@ TrackOrder OrderByTrack(const std::vector<Cue>& cues) {
 
 bool StartsBefore(const Cue& a, const Cue& b) { return a.start < b.start; }
 
-// The first cue from `from` on that starts at or after `time`.
-std::size_t FirstStartingAt(const std::vector<Cue>& cues, std::size_t from, std::uint64_t time) {
-  return static_cast<std::size_t>(
-      std::partition_point(cues.begin() + static_cast<std::ptrdiff_t>(from), cues.end(),
-                           [&](const Cue& cue) { return cue.start < time; }) -
-      cues.begin());
-}
-
-// The first cue from `from` on that starts after the middle of `cue` (twice its start past
-// start + end).
-std::size_t FirstStartingPastMiddle(const std::vector<Cue>& cues, std::size_t from,
-                                    const Cue& cue) {
-  return static_cast<std::size_t>(
-      std::partition_point(
-          cues.begin() + static_cast<std::ptrdiff_t>(from), cues.end(),
-          [&](const Cue& other) { return 2 * other.start <= cue.start + cue.end; }) -
-      cues.begin());
+// The first cue from `from` on that `before` is false for (cues in the order it holds for):
+// galloping, since most cues overlap few others.
+template <typename Before>
+std::size_t FirstNotBefore(const std::vector<Cue>& cues, std::size_t from, Before&& before) {
+  std::size_t low = from, step = 1;
+  while (low < cues.size() && before(cues[low])) {
+    from = low + 1;
+    low += step;
+    step *= 2;
+  }
+  const auto begin = cues.begin() + static_cast<std::ptrdiff_t>(from);
+  const auto end = cues.begin() + static_cast<std::ptrdiff_t>(std::min(low, cues.size()));
+  return static_cast<std::size_t>(std::partition_point(begin, end, before) - cues.begin());
 }
 
 }  // namespace
@@ -137,8 +146,7 @@ std::size_t FirstStartingPastMiddle(const std::vector<Cue>& cues, std::size_t fr
 // one a group starts from is in an earlier group.
 std::vector<Cue> PairTracks(std::vector<Cue> cues, CueTexts& texts, std::size_t* withoutKaraoke) {
   const TrackOrder order = OrderByTrack(cues);
-  OfferedCues offered(cues);
-  for (const std::uint32_t first : order.firsts) offered.Offer(first);
+  OfferedCues offered(cues, order.firsts);
   std::vector<bool> taken(cues.size(), false);
   std::vector<std::uint32_t> group, later, counts;
   std::string lines;
@@ -154,8 +162,11 @@ std::vector<Cue> PairTracks(std::vector<Cue> cues, CueTexts& texts, std::size_t*
     group.assign(1, static_cast<std::uint32_t>(i));
     later.clear();
     if (offeredItself) {
-      const std::size_t end = FirstStartingAt(cues, i + 1, leader.end);
-      const std::size_t byMiddle = FirstStartingPastMiddle(cues, i + 1, leader);
+      // The cues that start during the leader, and those of them that start by its middle.
+      const std::size_t end =
+          FirstNotBefore(cues, i + 1, [&](const Cue& cue) { return cue.start < leader.end; });
+      const std::size_t byMiddle = FirstNotBefore(
+          cues, i + 1, [&](const Cue& cue) { return 2 * cue.start <= leader.start + leader.end; });
       for (std::size_t from = i + 1;;) {
         const std::uint32_t j = offered.FirstOverlapping(leader, from, end, byMiddle);
         if (j == kNoCue) break;
