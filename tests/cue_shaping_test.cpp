@@ -410,6 +410,75 @@ TEST(ShapeLines, SplitsAStackedCueIntoCuesThatEachShowEveryTrack) {
   }
 }
 
+// The characters of `text` that `keep` keeps, in order.
+template <typename Keep>
+std::string Only(std::string_view text, Keep&& keep) {
+  std::string kept;
+  for (const char c : text) {
+    if (keep(static_cast<unsigned char>(c))) kept += c;
+  }
+  return kept;
+}
+
+// Stacked cues of a Latin, a CJK and a digits track, of random lines: split, each cue shows every
+// track in at most maxLines lines of at most maxChars characters, and no character goes.
+TEST(ShapeLines, SplitsStackedCuesSoThatEachPartShowsEveryTrackWithinItsLines) {
+  const auto latin = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+  const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+  const auto cjk = [](unsigned char c) { return c >= 0x80; };
+  static const char* const kWords[] = {"ab", "cde", "f", "ghij"};
+  static const char* const kHan[] = {"字", "幕", "，"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t tracks = 2 + random() % 2;
+    std::vector<std::string> texts(tracks);
+    for (std::size_t v = 0; v < tracks; ++v) {
+      const int lines = 1 + static_cast<int>(random() % 4);
+      for (int line = 0; line < lines; ++line) {
+        if (line > 0) texts[v] += '\n';
+        const int pieces = 1 + static_cast<int>(random() % 8);
+        for (int k = 0; k < pieces; ++k) {
+          if (v == 0) texts[v] += std::string(k > 0 ? " " : "") + kWords[random() % 4];
+          if (v == 1) texts[v] += kHan[random() % 3];
+          if (v == 2) texts[v] += std::string(k > 0 ? " " : "") + std::to_string(random() % 100);
+        }
+      }
+    }
+    const std::size_t maxChars = 3 + random() % 8, maxLines = 1 + random() % 4;
+    CueTexts kept;
+    Cue cue = Stacked(0, 1'000'000, texts, kept);
+    const std::string before(cue.text);
+    const bool fits = ShapeLines(cue, maxChars, maxLines, kept);
+    const std::vector<Cue> parts = SplitByLines(cue, maxLines);
+    std::string joined;
+    for (const Cue& part : parts) {
+      joined += std::string(part.text) + "\n";
+      const std::string_view text = part.text;
+      if (fits) {
+        EXPECT_LE(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1,
+                  maxLines)
+            << before;
+        EXPECT_FALSE(Only(text, latin).empty()) << before << " -> " << text;
+        EXPECT_FALSE(Only(text, cjk).empty()) << before << " -> " << text;
+        if (tracks == 3) {
+          EXPECT_FALSE(Only(text, digit).empty()) << before << " -> " << text;
+        }
+      }
+      for (std::size_t at = 0, end = 0; end != std::string_view::npos; at = end + 1) {
+        end = text.find('\n', at);
+        EXPECT_LE(VisibleLength(text.substr(at, end - at)), maxChars) << before;
+      }
+    }
+    if (!fits) {
+      EXPECT_EQ(parts.size(), 1u) << "kept whole: " << before;
+    }
+    for (const auto& keep : {+latin, +digit, +cjk}) {
+      EXPECT_EQ(Only(joined, keep), Only(before, keep)) << before;
+    }
+    ASSERT_FALSE(testing::Test::HasFailure()) << "round " << round;
+  }
+}
+
 TEST(ShapeCues, RefusesATrackTheDraftDoesNotHaveAndTimesBelowZero) {
   const std::vector<TextTrack> tracks = {{1, 1}, {2, 0}};
   const std::vector<Cue> cues = {At(250'000, 1'000'000, 1, "a")};

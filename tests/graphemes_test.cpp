@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +80,60 @@ TEST(WrapLines, NeverSplitsACharacterAsReadersSeeItNorBreaksAtANoBreakSpace) {
   };
   for (const WrapCase& test : cases) {
     EXPECT_EQ(WrapLines(test.text, test.maxChars), test.expected) << test.name;
+  }
+}
+
+// Text without the spaces a line may break at (and drop there).
+std::string WithoutBreakingSpaces(std::string_view text) {
+  std::string kept;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t from = at;
+    const char32_t c = utf8::Next(text, at);
+    if (c != ' ' && c != '\n' && c != 0x3000) kept.append(text.substr(from, at - from));
+  }
+  return kept;
+}
+
+// Lines of random mixtures of scripts: nothing is lost or split, and no line is too long.
+TEST(WrapLines, LosesNoCharacterSplitsNoneAndKeepsEveryLineShortEnough) {
+  static const char* const kPieces[] = {
+      "a",
+      "bc",
+      " ",
+      " ",
+      "\u00a0",
+      "\u202f",
+      "字",
+      "，",
+      "「",
+      "」",
+      "e\u0301",
+      "🇫🇷",
+      "👨‍👩‍👧",
+      "ก",
+      "ทุ",
+      "ம்",
+      "\u200b",
+      "\u3000",
+      "100",
+  };
+  std::mt19937 random(29);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int k = static_cast<int>(random() % 40); k > 0; --k) {
+      text += kPieces[random() % std::size(kPieces)];
+    }
+    const std::size_t maxChars = 1 + random() % 10;
+    const std::string wrapped = WrapLines(text, maxChars);
+    ASSERT_EQ(WithoutBreakingSpaces(wrapped), WithoutBreakingSpaces(text)) << text;
+    std::size_t clusters = 0;
+    for (std::size_t at = 0, end = 0; end != std::string::npos; at = end + 1) {
+      end = wrapped.find('\n', at);
+      const std::string_view line = std::string_view(wrapped).substr(at, end - at);
+      ASSERT_LE(VisibleLength(line), maxChars) << text << " -> " << wrapped;
+      clusters += VisibleLength(WithoutBreakingSpaces(line));
+    }
+    ASSERT_EQ(clusters, VisibleLength(WithoutBreakingSpaces(text))) << text << " -> " << wrapped;
   }
 }
 

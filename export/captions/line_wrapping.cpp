@@ -221,7 +221,7 @@ void LineWrapper::AddHardBroken(const LinePiece& piece) {
   bool afterHoldsOn = false;  // the character before is a no-break space
   ForEachCluster(line_, piece.begin, piece.end, [&](const Cluster& cluster) {
     const std::size_t width = cluster.Width();
-    if (width > 0 && currentLength_ == maxChars_) {
+    if (width > 0 && currentLength_ >= maxChars_) {
       const bool beside = afterHoldsOn || cluster.HoldsOn();
       if (beside && goodCut > currentBegin_) {
         const std::size_t carried = currentLength_ - lengthAtGoodCut;
@@ -233,7 +233,8 @@ void LineWrapper::AddHardBroken(const LinePiece& piece) {
       goodCut = currentBegin_;
       lengthAtGoodCut = currentLength_;
     }
-    if (width > 0 && currentEnd_ > currentBegin_ && !afterHoldsOn && !cluster.HoldsOn()) {
+    // A place to end a line at: after a character, not beside a no-break space.
+    if (width > 0 && currentLength_ > 0 && !afterHoldsOn && !cluster.HoldsOn()) {
       goodCut = cluster.begin;
       lengthAtGoodCut = currentLength_;
     }
