@@ -33,8 +33,8 @@ sanitize=(cmake ninja-build clang libclang-rt-14-dev llvm python3 googletest lib
 # unzip under a Chinese locale for the names in its zips.
 web=(emscripten node-acorn libcli11-dev libpcre2-dev libsimdjson-dev nodejs chromium
      fonts-noto-cjk dpkg-dev cmake ninja-build python3 unzip locales)
-# The code's layout (scripts/check-format.sh).
-lint=(clang-format git python3)
+# The code's layout (scripts/check-format.sh) and the JavaScript's rules (scripts/lint-js.sh).
+lint=(clang-format git python3 eslint)
 # Drawing the program's icon (scripts/make-icon.sh).
 icon=(librsvg2-bin imagemagick python3)
 packages=()

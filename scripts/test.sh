@@ -3,12 +3,13 @@
 # page, makes the packages, and runs every test: natively, the Windows binaries and the installer
 # under Wine, the page in headless Chromium, and natively again with AddressSanitizer and
 # UndefinedBehaviorSanitizer, where each fuzzing harness also runs for a minute. The Windows build is compiled a second time with clang, as a check of
-# portability. First of all, the code's layout is checked.
+# portability. First of all, the code's layout and the JavaScript's rules are checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh native windows windows-clang package sanitize lint web
 scripts/check-format.sh
+scripts/lint-js.sh
 scripts/build-deps.sh windows
 scripts/build-deps.sh wasm
 
