@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "export/advice.h"
-#include "export/batch_texts.h"
-#include "export/caption_writers.h"
-#include "export/platform.h"
+#include "export/texts/advice.h"
+#include "export/batch/batch_texts.h"
+#include "export/captions/caption_writers.h"
+#include "export/base/platform.h"
 #include "projects/window_texts.h"
 #include "win/file_system.h"
 #include "win/registry.h"

@@ -5,7 +5,7 @@ README.txt beside it (the build puts the licences there too), which names the fo
 formats table (formats.json, tools/). The page's modules (page/*.mjs, from app.mjs) become one
 classic script: each after the modules it imports, as a browser runs them.
 
-    web/build_page.py OUT_DIR --core build/wasm/web/tekora-core.js --version 1.0.0 \
+    web/build_page.py OUT_DIR --core build/wasm/web/tekora-core.js --version VERSION \
         --formats build/wasm/formats.json
 """
 
