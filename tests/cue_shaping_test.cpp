@@ -350,6 +350,29 @@ TEST(ShapeCues, AppliesPairSelectShapeGapOffsetSnapInThatOrder) {
   EXPECT_EQ(shaped.overLines, 0u);
 }
 
+TEST(FinishCues, PartsOfALongCueGoOutByStartAmongTheCuesItOverlaps) {
+  // Track 1's cue of four lines is split in four parts of 1 s; track 2's titles start inside
+  // it, after its second and its third part have begun.
+  const std::vector<TextTrack> tracks = {{1, 1}, {2, 2}};
+  const std::vector<Cue> cues = {At(0, 4'000'000, 1, "aaaa\nbbbb\ncccc\ndddd"),
+                                 At(1'600'000, 1'800'000, 2, "ttl"),
+                                 At(2'000'000, 2'400'000, 2, "agn")};
+  for (const bool snap : {false, true}) {
+    CueShaping shaping;
+    shaping.maxChars = 4;
+    shaping.maxLines = 1;
+    shaping.snap = snap;
+    shaping.offset = ParseTimeOffset("1s");
+    const ShapedCues shaped = ShapeCues(cues, shaping, tracks, 25);
+    ASSERT_FALSE(shaped.refusal);
+    EXPECT_EQ(Finished(shaped),
+              (std::vector<std::string>{"1000000-2000000 1 aaaa", "2000000-3000000 1 bbbb",
+                                        "2600000-2800000 2 ttl", "3000000-4000000 1 cccc",
+                                        "3000000-3400000 2 agn", "4000000-5000000 1 dddd"}))
+        << "snap " << snap;
+  }
+}
+
 // The texts of stacked cues as PairTracks makes them: the lines of each track, then their counts.
 Cue Stacked(std::uint64_t start, std::uint64_t end, const std::vector<std::string>& tracks,
             CueTexts& texts) {

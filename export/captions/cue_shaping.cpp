@@ -316,6 +316,58 @@ void SnapToFrames(std::vector<Cue>& cues, double fps) {
   for (Cue& cue : cues) Snap(cue, fps);
 }
 
+namespace {
+
+// A cue's parts may start after the next cue does (one of another track, whose time it
+// overlaps): such parts wait here, so that the cues go out by start time as they came in. Only
+// those wait; a long cue alone goes out part by part.
+class PartsInOrder {
+ public:
+  explicit PartsInOrder(const CueSink& onCue) : onCue_(onCue) {}
+
+  // `cue`, finished, whose part started at `start` before the finishing steps (which keep the
+  // order of starts); nothing of the cues to come starts before `next`.
+  void Add(const Cue& cue, std::uint64_t start, std::uint64_t next) {
+    SendUpTo(std::min(start, next));
+    if (start <= next) {
+      onCue_(cue);
+      return;
+    }
+    Waiting waiting{cue, {cue.words.begin(), cue.words.end()}, start, order_++};
+    waiting.cue.words = {};
+    waiting_.push_back(std::move(waiting));
+    std::push_heap(waiting_.begin(), waiting_.end(), Later);
+  }
+
+  // Sends every part that starts no later than `start`.
+  void SendUpTo(std::uint64_t start) {
+    while (!waiting_.empty() && waiting_.front().start <= start) {
+      std::pop_heap(waiting_.begin(), waiting_.end(), Later);
+      Waiting& first = waiting_.back();
+      first.cue.words = first.words;
+      onCue_(first.cue);
+      waiting_.pop_back();
+    }
+  }
+
+ private:
+  struct Waiting {
+    Cue cue;
+    std::vector<TimedWord> words;
+    std::uint64_t start;
+    std::size_t order;
+  };
+  static bool Later(const Waiting& a, const Waiting& b) {
+    return a.start != b.start ? a.start > b.start : a.order > b.order;
+  }
+
+  const CueSink& onCue_;
+  std::vector<Waiting> waiting_;  // a heap, the earliest first
+  std::size_t order_ = 0;
+};
+
+}  // namespace
+
 void FinishCues(std::span<const Cue* const> cues, const CueFinishing& finishing,
                 const CueSink& onCue) {
   const double fps = finishing.fps;
@@ -325,8 +377,11 @@ void FinishCues(std::span<const Cue* const> cues, const CueFinishing& finishing,
   if (finishing.minGapFrames != 0) {
     next = NextStartsOfTracks(cues.size(), [&](std::size_t i) -> const Cue& { return *cues[i]; });
   }
+  PartsInOrder inOrder(onCue);
   std::vector<TimedWord> words;  // a cue's, moved with it
   for (std::size_t i = 0; i < cues.size(); ++i) {
+    const std::uint64_t nextStart =
+        i + 1 < cues.size() ? cues[i + 1]->start : std::numeric_limits<std::uint64_t>::max();
     ForEachPart(*cues[i], finishing.maxLines, [&](const Cue& part, bool last) {
       Cue cue = part;
       if (!cue.words.empty()) {
@@ -337,9 +392,10 @@ void FinishCues(std::span<const Cue* const> cues, const CueFinishing& finishing,
       if (finishing.minGapFrames != 0) TrimBefore(cue, last ? next[i] : part.end, gap, frame);
       if (finishing.offset) Shift(cue, shift, finishing.offset->negative);
       if (finishing.snap) Snap(cue, fps);
-      onCue(cue);
+      inOrder.Add(cue, part.start, nextStart);
     });
   }
+  inOrder.SendUpTo(std::numeric_limits<std::uint64_t>::max());
 }
 
 ShapedCues ShapeCues(std::vector<Cue> cues, const CueShaping& shaping,
