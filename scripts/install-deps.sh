@@ -8,10 +8,16 @@ set -euo pipefail
 native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjson-dev libcli11-dev
         # A real ASS reader for the tests of --format ass.
         ffmpeg
+        # Unicode's data: the grapheme cluster table is made from it
+        # (scripts/make_grapheme_breaks.py), and the unit tests run its own test of the rules.
+        unicode-data
+        # The web page's modules tested without a browser.
+        nodejs
         # --convert: OpenCC with its dictionaries, and its own opencc, which the tests compare with.
         libopencc-dev libopencc-data opencc)
+
 # The Windows build: the cross compiler, Debian's sources of the libraries, Wine for the tests.
-windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 python3
+windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 python3 unicode-data
          googletest libcli11-dev
          # --convert: the dictionaries the packages ship (Debian's), the opencc the tests compare
          # with, and Node.js, whose npm brings OpenCC's source (scripts/build-deps.sh).
@@ -31,15 +37,15 @@ package=(nsis help2man dpkg-dev libcli11-dev
 # The sanitize preset: clang with its sanitizer and libFuzzer runtimes, llvm-symbolizer for
 # readable reports.
 sanitize=(cmake ninja-build clang libclang-rt-14-dev llvm python3 googletest libpcre2-dev libcli11-dev
-          libsimdjson-dev libopencc-dev libopencc-data opencc)
+          libsimdjson-dev unicode-data libopencc-dev libopencc-data opencc)
 # The web page: Emscripten (with Debian's acorn for its JavaScript tools), the option parser's
 # headers and the libraries' licence files, Node.js, whose npm installs the browser tests' driver
 # (puppeteer-core), Debian's Chromium to run them in, the Chinese fonts for its screenshots, and
 # unzip under a Chinese locale for the names in its zips.
 web=(emscripten node-acorn libcli11-dev libpcre2-dev libsimdjson-dev nodejs chromium
      fonts-noto-cjk dpkg-dev cmake ninja-build python3 unzip locales)
-# The code's layout (scripts/check-format.sh).
-lint=(clang-format git python3)
+# The code's layout (scripts/check-format.sh) and the JavaScript's rules (scripts/lint-js.sh).
+lint=(clang-format git python3 eslint)
 # Drawing the program's icon (scripts/make-icon.sh).
 icon=(librsvg2-bin imagemagick python3)
 packages=()

@@ -52,10 +52,6 @@ class StringSink : public tekora::ByteSink {
   std::string& bytes_;
 };
 
-Language LanguageNamed(std::string_view name) {
-  return name.starts_with("zh") ? Language::Chinese : Language::English;
-}
-
 std::vector<std::string> Lines(std::string_view text) {
   std::vector<std::string> lines;
   while (!text.empty()) {
@@ -256,14 +252,14 @@ EMSCRIPTEN_KEEPALIVE WebResult* tekora_export(const char* path, const char* opti
                                               const char* settingNames) {
   auto out = std::make_unique<WebResult>();
   try {
-    Export(path, options, LanguageNamed(language), fallbackName, settingNames, *out);
+    Export(path, options, tekora::LanguageOfLocale(language), fallbackName, settingNames, *out);
   } catch (const std::bad_alloc&) {
     out->file.clear();
     Report failed;
     failed.status = "failed";
     failed.outOfMemory = true;
     failed.notes.push_back(
-        {true, tekora::Say(LanguageNamed(language), Message::kOutOfMemory, {path})});
+        {true, tekora::Say(tekora::LanguageOfLocale(language), Message::kOutOfMemory, {path})});
     out->report = failed.Json();
   } catch (...) {
     out->file.clear();
@@ -285,7 +281,7 @@ EMSCRIPTEN_KEEPALIVE WebResult* tekora_export(const char* path, const char* opti
 // it writes the words' times inside a caption (karaoke). The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* tekora_formats(const char* language) {
   static std::string formats;
-  const Language chosen = LanguageNamed(language);
+  const Language chosen = tekora::LanguageOfLocale(language);
   web::JsonWriter list;
   list.BeginArray();
   for (const tekora::FormatRow& row : tekora::Formats()) {

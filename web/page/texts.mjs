@@ -1,4 +1,3 @@
-'use strict';
 // Every text the page shows, Chinese beside English. The core words its own notes and refusals
 // in the language it is given, so only the page's frame is here.
 const TEXTS = {
@@ -125,14 +124,30 @@ const TEXTS = {
   languageName: {zh: '中文', en: 'English'},
 };
 
-function pageLanguage(languages) {
+export function pageLanguage(languages) {
   const first = (languages && languages[0]) || 'en';
   return /^zh\b/i.test(first) ? 'zh' : 'en';
 }
 
 // The text of KEY in LANGUAGE with {0}, {1}… replaced by the values.
-function textOf(language, key, ...values) {
+export function textOf(language, key, ...values) {
   const entry = TEXTS[key];
   if (!entry) throw new Error('no text ' + key);
   return entry[language].replace(/\{(\d+)\}/g, (_, n) => String(values[Number(n)]));
+}
+
+// The core's notes follow "tekora-export: " on a terminal; alone they begin a sentence.
+export function sentence(text) {
+  return text.charAt(0).toUpperCase() + text.slice(1);
+}
+
+// A size as the page tells it: "1.6 GiB".
+export function humanSize(bytes) {
+  const units = ['B', 'KiB', 'MiB', 'GiB'];
+  let unit = 0;
+  while (bytes >= 1024 && unit < units.length - 1) {
+    bytes /= 1024;
+    unit++;
+  }
+  return (unit === 0 ? bytes : bytes.toFixed(1)) + ' ' + units[unit];
 }
