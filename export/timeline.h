@@ -145,7 +145,7 @@ class TimelineCollector : public DraftVisitor {
   std::size_t PlacedSegments() const { return segments_.size() + mapped_.size(); }
   // How many text tracks place a segment: the draft's own and, once placed, its compound clips'.
   std::uint32_t TextTrackCount() const { return mainTracks_ + nestedTracks_; }
-  // The draft's frame rate, when its `fps` is a usable one (above 0, up to 1000).
+  // The draft's frame rate, when its `fps` is a usable one (1 to 1000).
   std::optional<double> Fps() const { return fps_; }
   // The draft's `fps` as written when it is there but not usable ("not a number" for a value
   // of another kind).
