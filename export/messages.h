@@ -46,6 +46,8 @@ enum class Message {
   kNoDraftFolderFound,
   kNoteLine,
   kNoSuchTextTrack,
+  kTracksSelectNoCaption,
+  kTracksHoldNoCaption,
   kOffsetBeforeZero,
   kTextTrackCount,
   kMoreTextTracks,

@@ -168,6 +168,30 @@ class PairsAndTracksTest(SubtitlesCase):
         self.assertEqual((status, files), (1, {}))
         self.assertIn("--tracks names text track 4, but the draft has 3 text track(s)", err)
 
+    def test_tracks_that_hold_no_caption_keep_their_numbers_and_refuse_the_draft(self):
+        # Track 1 places only a material that is not there, track 2 only a blank caption: both
+        # count, so that track 3 is the third as in the editor, in JSON's `track` too.
+        texts = {"blank": " ", "said": "hello"}
+        tracks = [[("gone", 0, 1_000_000)], [("blank", 0, 1_000_000)], [("said", 0, 1_000_000)]]
+        status, err, files = self.export(draft(tracks, texts), "--format", "json")
+        self.assertEqual(status, 0, err)
+        self.assertEqual(json_cues(self.only(files)), [(0, 1000, 3, "hello")])
+        cases = [("1", "--tracks 1 selects no caption: the draft's captions are on text track(s) 3"),
+                 ("2,1", "--tracks 2,1 selects no caption: the draft's captions are on text track(s) 3"),
+                 ("1,3", None)]
+        for chosen, refusal in cases:
+            with self.subTest(tracks=chosen):
+                status, err, files = self.export(draft(tracks, texts), "--tracks", chosen)
+                if refusal:
+                    self.assertEqual((status, files), (1, {}), err)
+                    self.assertIn(refusal, err)
+                else:
+                    self.assertEqual(status, 0, err)
+                    self.assertEqual(self.only(files), b"hello\r\n")
+        status, err, files = self.export(draft(tracks[:2], texts), "--tracks", "2")
+        self.assertEqual((status, files), (1, {}), err)
+        self.assertIn("--tracks 2 selects no caption: none of the draft's text tracks holds one", err)
+
 
     def test_a_batch_refuses_only_the_drafts_without_the_track(self):
         for name, tracks in (("one", [[("a", 0, 1_000_000)]]),
@@ -230,7 +254,8 @@ class ShapingTest(SubtitlesCase):
 
     def test_an_unusable_fps_is_ignored_with_a_note(self):
         cases = [(None, ""), (25, None), (0, "0"), (-25, "-25"), ("25", "not a number"),
-                 (1001, "1001"), (1e400, "1e400")]
+                 (1001, "1001"), (1e400, "1e400"), (0.5, "0.5"), (1e-300, "1e-300"),
+                 (5e-324, "5e-324")]
         for fps, shown in cases:
             with self.subTest(fps=fps):
                 text = draft([[("a", 0, 1_000_000)]], {"a": "x"})
