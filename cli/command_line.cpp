@@ -100,6 +100,9 @@ void Describe(CLI::App& app, Arguments& parsed, Names& names, Language language)
   app.formatter(std::make_shared<Layout>(language));
   app.option_defaults()->group(say(Message::kHelpOptionsLabel));
   app.set_help_flag("-h,--help", say(Message::kHelpHelp));
+  // Only - and -- start options: on Windows CLI11 would also take /x for one, and a draft's path
+  // may start with / there too ("/drafts/d1.json", a folder of the current drive).
+  app.allow_windows_style_options(false);
   const auto last = CLI::MultiOptionPolicy::TakeLast;
   app.add_flag("--version", parsed.showVersion, say(Message::kHelpVersion));
   app.add_option("-o,--output-dir", parsed.outputDir, say(Message::kHelpOutputDir))

@@ -276,6 +276,16 @@ class CliTest(CliCase):
             self.assertEqual((code, out), (2, ""), args)
             self.assertIn("tekora-export --help", err, args)
 
+    def test_a_draft_path_that_starts_with_a_slash_is_a_draft(self):
+        # On Windows too, where /x could be taken for an option: there it names a path from the
+        # current drive's root (under Wine, drive Z: is the root of this machine).
+        draft = self.drafts.write("d1.json", texts([caption("a")]))
+        code, _, err = run(*CLASSIC, "--output-dir", host(self.out.path), str(draft),
+                           cwd=self.out.path)
+        self.assertEqual(code, 0, err)
+        [output] = self.out.outputs()
+        self.assertEqual(output.read_bytes(), b"a\r\n")
+
     def test_export_prints_the_log_and_writes_the_file(self):
         code, out, err = self.export(texts([caption("第一句"), '{"content":"x"}', caption("😀")]))
         self.assertEqual((code, err), (0, ""))
