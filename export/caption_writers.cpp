@@ -344,10 +344,16 @@ class CsvWriter : public CaptionWriter {
   std::string field_;
 };
 
+// The largest number of a style or a place, in pixels: beyond any canvas (kLargestCanvas) ten
+// times over, and well within what ASS readers keep in their numbers. A draft's 1e308 becomes
+// it instead of a number that overflows.
+constexpr double kLargestAssNumber = 100'000;
+
 // A number with at most two decimals, without trailing zeros: ASS readers take no exponent and
-// no decimal comma, whatever the locale.
+// no decimal comma, whatever the locale. Below 0 (or not a number) is 0.
 std::string AssNumber(double value) {
-  const auto hundredths = static_cast<std::uint64_t>(std::llround(std::max(value, 0.0) * 100));
+  const double written = value > 0 ? std::min(value, kLargestAssNumber) : 0;
+  const auto hundredths = static_cast<std::uint64_t>(std::llround(written * 100));
   std::string text = std::to_string(hundredths / 100);
   if (hundredths % 100 != 0) {
     text += '.';
@@ -392,11 +398,17 @@ int AssAlignment(TextAlignment alignment) {
   return 5;
 }
 
-// A style's and a font's names end at a comma in ASS's comma-separated lines.
+// A style's and a font's names end at a comma in ASS's comma-separated lines; a NUL is U+FFFD,
+// as in the captions.
 std::string WithoutCommas(std::string_view text) {
-  std::string name(text);
-  for (char& c : name) {
-    if (c == ',' || c == '\r' || c == '\n') c = ' ';
+  std::string name;
+  name.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\0') {
+      name += kReplacement;
+    } else {
+      name += c == ',' || c == '\r' || c == '\n' ? ' ' : c;
+    }
   }
   return name;
 }

@@ -52,6 +52,7 @@ enum class Message {
   kTextTrackCount,
   kMoreTextTracks,
   kUnusableFps,
+  kUnusableCanvas,
   // Why a run exported nothing, or could not write its file, naming the file.
   kDraftMissing,
   kDraftTooLarge,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,7 @@ void TimelineCollector::Restart() {
   mainTracks_ = lastMainTrack_ = nestedTracks_ = 0;
   fps_.reset();
   unusableFps_.reset();
+  unusableCanvas_.reset();
   ForgetLooks();
   materialWords_.clear();
   words_.clear();
@@ -177,6 +179,17 @@ void TimelineCollector::FrameRate(std::string_view number) {
     fps_ = value;
   } else {
     unusableFps_ = number.empty() ? std::string("not a number") : std::string(number);
+  }
+}
+
+void TimelineCollector::Canvas(double width, double height) {
+  const auto usable = [](double side) {
+    return std::round(side) >= 1 && std::round(side) <= kLargestCanvas;
+  };
+  if (usable(width) && usable(height)) {
+    looks_.canvas = {width, height};
+  } else {
+    unusableCanvas_ = CanvasSize{width, height};
   }
 }
 

@@ -434,6 +434,40 @@ class AssTest(SubtitlesCase):
                 self.assertEqual(written, expected)
                 self.assertIn("PlayResX: %d\r\nPlayResY: %d\r\n" % (width, height), text)
 
+    def test_numbers_out_of_range_stay_in_range(self):
+        # A size, border, shadow or place of 1e30 or 1e308 is written as the largest number, a
+        # canvas that rounds to 0 or is larger than any frame gives way to 1920 × 1080 with a
+        # note, and a NUL in a font name is U+FFFD.
+        look = {"font_name": "Bad\u0000Font", "border_color": "#000000", "has_shadow": True}
+        cases = [
+            ("huge numbers", {"width": 1920, "height": 1080},
+             {"font_size": 1e30, "border_width": 1e308, "shadow_distance": 1e308},
+             {"x": 1e30, "y": -1e308},
+             "PlayResX: 1920\r\nPlayResY: 1080\r\n",
+             ",Bad\ufffdFont,100000,", ",100000,100000,5,", "{\\pos(100000,100000)}", None),
+            ("a canvas of 0.4", {"width": 0.4, "height": 0.4}, {"font_size": 5}, {"x": 0.5, "y": 0},
+             "PlayResX: 1920\r\nPlayResY: 1080\r\n", ",54,", ",4.32,5,",
+             "{\\pos(1440,540)}", "the draft's canvas (0.4 × 0.4) is not usable"),
+            ("a canvas of 1e30", {"width": 1e30, "height": 1080}, {"font_size": 5}, {"x": 0, "y": 0},
+             "PlayResX: 1920\r\nPlayResY: 1080\r\n", ",54,", ",4.32,5,", "", "(1e+30 × 1080)"),
+        ]
+        for name, canvas, fields, transform, resolution, size, borders, place, note in cases:
+            with self.subTest(name):
+                document = json.loads(draft([[("a", 0, 1_000_000)]], {"a": "hello"}))
+                document["canvas_config"] = canvas
+                document["materials"]["texts"][0].update(look, **fields)
+                document["tracks"][0]["segments"][0]["clip"] = {"transform": transform}
+                status, err, files = self.export(json.dumps(document), "--format", "ass")
+                self.assertEqual(status, 0, err)
+                text = self.only(files).decode("utf-8")
+                self.assertIn(resolution, text)
+                [style] = [line for line in text.splitlines() if line.startswith("Style: Look2,")]
+                self.assertIn(size, style)
+                self.assertIn(borders, style)
+                self.assertIn(",,0,0,0,,%shello\r\n" % place, text)
+                self.assertEqual(note is not None and note in err, note is not None, err)
+                self.assertEqual(self.read_back(text.encode()), 1)
+
     def test_text_cannot_become_ass_markup(self):
         cases = [("x{\\b1}y", "x｛\\\u2060b1｝y"),
                  ("a\\Nb", "a\\\u2060Nb"),
