@@ -145,6 +145,7 @@ void Describe(CLI::App& app, Arguments& parsed, Names& names, Language language)
       ->multi_option_policy(last);
   app.add_flag("--snap", parsed.shaping.snap, say(Message::kHelpSnap));
   app.add_flag("--bom", parsed.byteOrderMark, say(Message::kHelpBom));
+  app.add_flag("--csv-raw", parsed.csvRaw, say(Message::kHelpCsvRaw));
   app.add_option("--only", names.only, say(Message::kHelpOnly))
       ->type_name("KIND")
       ->check(OneOf(kKinds, language))
@@ -329,6 +330,9 @@ std::string ReadShaping(const CLI::App& app, const Names& names, Arguments& pars
   if (parsed.byteOrderMark && FormatOf(parsed.format).byteOrderMark == ByteOrderMark::Never) {
     return Say(language, Message::kBomNotForFormat, {FormatName(parsed.format)});
   }
+  if (parsed.csvRaw && !FormatOf(parsed.format).guardsFormulas) {
+    return Say(language, Message::kCsvRawNotForFormat, {FormatName(parsed.format)});
+  }
   if (!parsed.Options().FollowsTimeline()) {
     for (const char* option :
          {"--pair-tracks", "--tracks", "--split-tracks", "--max-chars", "--max-lines", "--min-gap",
@@ -383,6 +387,7 @@ ExportOptions Arguments::Options() const {
   options.captions = captions.value_or(CaptionRule::Auto);
   options.shaping = shaping;
   options.byteOrderMark = byteOrderMark;
+  options.writer.rawCells = csvRaw;
   options.only = only;
   options.language = language;
   return options;

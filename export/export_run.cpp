@@ -139,7 +139,8 @@ void WriteFile(const ExportOptions& options, const DraftLooks& looks, ByteSink& 
                WriteCaptions&& writeCaptions) {
   BufferedOutput out(sink);
   if (WritesByteOrderMark(options)) out << kByteOrderMark;
-  const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
+  const std::unique_ptr<CaptionWriter> writer =
+      MakeCaptionWriter(options.format, out, options.writer);
   writer->UseLooks(looks);
   writer->Begin();
   writeCaptions(*writer);

@@ -220,6 +220,8 @@ const std::vector<MessageText> kCatalogue = {
     {M::kNotATrackList, "--tracks: '%s' is not a list of track numbers from 1 (e.g. 1,3)",
      "--tracks：“%s”不是从 1 起的轨道编号列表（例：1,3）"},
     {M::kBomNotForFormat, "--bom does not apply to --format %s", "--bom 不能用于 --format %s"},
+    {M::kCsvRawNotForFormat, "--csv-raw does not apply to --format %s",
+     "--csv-raw 不能用于 --format %s"},
     {M::kTakesOneDraft, "%s takes one draft", "%s 只能用于一个草稿"},
     {M::kNotACount, "%s: '%s' is not a whole number from %s", "%s：“%s”不是从 %s 起的整数"},
     {M::kKaraokeNotForFormat, "--karaoke applies to --format ass, vtt and lrc, not to %s",
@@ -421,6 +423,11 @@ const std::vector<MessageText> kCatalogue = {
      "csv always has one); e.g. --bom --format srt",
      "文件以 UTF-8 字节顺序标记开头（srt、vtt、lrc、txt；csv 总是有）；\n"
      "例：--bom --format srt"},
+    {M::kHelpCsvRaw,
+     "CSV cells as typed, for scripts: a caption that starts with = + - @\n"
+     "or a tab gets no ' before it; e.g. --csv-raw --format csv",
+     "CSV 单元格按原样写出：以 = + - @ 或制表符开头的字幕前不加 '\n"
+     "（供脚本读取，不用于电子表格）；例：--csv-raw --format csv"},
     {M::kHelpExitStatus, "Exit status:", "退出码："},
     {M::kExitExported,
      "exported; of several drafts, also a project skipped because its file exists",

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh native windows windows-clang package sanitize lint web
+scripts/install-deps.sh native windows windows-clang package sanitize lint web spreadsheet
 scripts/check-format.sh
 scripts/build-deps.sh windows
 scripts/build-deps.sh wasm

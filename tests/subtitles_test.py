@@ -14,6 +14,7 @@ import sys
 import tempfile
 import unittest
 from pathlib import Path
+from xml.etree import ElementTree
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from captured_run import run_captured  # noqa: E402
@@ -108,6 +109,35 @@ def read_csv(data):
             raise strict_readers.FileRejected(f"seconds that disagree with the times: {row}")
         cues.append((start, end, int(row[4]), row[5]))
     return cues
+
+
+def libreoffice_text_cells(path):
+    """(formula or None, text shown) of the text column's cells of each row of a flat ODF
+    spreadsheet LibreOffice wrote."""
+    table = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
+    text_ns = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
+
+    def shown(element):
+        parts = [element.text or ""]
+        for child in element:
+            if child.tag == text_ns + "s":
+                parts.append(" " * int(child.get(text_ns + "c", "1")))
+            elif child.tag == text_ns + "tab":
+                parts.append("\t")
+            else:
+                parts.append(shown(child))
+            parts.append(child.tail or "")
+        return "".join(parts)
+
+    rows = []
+    for row in ElementTree.parse(path).iter(table + "table-row"):
+        cells = []
+        for cell in row.findall(table + "table-cell"):
+            cells.extend([cell] * int(cell.get(table + "number-columns-repeated", "1")))
+        if len(cells) >= 6 and cells[5].find(text_ns + "p") is not None:
+            rows.append((cells[5].get(table + "formula"),
+                         "\n".join(shown(p) for p in cells[5].findall(text_ns + "p"))))
+    return rows
 
 
 def json_cues(data):
@@ -296,18 +326,64 @@ class FilesTest(SubtitlesCase):
         self.assertEqual(self.only(classic), BOM + "词\r\n".encode())
 
     def test_csv_reads_back_as_the_json_cues(self):
+        # A cell that a spreadsheet would take for a formula gets a ' before it, unless --csv-raw.
         texts = {"plain": "hello", "comma": "one, two", "quote": "say \"hi\"",
-                 "lines": "first\nsecond", "cjk": "字幕，逗号", "lead": "=1+2", "crlf": "a\r\nb"}
+                 "lines": "first\nsecond", "cjk": "字幕，逗号", "lead": "=1+2", "crlf": "a\r\nb",
+                 "dash": "- Where are you?\n- Here.", "tab": "\t@x"}
         tracks = [[(m, i * 1_000_000 + 123_456, 900_000) for i, m in enumerate(texts)],
                   [("plain", 0, 5_000_000)]]
-        for options in [[], ["--pair-tracks", "--max-chars", "6"]]:
+
+        def as_cell(cue, raw):
+            start, end, track, text = cue
+            return start, end, track, text if raw or text[0] not in "=+-@\t\r" else "'" + text
+
+        for options in [[], ["--pair-tracks", "--max-chars", "6"], ["--csv-raw"]]:
             with self.subTest(options=options):
                 text = draft(tracks, texts)
-                _, _, as_json = self.export(text, "--format", "json", *options)
+                _, _, as_json = self.export(text, "--format", "json",
+                                            *[o for o in options if o != "--csv-raw"])
                 status, err, as_csv = self.export(text, "--format", "csv", *options)
                 self.assertEqual(status, 0, err)
                 data = self.only(as_csv)
-                self.assertEqual(read_csv(data), json_cues(self.only(as_json)))
+                self.assertEqual(read_csv(data), [as_cell(cue, "--csv-raw" in options)
+                                                  for cue in json_cues(self.only(as_json))])
+
+    def test_no_cell_becomes_a_formula_in_libreoffice(self):
+        """LibreOffice, headless, opens the CSV with its formulas evaluated: no cell of ours is
+        one, and each shows its caption after the single quote; with --csv-raw the same cells
+        are formulas, so the check can tell."""
+        soffice = shutil.which("soffice")
+        if not soffice:
+            self.skipTest("LibreOffice is not installed (scripts/install-deps.sh spreadsheet)")
+        if EMULATOR:
+            self.skipTest("the CSV is the same file natively: LibreOffice reads it there")
+        captions = ["=1+2", "=HYPERLINK(\"http://example.invalid\",\"click\")", "+3+4",
+                    "-5+6", "@SUM(1,2)", "\t=7+8", "- Where are you?", "plain"]
+        text = draft([[(str(i), i * 1_000_000, 900_000) for i in range(len(captions))]],
+                     {str(i): c for i, c in enumerate(captions)})
+        sheets = {}
+        for name, options in (("guarded", []), ("raw", ["--csv-raw"])):
+            status, err, files = self.export(text, "--format", "csv", *options)
+            self.assertEqual(status, 0, err)
+            (self.root / f"{name}.csv").write_bytes(self.only(files))
+        profile = (self.root / "profile").as_uri()
+        # Comma, double quote, UTF-8, from the first line, standard cells, English, formulas
+        # evaluated (the 13th token: what a person may tick in the import dialog).
+        done = subprocess.run([soffice, f"-env:UserInstallation={profile}", "--headless",
+                               "--infilter=CSV:44,34,76,1,,1033,false,true,false,false,false,-1,true",
+                               "--convert-to", "fods", "--outdir", str(self.root),
+                               str(self.root / "guarded.csv"), str(self.root / "raw.csv")],
+                              capture_output=True, text=True, timeout=240)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        for name in ("guarded", "raw"):
+            sheets[name] = libreoffice_text_cells(self.root / f"{name}.fods")
+        guarded = sheets["guarded"][1:]
+        self.assertEqual([formula for formula, _ in guarded], [None] * len(captions))
+        self.assertEqual([shown for _, shown in guarded],
+                         ["'" + c if c[0] in "=+-@\t" else c for c in captions])
+        raw_formulas = [formula for formula, _ in sheets["raw"][1:]]
+        self.assertEqual(raw_formulas[0], "of:=1+2")  # LibreOffice evaluates what starts with =
+        self.assertIsNotNone(raw_formulas[1])
 
     def test_usage_errors(self):
         cases = [
@@ -323,6 +399,7 @@ class FilesTest(SubtitlesCase):
             (["--max-chars", "0"], "--max-chars: '0' is not a whole number from 1"),
             (["--min-gap", "-1"], "--min-gap: '-1' is not a whole number from 0"),
             (["--bom", "--format", "json"], "--bom does not apply to --format json"),
+            (["--csv-raw", "--format", "srt"], "--csv-raw does not apply to --format srt"),
         ]
         text = draft([[("a", 0, 1_000_000)]], {"a": "x"})
         for options, message in cases:

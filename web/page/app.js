@@ -22,6 +22,7 @@ const SETTINGS = [
   {id: 'offset', option: '--offset', label: 'offset'},
   {id: 'snap', option: '--snap', label: 'snap'},
   {id: 'bom', option: '--bom', label: 'bom'},
+  {id: 'csv-raw', option: '--csv-raw', label: 'csvRaw'},
 ];
 
 const $ = (id) => document.getElementById(id);
@@ -118,6 +119,7 @@ function showFormats(formats) {
     option.dataset.help = format.help;
     option.dataset.extension = format.extension;
     option.dataset.byteOrderMark = format.byteOrderMark;
+    option.dataset.guardsFormulas = String(format.guardsFormulas);
     select.append(option);
   }
   showFormatHelp();
@@ -135,9 +137,10 @@ function isClassic() {
 }
 
 // The core refuses the timeline's options with classic captions, the lines per cue without a
-// line length, and a byte-order mark for a format without one: such controls are disabled, and
-// never sent, rather than refused later. Whether a format's files have no mark, one on request or
-// always one is the core's formats table's.
+// line length, a byte-order mark for a format without one and raw cells for a format that is
+// not a spreadsheet's: such controls are disabled, and never sent, rather than refused later.
+// Whether a format's files have no mark, one on request or always one, and whether it guards
+// its cells against formulas, is the core's formats table's.
 function updateAvailability() {
   $('captions-help').textContent = t(isClassic() ? 'captionsClassicHelp' : 'captionsAutoHelp');
   for (const control of document.querySelectorAll('[data-timeline]')) {
@@ -150,6 +153,8 @@ function updateAvailability() {
   $('bom').checked = mark === 'always' || (mark === 'optional' && bomChosen);
   $('bom-help').textContent = {never: t('bomNever'), always: t('bomAlways')}[mark] || '';
   $('bom-help').hidden = mark === 'optional';
+  // Only a spreadsheet's format neutralises cells that start like a formula.
+  $('csv-raw').disabled = !format || format.dataset.guardsFormulas !== 'true';
 }
 
 function commandLineArgs() {
@@ -348,7 +353,7 @@ async function runAll() {
     clearResults();
     $('results').classList.toggle('several', drafts.length > 1);
     const args = commandLineArgs();
-    const names = new Set();
+    const bases = [];
     for (let index = 0; index < drafts.length && token === runToken; index++) {
       const draft = drafts[index];
       const result = await exportOne(draft, args, (stage) =>
@@ -356,7 +361,8 @@ async function runAll() {
       if (token !== runToken) break;
       // Only the files offered take names.
       if (result.bytes) {
-        result.fileName = uniqueName(downloadBase(result, draft), result.extension, names);
+        bases.push(downloadBase(result, draft));
+        result.fileName = await fileNameInWorker(bases, result.extension);
       }
       results.push(result);
       showResult(result);
@@ -413,11 +419,17 @@ function downloadBase(result, draft) {
   return (result.report && result.report.fileName) || draft.nameHint;
 }
 
-function uniqueName(base, extension, taken) {
-  let name = `${base}.${extension}`;
-  for (let n = 2; taken.has(name.toLowerCase()); n++) name = `${base} (${n}).${extension}`;
-  taken.add(name.toLowerCase());
-  return name;
+// The name of the last of `bases`, after the others: the core numbers the names as the command
+// line's batch does, so that the zip's files stay apart where Windows or macOS takes two names
+// for one (any case, any Unicode normal form: ας and ΑΣ, café as é or as e and an accent).
+async function fileNameInWorker(bases, extension) {
+  const id = nextExportId++;
+  const reply = await new Promise((resolve) => {
+    pending.set(id, {resolve, onStage: () => {}});
+    worker.postMessage({type: 'names', id, bases, extension});
+  });
+  return reply.type === 'names' ? reply.names[bases.length - 1] :
+      `${bases[bases.length - 1]}.${extension}`;
 }
 
 // ---- showing results ----
