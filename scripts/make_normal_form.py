@@ -9,7 +9,8 @@ them as Unicode's Normalization Form C does, with three tables: each character's
 decomposition (one or two characters, applied again to those), the canonical combining class of
 the combining marks (in runs of one class), and the pairs that compose into one character (the
 decompositions of two characters that NFC composes back, without the composition exclusions).
-Hangul syllables are composed by arithmetic and are in none of them.
+Hangul syllables are composed by arithmetic and are in none of them. Each entry is packed into
+one number, which keeps the web page small.
 """
 import re
 import sys
@@ -47,11 +48,10 @@ def combining_classes():
     return runs
 
 
-def cells(rows, width):
+def cells(values, digits):
     lines, line = [], "   "
-    for row in rows:
-        cell = "{" + ", ".join(f"0x{value:X}" if i < width else str(value)
-                               for i, value in enumerate(row)) + "}"
+    for value in values:
+        cell = f"0x{value:0{digits}X}"
         if len(line) + len(cell) + 2 > 100:
             lines.append(line.rstrip())
             line = "   "
@@ -61,14 +61,19 @@ def cells(rows, width):
 
 
 def tables():
-    decompositions = list(canonical_decompositions())
-    composed = sorted(compositions())
+    # Packed as normal_form.cpp reads them: 21 bits a code point, and for a run of combining
+    # marks its first code point (17 bits), its length less one (7) and its class (8).
+    decompositions = [code | first << 21 | second << 42
+                      for code, first, second in canonical_decompositions()]
+    composed = sorted(first << 42 | second << 21 | code for first, second, code in compositions())
     classes = combining_classes()
+    assert all(first < 1 << 17 and last - first < 1 << 7 for first, last, _ in classes)
+    runs = [first | (last - first) << 17 | value << 24 for first, last, value in classes]
     return (f"// Unicode {unicodedata.unidata_version}: {len(decompositions)} decompositions, "
-            f"{len(classes)} runs of combining classes, {len(composed)} compositions.\n"
-            "constexpr Decomposition kDecompositions[] = {\n" + cells(decompositions, 3) + "\n};\n"
-            "constexpr CombiningRun kCombiningClasses[] = {\n" + cells(classes, 2) + "\n};\n"
-            "constexpr Composition kCompositions[] = {\n" + cells(composed, 3) + "\n};\n")
+            f"{len(runs)} runs of combining classes, {len(composed)} compositions.\n"
+            "constexpr std::uint64_t kDecompositions[] = {\n" + cells(decompositions, 16) + "\n};\n"
+            "constexpr std::uint32_t kCombiningClasses[] = {\n" + cells(runs, 8) + "\n};\n"
+            "constexpr std::uint64_t kCompositions[] = {\n" + cells(composed, 16) + "\n};\n")
 
 
 def main():

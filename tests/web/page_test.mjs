@@ -651,6 +651,7 @@ async function formulaCells(browser, pageUrl, seen, downloader) {
         if (!(await page.$eval('#csv-raw', (box) => box.disabled))) offered.push(format);
       }
       assert(JSON.stringify(offered) === '["csv"]', `offered for ${offered.join(', ')}`);
+      await setFormat(page, 'csv');
       const shown = await exportedAfter(page, () => upload(page, '#file-input', draft));
       await compareRun(page, downloader, [draft], ['--format', 'csv'], 'csv', shown);
       const raw = await exportedAfter(page, () => page.click('#csv-raw'));
