@@ -2,7 +2,7 @@
 #include <shellapi.h>
 
 #include "cli/console.h"
-#include "export/platform.h"
+#include "export/base/platform.h"
 #include "win/console.h"
 #include "win/scoped_win.h"
 #include "win/wide_text.h"

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "export/advice.h"
-#include "export/batch_texts.h"
-#include "export/caption_writers.h"
-#include "export/platform.h"
+#include "export/texts/advice.h"
+#include "export/batch/batch_texts.h"
+#include "export/captions/caption_writers.h"
+#include "export/base/platform.h"
 #include "projects/window_texts.h"
 #include "win/file_system.h"
 #include "win/registry.h"
@@ -42,6 +42,10 @@ enum ControlId : int {
   kPairTracksId,
   kReplaceId,
   kRefreshId,
+  kOnlyLabelId,
+  kOnlyId,
+  kWordsLabelId,
+  kWordsId,
 };
 
 // Posted by the threads when they have put events in the window's inbox.
@@ -60,6 +64,52 @@ constexpr wchar_t kFormatValue[] = L"ProjectsFormat";
 constexpr wchar_t kPairTracksValue[] = L"ProjectsPairTracks";  // "1" or "0"
 constexpr wchar_t kReplaceValue[] = L"ProjectsReplace";        // "1" or "0"
 constexpr wchar_t kOutputFolderValue[] = L"ProjectsOutputFolder";
+constexpr wchar_t kOnlyValue[] = L"ProjectsOnly";    // one of kOnlyChoices' names
+constexpr wchar_t kWordsValue[] = L"ProjectsWords";  // one of kWordsChoices' names
+
+// The choices of a combo box in its order: the name the registry keeps, and the setting.
+template <typename Setting>
+struct Choice {
+  const wchar_t* name;
+  Setting setting;
+  Text text;
+};
+constexpr Choice<TextKinds> kOnlyChoices[] = {
+    {L"all", TextKinds::All, Text::kOnlyAll},
+    {L"captions", TextKinds::Captions, Text::kOnlyCaptions},
+    {L"text", TextKinds::Text, Text::kOnlyText}};
+constexpr Choice<WordTimings> kWordsChoices[] = {
+    {L"none", WordTimings::None, Text::kWordsNone},
+    {L"words", WordTimings::PerWord, Text::kWordsPerWord},
+    {L"karaoke", WordTimings::Karaoke, Text::kWordsKaraoke}};
+
+// The names of the formats that can show karaoke, as the window names formats: "ASS, VTT, LRC".
+std::string KaraokeFormats() {
+  std::string names;
+  for (const FormatRow& row : Formats()) {
+    if (!row.karaoke) continue;
+    if (!names.empty()) names += ", ";
+    for (const char c : row.name)
+      names += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return names;
+}
+
+std::size_t Chosen(HWND combo) {
+  const LRESULT chosen = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  return chosen < 0 ? 0 : static_cast<std::size_t>(chosen);
+}
+
+// The choice whose name the registry keeps under `value`, selected in `combo`; a name of no
+// choice leaves the combo box as it is.
+template <typename Setting, std::size_t N>
+void LoadChoice(HKEY key, const wchar_t* value, const Choice<Setting> (&choices)[N], HWND combo) {
+  const win::RegistryText chosen = win::ReadRegistryText(key, value);
+  if (chosen.status != win::RegistryTextStatus::Text) return;
+  for (std::size_t at = 0; at < N; ++at) {
+    if (chosen.text == choices[at].name) ::SendMessageW(combo, CB_SETCURSEL, at, 0);
+  }
+}
 
 std::string DesktopFolder() {
   PWSTR path = nullptr;
@@ -280,6 +330,11 @@ void ProjectsWindow::CreateControls() {
   format_ =
       make(0, WC_COMBOBOXW, Text::kFormat, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kFormatId);
   pairTracks_ = button(Text::kPairTracks, kPairTracksId, BS_AUTOCHECKBOX);
+  onlyLabel_ = label(Text::kOnly, kOnlyLabelId);
+  only_ = make(0, WC_COMBOBOXW, Text::kOnly, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kOnlyId);
+  wordsLabel_ = label(Text::kWords, kWordsLabelId);
+  words_ =
+      make(0, WC_COMBOBOXW, Text::kWords, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kWordsId);
   outputLabel_ = label(Text::kOutputFolder, kOutputLabelId);
   output_ = make(WS_EX_CLIENTEDGE, WC_EDITW, Text::kWaitingForCount,
                  WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, kOutputId);
@@ -326,14 +381,15 @@ void ProjectsWindow::Layout() {
 
   const int buttonsTop = bottom - height;
   const int outputTop = buttonsTop - gap - height;
-  const int formatTop = outputTop - gap - height;
+  const int readTop = outputTop - gap - height;
+  const int formatTop = readTop - gap - height;
   const int explanationHeight = 3 * line + scale_(4);
   const int explanationTop = formatTop - gap - explanationHeight;
   ::MoveWindow(list_, margin, top, right - margin, explanationTop - gap - top, TRUE);
   ::MoveWindow(explanation_, margin, explanationTop, right - margin, explanationHeight, TRUE);
 
   // The two boxes one above the other, each as wide as what it holds can want.
-  const int labelWidth = std::max(fit(formatLabel_), fit(outputLabel_));
+  const int labelWidth = std::max({fit(formatLabel_), fit(onlyLabel_), fit(outputLabel_)});
   const int pairWidth = fit(pairTracks_);
   const int formatWidth = std::min(ItemsWidth(format_, font_.get()) + scale_(40),
                                    std::max(0, right - margin - labelWidth - pairWidth - 2 * gap));
@@ -342,6 +398,17 @@ void ProjectsWindow::Layout() {
   PlaceRow(formatRow, margin, formatTop, margin + RowWidth(formatRow, gap), height, gap);
   // A drop-down list's height includes its list.
   ::MoveWindow(format_, margin + labelWidth + gap, formatTop, formatWidth, height * 8, TRUE);
+  // What is read and the word timings side by side, the first box below the format's.
+  const int onlyWidth = ItemsWidth(only_, font_.get()) + scale_(40);
+  const int wordsWidth = ItemsWidth(words_, font_.get()) + scale_(40);
+  const Cell readRow[] = {{onlyLabel_, labelWidth},
+                          {only_, onlyWidth},
+                          {wordsLabel_, fit(wordsLabel_)},
+                          {words_, wordsWidth}};
+  PlaceRow(readRow, margin, readTop, margin + RowWidth(readRow, gap), height, gap);
+  ::MoveWindow(only_, margin + labelWidth + gap, readTop, onlyWidth, height * 8, TRUE);
+  ::MoveWindow(words_, margin + labelWidth + onlyWidth + fit(wordsLabel_) + 3 * gap, readTop,
+               wordsWidth, height * 8, TRUE);
   const Cell outputRow[] = {
       {outputLabel_, labelWidth}, {output_, 0}, {choose_, fit(choose_)}, {replace_, fit(replace_)}};
   PlaceRow(outputRow, margin, outputTop, right, height, gap);
@@ -385,6 +452,13 @@ void ProjectsWindow::OnCommand(int id, int code) {
     case kRefreshId: Refresh(); break;
     case kChooseId: ChooseOutputFolder(); break;
     case kFormatId:
+      if (code == CBN_SELCHANGE) {
+        OfferWords();
+        SaveOptions();
+      }
+      break;
+    case kOnlyId:
+    case kWordsId:
       if (code == CBN_SELCHANGE) SaveOptions();
       break;
     case kPairTracksId:
@@ -645,7 +719,7 @@ std::wstring ProjectsWindow::CellText(const Row& row, int column) const {
     case kCaptions:
       if (!row.survey) return WideFromUtf8(Say(language_, Text::kWaitingForCount));
       return row.survey->captions ? std::to_wstring(*row.survey->captions) : L"-";
-    case kForm: return row.survey ? WideFromUtf8(FormInWords(row.survey->form, language_)) : L"";
+    case kForm: return row.survey ? WideFromUtf8(FormShown(*row.survey, language_, true)) : L"";
     case kFolder: return WideFromUtf8(row.project.folder);
     case kResult: return WideFromUtf8(row.result);
   }
@@ -776,6 +850,11 @@ std::string ProjectsWindow::Explanation(const Row& row) const {
   }
   if (row.project.draft.empty()) return Say(language_, Text::kNoDraftExplained);
   if (!row.survey) return {};
+  if (row.survey->copy) {
+    return Sentence(
+        tekora::Say(language_, Message::kPlaintextCopyUsed,
+                    {row.survey->copy->path, LastChangeShown(row.survey->copy->modified)}));
+  }
   if (row.survey->form == "encrypted")
     return Sentence(std::string(advice::kEncrypted.In(language_)));
   if (row.survey->form == "unreadable") return Say(language_, Text::kUnreadableExplained);
@@ -792,6 +871,15 @@ void ProjectsWindow::FillFormats() {
     ::SendMessageW(format_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
   ::SendMessageW(format_, CB_SETCURSEL, 0, 0);
+  const auto add = [](HWND combo, const std::string& text) {
+    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromUtf8(text).c_str()));
+  };
+  for (const auto& choice : kOnlyChoices) add(only_, Say(language_, choice.text));
+  for (const auto& choice : kWordsChoices) {
+    add(words_, Say(language_, choice.text, {KaraokeFormats()}));
+  }
+  ::SendMessageW(only_, CB_SETCURSEL, 0, 0);
+  ::SendMessageW(words_, CB_SETCURSEL, 0, 0);
 }
 
 void ProjectsWindow::LoadOptions() {
@@ -810,12 +898,15 @@ void ProjectsWindow::LoadOptions() {
         ::SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
       }
     }
+    LoadChoice(key.get(), kOnlyValue, kOnlyChoices, only_);
+    LoadChoice(key.get(), kWordsValue, kWordsChoices, words_);
     const win::RegistryText folder = win::ReadRegistryText(key.get(), kOutputFolderValue);
     if (folder.status == win::RegistryTextStatus::Text && !folder.text.empty()) {
       outputFolder_ = Utf8FromWide(folder.text);
     }
   }
   ::SetWindowTextW(output_, WideFromUtf8(outputFolder_).c_str());
+  OfferWords();
 }
 
 bool ProjectsWindow::PairsTracks() const {
@@ -824,6 +915,24 @@ bool ProjectsWindow::PairsTracks() const {
 
 bool ProjectsWindow::ReplacesFiles() const {
   return ::SendMessageW(replace_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+TextKinds ProjectsWindow::OnlyKinds() const {
+  return kOnlyChoices[std::min(Chosen(only_), std::size(kOnlyChoices) - 1)].setting;
+}
+
+// A format without times has no word timings.
+WordTimings ProjectsWindow::Words() const {
+  if (!FormatOf(ChosenFormat()).timed) return WordTimings::None;
+  return kWordsChoices[std::min(Chosen(words_), std::size(kWordsChoices) - 1)].setting;
+}
+
+OutputFormat ProjectsWindow::ChosenFormat() const {
+  return Formats()[std::min(Chosen(format_), Formats().size() - 1)].format;
+}
+
+void ProjectsWindow::OfferWords() {
+  ::EnableWindow(words_, FormatOf(ChosenFormat()).timed && !batch_.joinable());
 }
 
 void ProjectsWindow::SaveOptions() const {
@@ -835,6 +944,11 @@ void ProjectsWindow::SaveOptions() const {
   }
   win::WriteRegistryText(key.get(), kPairTracksValue, PairsTracks() ? L"1" : L"0");
   win::WriteRegistryText(key.get(), kReplaceValue, ReplacesFiles() ? L"1" : L"0");
+  win::WriteRegistryText(key.get(), kOnlyValue,
+                         kOnlyChoices[std::min(Chosen(only_), std::size(kOnlyChoices) - 1)].name);
+  win::WriteRegistryText(
+      key.get(), kWordsValue,
+      kWordsChoices[std::min(Chosen(words_), std::size(kWordsChoices) - 1)].name);
   win::WriteRegistryText(key.get(), kOutputFolderValue, WideFromUtf8(outputFolder_));
 }
 
@@ -857,6 +971,12 @@ void ProjectsWindow::StartExport() {
   std::vector<std::size_t> chosen = ChosenRows();
   if (chosen.empty()) {
     SetStatus(Say(language_, Text::kNothingToExport));
+    return;
+  }
+  if (Words() == WordTimings::Karaoke && !FormatOf(ChosenFormat()).karaoke) {
+    const std::string refusal = Say(language_, Text::kKaraokeNotForFormat, {KaraokeFormats()});
+    SetStatus(refusal);
+    ShowError(refusal);
     return;
   }
   std::vector<Project> projects;
@@ -904,10 +1024,11 @@ std::vector<std::size_t> ProjectsWindow::ChosenRows() const {
 
 BatchSettings ProjectsWindow::Settings() const {
   BatchSettings settings;
-  const auto format = static_cast<std::size_t>(::SendMessageW(format_, CB_GETCURSEL, 0, 0));
-  settings.options.format = Formats()[std::min(format, Formats().size() - 1)].format;
+  settings.options.format = ChosenFormat();
   settings.options.captions = CaptionRule::Auto;
+  settings.options.only = OnlyKinds();
   settings.options.shaping.pairTracks = PairsTracks();
+  settings.options.shaping.words = Words();
   settings.outputFolder = outputFolder_;
   settings.existing = ReplacesFiles() ? ExistingFiles::Replace : ExistingFiles::Number;
   settings.draftFolders = draftFolders_;
@@ -934,6 +1055,8 @@ void ProjectsWindow::SetExporting(bool exporting) {
   ::EnableWindow(cancel_, exporting);
   ::EnableWindow(format_, !exporting);
   ::EnableWindow(pairTracks_, !exporting);
+  ::EnableWindow(only_, !exporting);
+  ::EnableWindow(words_, !exporting && FormatOf(ChosenFormat()).timed);
   ::EnableWindow(choose_, !exporting);
   ::EnableWindow(replace_, !exporting);
   ::EnableWindow(refresh_, !exporting);

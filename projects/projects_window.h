@@ -15,9 +15,9 @@
 #include <variant>
 #include <vector>
 
-#include "export/batch.h"
-#include "export/draft_survey.h"
-#include "export/messages.h"
+#include "export/batch/batch.h"
+#include "export/draft/draft_survey.h"
+#include "export/texts/messages.h"
 #include "projects/layout.h"
 #include "win/scoped_win.h"
 
@@ -117,6 +117,12 @@ class ProjectsWindow {
   bool PairsTracks() const;
   // Whether files of the same name are replaced (--force) instead of numbered.
   bool ReplacesFiles() const;
+  // Which kind of the editor's text is read (--only), and what becomes of the words' times.
+  TextKinds OnlyKinds() const;
+  WordTimings Words() const;
+  OutputFormat ChosenFormat() const;
+  // The word timings offered as the chosen format has them: none for a format without times.
+  void OfferWords();
   void ChooseOutputFolder();
   void ChooseProjectFolder();
 
@@ -143,6 +149,7 @@ class ProjectsWindow {
   HWND searchLabel_ = nullptr, search_ = nullptr, add_ = nullptr, refresh_ = nullptr;
   HWND list_ = nullptr, explanation_ = nullptr;
   HWND formatLabel_ = nullptr, format_ = nullptr, pairTracks_ = nullptr;
+  HWND onlyLabel_ = nullptr, only_ = nullptr, wordsLabel_ = nullptr, words_ = nullptr;
   HWND outputLabel_ = nullptr, output_ = nullptr, choose_ = nullptr, replace_ = nullptr;
   HWND export_ = nullptr, cancel_ = nullptr, openOutput_ = nullptr, progress_ = nullptr;
   HWND status_ = nullptr;

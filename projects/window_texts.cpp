@@ -48,6 +48,17 @@ constexpr std::array kTexts = {
             {"This project folder holds no draft (draft_content.json or draft_info.json).",
              "这个项目文件夹里没有草稿（draft_content.json 或 draft_info.json）。"}},
     TextRow{T::kWaitingForCount, {"…", "…"}},
+    TextRow{T::kOnly, {"Rea&d:", "读取(&D)："}},
+    TextRow{T::kOnlyAll, {"Captions and text", "全部"}},
+    TextRow{T::kOnlyCaptions, {"Captions only", "仅字幕"}},
+    TextRow{T::kOnlyText, {"Text only", "仅文本"}},
+    TextRow{T::kWords, {"&Word timings:", "逐字时间(&W)："}},
+    TextRow{T::kWordsNone, {"None", "无"}},
+    TextRow{T::kWordsPerWord, {"A cue per word", "每个字（词）一条"}},
+    TextRow{T::kWordsKaraoke, {"Karaoke (%s)", "卡拉 OK（%s）"}},
+    TextRow{T::kKaraokeNotForFormat,
+            {"Karaoke is for %s only: choose one of those formats, or other word timings.",
+             "卡拉 OK 只用于 %s：请选择其中一种格式，或其他逐字时间。"}},
 };
 
 constexpr bool InTheOrderOfText() {

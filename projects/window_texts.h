@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/messages.h"
+#include "export/texts/messages.h"
 
 namespace tekora::projects {
 
@@ -40,6 +40,15 @@ enum class Text {
   kUnreadableExplained,
   kNoDraftExplained,
   kWaitingForCount,
+  kOnly,
+  kOnlyAll,
+  kOnlyCaptions,
+  kOnlyText,
+  kWords,
+  kWordsNone,
+  kWordsPerWord,
+  kWordsKaraoke,
+  kKaraokeNotForFormat,
 };
 
 struct TextRow {

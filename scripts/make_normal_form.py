@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the tables of export/normal_form.cpp from this Python's Unicode data.
+"""Writes the tables of export/base/normal_form.cpp from this Python's Unicode data.
 
-    scripts/make_normal_form.py [FILE]   (default: export/normal_form.cpp, rewritten in place)
+    scripts/make_normal_form.py [FILE]   (default: export/base/normal_form.cpp, rewritten in place)
 
 macOS takes two names that differ only in their Unicode normal form (café as é, or as e and a
 combining acute accent) for one file. The key that tells the names of a batch apart composes
@@ -77,7 +77,7 @@ def tables():
 
 
 def main():
-    path = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).parents[1] / "export" / "normal_form.cpp")
+    path = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).parents[1] / "export" / "base" / "normal_form.cpp")
     source = path.read_text(encoding="utf-8")
     pattern = re.compile(re.escape(BEGIN) + ".*?" + re.escape(END), re.DOTALL)
     if not pattern.search(source):

@@ -31,12 +31,16 @@ out="$(mktemp)"
 err="$(mktemp)"
 trap 'rm -f "$out" "$err"' EXIT
 # A wineserver that is ending (it lingers a few seconds after its last program) can drop a
-# program that connects to it at that moment, before the program has run at all: that start is
-# tried again, once the old server is gone.
-for attempt in 1 2 3; do
+# program that connects to it at that moment, before the program has run at all: it then fails
+# with "wine client error", or under load with no word at all. Every program of ours says
+# something when it fails, so such a start is tried again, once the old server is gone.
+dropped() {
+  [ "$status" -ne 0 ] && [ ! -s "$out" ] && { [ ! -s "$err" ] || grep -q '^wine client error' "$err"; }
+}
+for _ in 1 2 3; do
   wine "$@" >"$out" 2>"$err" </dev/null
   status=$?
-  [ "$status" -ne 0 ] && [ ! -s "$out" ] && grep -q '^wine client error' "$err" || break
+  if ! dropped; then break; fi
   wineserver --wait 2>/dev/null
 done
 cat "$out"

@@ -1,5 +1,5 @@
-#include "export/output_names.h"
-#include "export/normal_form.h"
+#include "export/base/output_names.h"
+#include "export/base/normal_form.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@ core inline) with a Content-Security-Policy that admits exactly its own scripts 
 README.txt beside it (the build puts the licences there too), which names the formats of the
 formats table (formats.json, tools/).
 
-    web/build_page.py OUT_DIR --core build/wasm/web/tekora-core.js --version 1.0.0 \
+    web/build_page.py OUT_DIR --core build/wasm/web/tekora-core.js --version VERSION \
         --formats build/wasm/formats.json
 """
 

@@ -12,6 +12,7 @@ lists and writes for the same projects.
 import argparse
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -35,6 +36,7 @@ LOCALES = {"en": "en_US.UTF-8", "zh": "zh_CN.UTF-8"}
 # Control IDs of the window (projects_window.cpp).
 EXPLANATION_ID, EXPORT_ID, CANCEL_ID, STATUS_ID = 104, 110, 111, 114
 OUTPUT_ID, CHOOSE_ID, REPLACE_ID, REFRESH_ID = 108, 109, 116, 117
+ONLY_ID, WORDS_ID = 119, 121
 # The output folder's picker: the system's item dialog, its name box.
 CHOOSE_TITLE, NAME_BOX_ID = "Choose the output folder", 1152
 NAME, CHANGED, CAPTIONS, FORM, FOLDER, RESULT = range(6)
@@ -197,7 +199,7 @@ class ListTest(ProjectWindowTestCase):
         rows = self.surveyed_rows()
         encrypted = next(i for i, r in enumerate(rows) if r["cells"][FORM] == "encrypted")
         plain = next(i for i, r in enumerate(rows) if r["cells"][CAPTIONS] not in ("-", "0"))
-        advice = (ROOT / "export" / "advice.h").read_text(encoding="utf-8")
+        advice = (ROOT / "export" / "texts" / "advice.h").read_text(encoding="utf-8")
         for index, explained in ((encrypted, True), (plain, False)):
             with self.subTest(row=rows[index]["cells"][NAME]):
                 self.probe_app("row", "--no-msgbox", self.title, str(index), "select")
@@ -413,6 +415,129 @@ class ExportAgainTest(ProjectWindowTestCase):
         self.assertEqual(self.files(self.output), {name: captions})
 
 
+def kinds_draft():
+    """Recognised captions with their words (a space among them, one of no length) beside a title
+    typed with the text tool."""
+    words = {"text": ["young", " ", "people,", "again", "now"],
+             "start_time": [0, 400, 500, 900, 900], "end_time": [400, 400, 900, 900, 1500]}
+    texts = [{"id": "a", "content": json.dumps({"text": "young people, again now"}),
+              "type": "subtitle", "add_type": 1, "recognize_task_id": "task", "words": words},
+             {"id": "b", "content": json.dumps({"text": "a title"}), "type": "text"}]
+    tracks = [{"type": "text", "segments": [
+                  {"material_id": "a", "target_timerange": {"start": 1000000, "duration": 2000000}}]},
+              {"type": "text", "segments": [
+                  {"material_id": "b", "target_timerange": {"start": 1200000, "duration": 3000000}}]}]
+    return {"duration": 10000000, "materials": {"texts": texts}, "tracks": tracks}
+
+
+class ReadChoicesTest(ProjectWindowTestCase):
+    """What is read (captions, text or both) and the word timings: remembered, and written as the
+    command line writes them with --only, --words and --karaoke."""
+    CASES = [("captions", "none", "srt", ["--only", "captions"]),
+             ("text", "none", "srt", ["--only", "text"]),
+             ("all", "words", "json", ["--words"]),
+             ("captions", "karaoke", "ass", ["--only", "captions", "--karaoke"]),
+             ("all", "karaoke", "vtt", ["--karaoke"])]
+
+    def setUp(self):
+        super().setUp()
+        self.project = self.drafts / "kinds"
+        self.project.mkdir()
+        (self.project / "draft_content.json").write_text(json.dumps(kinds_draft()),
+                                                         encoding="utf-8")
+
+    def choices(self, only, words, format):
+        self.export_to(self.wine.host_path(self.output), format)
+        self.probe.set_value(OPTIONS_KEY, "ProjectsOnly", "REG_SZ", sz(only))
+        self.probe.set_value(OPTIONS_KEY, "ProjectsWords", "REG_SZ", sz(words))
+
+    def kinds_row(self, rows):
+        return next(i for i, r in enumerate(rows) if r["cells"][FOLDER].endswith("kinds"))
+
+    def test_written_as_the_command_line_writes_them(self):
+        for only, words, format, options in self.CASES:
+            with self.subTest(only=only, words=words, format=format):
+                for old in self.output.iterdir():
+                    old.unlink()
+                self.choices(only, words, format)
+                self.open_projects()
+                try:
+                    rows = self.surveyed_rows()
+                    index = self.kinds_row(rows)
+                    self.choose([index])
+                    self.export(lambda rows: rows[index]["cells"][RESULT])
+                    expected = self.scratch / ("cli-" + "-".join([only, words, format]))
+                    expected.mkdir()
+                    self.cli("--format", format, *options, "--output-dir",
+                             self.wine.host_path(expected), rows[index]["cells"][FOLDER])
+                    self.assertEqual(self.files(self.output), self.files(expected))
+                    self.assertEqual(len(self.files(self.output)), 1)
+                finally:
+                    self.app.stop()
+                    self.app = None
+
+    def test_karaoke_refused_for_a_format_without_it(self):
+        self.choices("all", "karaoke", "srt")
+        self.open_projects()
+        rows = self.surveyed_rows()
+        self.choose([self.kinds_row(rows)])
+        self.probe_app("click", "--no-msgbox", self.title, "#%d" % EXPORT_ID)
+        box = self.probe_app("text", "--msgbox", self.title)
+        [text] = box["texts"]
+        named = re.match(r"Karaoke is for (.*) only: ", text)
+        self.assertTrue(named, text)
+        self.assertEqual(set(named.group(1).split(", ")), {"ASS", "VTT", "LRC"})
+        [ok] = box["buttons"]
+        self.probe("press", "--msgbox", self.title, ok)
+        self.assertEqual(self.control(STATUS_ID)["text"], text)
+        self.assertEqual(list(self.output.iterdir()), [], "nothing written")
+
+    def test_choices_are_remembered_and_a_format_without_times_has_no_word_timings(self):
+        self.choices("all", "none", "txt")
+        self.open_projects()
+        self.surveyed_rows()
+        self.assertFalse(self.control(WORDS_ID)["enabled"], "txt shows no times")
+        self.probe_app("focus", "--no-msgbox", self.title, "#%d" % ONLY_ID)
+        self.probe("key", self.title, "DOWN")
+        poll(lambda: self.control(ONLY_ID)["text"], lambda text: text == "Captions only",
+             timeout=5)
+        self.app.stop()
+        self.open_projects()
+        self.assertEqual(self.control(ONLY_ID)["text"], "Captions only")
+
+
+class PlaintextCopyTest(ProjectWindowTestCase):
+    """An encrypted project with the editor's plaintext copy beside its draft: listed with the
+    copy's date and captions, explained, and exported from the copy as the command line does."""
+
+    def test_listed_explained_and_exported_from_the_copy(self):
+        project = self.drafts / "副本项目"
+        project.mkdir()
+        (project / "draft_content.json").write_bytes(
+            (self.drafts / "加密项目" / "draft_content.json").read_bytes())
+        (project / "template-2.tmp").write_text(json.dumps(kinds_draft()), encoding="utf-8")
+        self.export_to(self.wine.host_path(self.output), "srt")
+        self.open_projects()
+        rows = self.surveyed_rows()
+        index = next(i for i, r in enumerate(rows) if r["cells"][FOLDER].endswith("副本项目"))
+        listed = next(line.split("\t") for line in self.cli("--list").splitlines()
+                      if line.endswith("副本项目"))
+        self.assertEqual(rows[index]["cells"][CAPTIONS], listed[2])
+        self.assertEqual(rows[index]["cells"][FORM], listed[3])
+        self.assertTrue(listed[3].startswith("encrypted, copy of "), listed)
+        self.probe_app("row", "--no-msgbox", self.title, str(index), "select")
+        text = poll(lambda: self.control(EXPLANATION_ID)["text"], bool, timeout=5)
+        self.assertIn("template-2.tmp", text)
+        self.assertIn("plaintext copy", text)
+        self.choose([index])
+        self.export(lambda rows: rows[index]["cells"][RESULT])
+        expected = self.scratch / "cli-output"
+        expected.mkdir()
+        self.cli("--format", "srt", "--output-dir", self.wine.host_path(expected),
+                 rows[index]["cells"][FOLDER])
+        self.assertEqual(self.files(self.output), self.files(expected))
+
+
 class ResultTest(ProjectWindowTestCase):
     """A result longer than its column: the column takes what the window's width leaves, and the
     line under the list shows it whole with the file's whole path."""
@@ -511,9 +636,11 @@ class RefreshTest(ProjectWindowTestCase):
 
 class KeyboardTest(ProjectWindowTestCase):
     # Control IDs in the order Tab visits them; Cancel is disabled while nothing is exported.
-    TAB_ORDER = [101, 102, REFRESH_ID, 103, 106, 115, 108, 109, REPLACE_ID, 110, 112]
+    TAB_ORDER = [101, 102, REFRESH_ID, 103, 106, 115, ONLY_ID, WORDS_ID, 108, 109, REPLACE_ID, 110,
+                 112]
 
     def test_tab_visits_every_control_in_order(self):
+        self.export_to(self.wine.host_path(self.output), "srt")  # a format with word timings
         self.open_projects()
         self.surveyed_rows()
         self.probe_app("focus", "--no-msgbox", self.title, "#101")

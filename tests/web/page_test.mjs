@@ -630,6 +630,140 @@ async function settingsOffered(browser, pageUrl, seen) {
   });
 }
 
+// ---- what the editor plays ----
+
+// Drafts in the editor's shape, as small as each case needs.
+const textMaterial = (id, caption, fields = {}) =>
+  ({id, content: JSON.stringify({text: caption}), ...fields});
+const range = (start, duration) => ({start, duration});
+const textTrack = (...segments) => ({type: 'text', segments: segments.map(
+    ([id, start, duration]) => ({material_id: id, target_timerange: range(start, duration)}))});
+const editorDraft = (texts, tracks, drafts = []) =>
+  ({duration: 60000000, materials: {drafts, texts, videos: []}, tracks});
+
+function writeJson(file, value) {
+  fs.mkdirSync(path.dirname(file), {recursive: true});
+  fs.writeFileSync(file, typeof value === 'string' ? value : JSON.stringify(value));
+  return file;
+}
+
+// Recognised captions with their words (one a space, one of no length) beside a title typed with
+// the text tool.
+function kindsDraft() {
+  const words = {text: ['young', ' ', 'people,', 'again', 'now'],
+                 start_time: [0, 400, 500, 900, 900], end_time: [400, 400, 900, 900, 1500]};
+  return writeJson(path.join(scratch, 'kinds', 'draft_content.json'), editorDraft(
+      [textMaterial('a', 'young people, again now',
+                    {type: 'subtitle', add_type: 1, recognize_task_id: 'task', words}),
+       textMaterial('b', 'a title', {type: 'text', add_type: 0})],
+      [textTrack(['a', 1000000, 2000000]), textTrack(['b', 1200000, 3000000])]));
+}
+
+// A project whose captions sit in a compound clip's nested draft, a file of its subdraft folder,
+// and an encrypted project with the editor's plaintext copy beside it.
+function editorProjects() {
+  const root = path.join(scratch, 'editor-projects');
+  const compound = path.join(root, 'compound');
+  const nested = editorDraft([textMaterial('n1', 'nested one'), textMaterial('n2', 'nested two')],
+                             [textTrack(['n1', 0, 1000000], ['n2', 2000000, 1000000])]);
+  writeJson(path.join(compound, 'subdraft', 'N1', 'draft_content.json'), nested);
+  const clip = {type: 'video', segments: [{
+    material_id: 'video-N1', extra_material_refs: ['N1'], speed: 1.0,
+    source_timerange: range(0, 3000000), target_timerange: range(10000000, 3000000)}]};
+  writeJson(path.join(compound, 'draft_content.json'), editorDraft(
+      [textMaterial('own', 'own caption')], [textTrack(['own', 0, 500000]), clip],
+      [{id: 'N1', combination_id: 'C-N1', type: 'combination',
+        draft_file_path: 'subdraft/N1/draft_content.json'}]));
+  const encrypted = path.join(root, 'encrypted');
+  writeJson(path.join(encrypted, 'draft_content.json'),
+            'U2FsdGVkX1+lKzBhYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODk='.repeat(40));
+  writeJson(path.join(encrypted, 'template.tmp'),
+            editorDraft([textMaterial('c', 'from the copy')], [textTrack(['c', 0, 1000000])]));
+  return {root, projects: [compound, encrypted]};
+}
+
+async function chooseInPage(page, id, value) {
+  await page.select('#' + id, value);
+}
+
+async function editorCaptions(browser, pageUrl, seen, downloader) {
+  const draft = kindsDraft();
+  const cases = [
+    {settings: [['only', 'captions']], args: ['--only', 'captions'], formats: ['srt', 'txt']},
+    {settings: [['only', 'text']], args: ['--only', 'text'], formats: ['srt', 'json']},
+    {settings: [['words', 'words']], args: ['--words'], formats: ['srt', 'json']},
+    {settings: [['words', 'karaoke']], args: ['--karaoke'], formats: ['ass', 'vtt', 'lrc']},
+  ];
+  for (const {settings, args, formats} of cases) {
+    await check(`${args.join(' ')} as the command line writes it`, async () => {
+      const page = await openPage(browser, pageUrl, 'en', seen);
+      try {
+        for (const [id, value] of settings) await chooseInPage(page, id, value);
+        await exportedAfter(page, () => upload(page, '#file-input', draft));
+        let count = 0;
+        for (const format of formats) {
+          const shown = await exportedAfter(page, () => setFormat(page, format));
+          count += await compareRun(page, downloader, [draft], ['--format', format, ...args],
+                                    format, shown);
+        }
+        return `${count} files`;
+      } finally {
+        await page.close();
+      }
+    });
+  }
+  await check('word timings are offered as each format has them', async () => {
+    const page = await openPage(browser, pageUrl, 'en', seen);
+    try {
+      await chooseInPage(page, 'words', 'karaoke');
+      const state = () => page.$eval('#words', (select) => ({
+        disabled: select.disabled, value: select.value,
+        karaoke: !select.querySelector('option[value="karaoke"]').disabled}));
+      const seenStates = {};
+      for (const format of ['srt', 'txt', 'ass']) {
+        await setFormat(page, format);
+        seenStates[format] = await state();
+      }
+      const expected = {srt: {disabled: false, value: '', karaoke: false},
+                        txt: {disabled: true, value: '', karaoke: false},
+                        ass: {disabled: false, value: 'karaoke', karaoke: true}};
+      assert(JSON.stringify(seenStates) === JSON.stringify(expected),
+             `states ${JSON.stringify(seenStates)}`);
+    } finally {
+      await page.close();
+    }
+  });
+  const {root, projects} = editorProjects();
+  const ways = {chosen: (page, folder) => upload(page, '#folder-input', folder),
+                dropped: dropFolder};
+  for (const way of Object.keys(ways)) {
+    await check(`compound clips and plaintext copies of a drafts folder, ${way}`, async () => {
+      const page = await openPage(browser, pageUrl, 'en', seen);
+      try {
+        await setFormat(page, 'srt');
+        const shown = await exportedAfter(page, () => ways[way](page, root));
+        assert(shown.length === projects.length,
+               `${shown.length} results: ${shown.map((r) => r.name).join(', ')}`);
+        for (const project of projects) {
+          const expected = commandLineOutput(project, ['--format', 'srt']);
+          assert(expected.status === 0, `the command line exits ${expected.status}`);
+          const n = shown.findIndex((result) => result.name.startsWith(path.basename(project)));
+          assert(n >= 0 && shown[n].status === 'exported',
+                 `${project}: ${JSON.stringify(shown[n])}`);
+          const file = await downloader.take(page, 'li[data-result] .result-download', n);
+          sameBytes(file.bytes, expected.stdout, project);
+        }
+        const copyNoted = shown.some((result) =>
+            result.notes.some((note) => note.text.includes('template.tmp')));
+        assert(copyNoted, `no note names the copy: ${JSON.stringify(shown.map((r) => r.notes))}`);
+        return shown.map((result) => result.rows.join(' | ')).join('; ');
+      } finally {
+        await page.close();
+      }
+    });
+  }
+}
+
 // A caption that a spreadsheet would take for a formula: the CSV cell gets a single quote, or
 // with "CSV cells as typed" none; offered for CSV alone.
 async function formulaCells(browser, pageUrl, seen, downloader) {
@@ -1003,6 +1137,7 @@ async function main() {
     await encryptedDraft(browser, pageUrl, seen);
     await settingsOffered(browser, pageUrl, seen);
     await formulaCells(browser, pageUrl, seen, downloader);
+    await editorCaptions(browser, pageUrl, seen, downloader);
     await refusedOptions(browser, pageUrl, seen);
     await refusedDrafts(browser, pageUrl, seen);
     await downloadNames(browser, pageUrl, seen, downloader);

@@ -9,12 +9,19 @@ const LARGEST_DRAFT = 1.5 * 1024 * 1024 * 1024;
 const PREVIEW_LINES = 500;
 const DRAFT_NAMES = new Set(['draft_content.json', 'draft_info.json']);
 const PROJECT_FILES = new Set(['draft_content.json', 'draft_info.json', 'draft_meta_info.json']);
+// Beside a draft the editor has encrypted, its plaintext copies, which the core reads instead.
+const COPY_NAMES = new Set(['draft_content.json.bak', 'draft_info.json.bak', 'template-2.tmp',
+                            'template.tmp', 'template.json', 'template.json.bak']);
+// A compound clip's nested draft: subdraft/<clip>/draft_content.json in the project folder.
+const NESTED_FOLDER = 'subdraft';
 const FOLDER_DEPTH = 4;  // a drafts folder / project / Timelines / timeline / draft_info.json
 // The settings: each control, the command line's option it sets, and its label's text, by which
 // the core's problems with a value name the setting.
 const SETTINGS = [
   {id: 'format', option: '--format', label: 'format'},
   {id: 'captions', option: '--captions', label: 'captions'},
+  {id: 'only', option: '--only', label: 'only'},
+  {id: 'words', choices: {words: '--words', karaoke: '--karaoke'}, label: 'words'},
   {id: 'pair-tracks', option: '--pair-tracks', label: 'pairTracks'},
   {id: 'max-chars', option: '--max-chars', label: 'maxChars'},
   {id: 'max-lines', option: '--max-lines', label: 'maxLines'},
@@ -38,6 +45,7 @@ let runToken = 0;
 let running = false;
 let revealResults = false;
 let bomChosen = false;  // the person's choice, kept while a format decides the mark itself
+let wordsChosen = '';  // likewise, while a format without karaoke rules out that choice
 
 // ---- texts ----
 
@@ -103,12 +111,18 @@ function exportInWorker(draft, args, onStage) {
   return new Promise((resolve) => {
     pending.set(id, {resolve, onStage});
     worker.postMessage({type: 'export', id, target: draft.target, files: draft.files, args,
-                        settingNames: SETTINGS.map(({option, label}) => [option, t(label)]),
+                        settingNames: settingNames(),
                         language: LANGUAGE, nameHint: draft.nameHint});
   });
 }
 
 // ---- options ----
+
+// Each option the page may send, with its setting's label, by which the core names it.
+function settingNames() {
+  return SETTINGS.flatMap(({option, choices, label}) =>
+      (choices ? Object.values(choices) : [option]).map((flag) => [flag, t(label)]));
+}
 
 function showFormats(formats) {
   const select = $('format');
@@ -119,6 +133,8 @@ function showFormats(formats) {
     option.dataset.help = format.help;
     option.dataset.extension = format.extension;
     option.dataset.byteOrderMark = format.byteOrderMark;
+    option.dataset.timed = String(format.timed);
+    option.dataset.karaoke = String(format.karaoke);
     option.dataset.guardsFormulas = String(format.guardsFormulas);
     select.append(option);
   }
@@ -137,16 +153,21 @@ function isClassic() {
 }
 
 // The core refuses the timeline's options with classic captions, the lines per cue without a
-// line length, a byte-order mark for a format without one and raw cells for a format that is
-// not a spreadsheet's: such controls are disabled, and never sent, rather than refused later.
-// Whether a format's files have no mark, one on request or always one, and whether it guards
-// its cells against formulas, is the core's formats table's.
+// line length, a byte-order mark for a format without one, the words' times for a format without
+// times, karaoke for one that cannot show it and raw cells for a format that is not a
+// spreadsheet's: such controls are disabled, and never sent, rather than refused later. What a
+// format's files can have is the core's formats table's.
 function updateAvailability() {
   $('captions-help').textContent = t(isClassic() ? 'captionsClassicHelp' : 'captionsAutoHelp');
   for (const control of document.querySelectorAll('[data-timeline]')) {
     control.disabled = isClassic();
   }
   if (!isClassic() && $('max-chars').value.trim() === '') $('max-lines').disabled = true;
+  updateMarkAvailability();
+  updateWordsAvailability();
+}
+
+function updateMarkAvailability() {
   const format = $('format').selectedOptions[0];
   const mark = format ? format.dataset.byteOrderMark : 'optional';
   $('bom').disabled = mark !== 'optional';
@@ -157,12 +178,29 @@ function updateAvailability() {
   $('csv-raw').disabled = !format || format.dataset.guardsFormulas !== 'true';
 }
 
+function updateWordsAvailability() {
+  const format = $('format').selectedOptions[0];
+  const timed = !format || format.dataset.timed === 'true';
+  const karaoke = !format || format.dataset.karaoke === 'true';
+  if (!timed) $('words').disabled = true;
+  $('words').querySelector('option[value="karaoke"]').disabled = !karaoke;
+  $('words').value = wordsChosen === 'karaoke' && !karaoke ? '' : wordsChosen;
+  const karaokeFormats = [...$('format').options].filter((o) => o.dataset.karaoke === 'true')
+                             .map((o) => o.value.toUpperCase());
+  const help = !timed ? t('wordsNotTimed') :
+      karaoke || karaokeFormats.length === 0 ? t('wordsHelp') :
+      t('karaokeFormats', karaokeFormats.join(', '));
+  $('words-help').textContent = help;
+}
+
 function commandLineArgs() {
   const args = [];
-  for (const {id, option} of SETTINGS) {
+  for (const {id, option, choices} of SETTINGS) {
     const control = $(id);
     if (control.disabled) continue;
-    if (control.type === 'checkbox') {
+    if (choices) {
+      if (choices[control.value]) args.push(choices[control.value]);
+    } else if (control.type === 'checkbox') {
       if (control.checked) args.push(option);
     } else if (control.value.trim() !== '') {
       args.push(option, control.value.trim());
@@ -193,19 +231,26 @@ function draftOfFile(file, chosenAt) {
           size: file.size};
 }
 
-// The project folder a path belongs to, or null for a file the core never reads.
+// The project folder a path belongs to, or null for a file the core never reads. A timeline's
+// draft, a compound clip's nested draft and a plaintext copy belong to the folder above them.
 function projectRootOf(parts) {
   const name = parts[parts.length - 1];
-  if (name === 'project.json' && parts[parts.length - 2] === 'Timelines') return parts.slice(0, -2);
-  if (name === 'draft_info.json' && parts[parts.length - 3] === 'Timelines') {
+  const above = (levels) => parts[parts.length - 1 - levels];
+  if (name === 'project.json' && above(1) === 'Timelines') return parts.slice(0, -2);
+  if (DRAFT_NAMES.has(name) && (above(2) === 'Timelines' || above(2) === NESTED_FOLDER)) {
     return parts.slice(0, -3);
   }
+  if (COPY_NAMES.has(name) && parts.length > 1) return parts.slice(0, -1);
   return PROJECT_FILES.has(name) ? parts.slice(0, -1) : null;
 }
 
+// Whether a project folder's files (paths from the folder's name) hold a draft of its own.
 function holdsDraft(paths) {
-  return paths.some((path) => DRAFT_NAMES.has(path.split('/').pop()) ||
-                              path.endsWith('/Timelines/project.json'));
+  return paths.some((path) => {
+    const parts = path.split('/');
+    return (parts.length === 2 && DRAFT_NAMES.has(parts[1])) ||
+           path.endsWith('/Timelines/project.json');
+  });
 }
 
 // Drafts from the files of chosen or dropped folders, given as {relativePath, file}: each
@@ -240,7 +285,7 @@ function draftsFromFiles(entries, chosenAt) {
 }
 
 function wantedInFolder(name) {
-  return PROJECT_FILES.has(name) || name === 'project.json';
+  return PROJECT_FILES.has(name) || COPY_NAMES.has(name) || name === 'project.json';
 }
 
 function entriesOf(directory) {
@@ -699,6 +744,9 @@ function wireInputs() {
   $('format').addEventListener('change', showFormatHelp);
   $('bom').addEventListener('change', () => {
     bomChosen = $('bom').checked;
+  });
+  $('words').addEventListener('change', () => {
+    wordsChosen = $('words').value;
   });
   for (const {id} of SETTINGS) {
     $(id).addEventListener('change', () => {
