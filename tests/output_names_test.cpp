@@ -82,7 +82,8 @@ TEST(CaseFoldedKey, NamesOneFileOnWindowsOrMacOsShareAKey) {
   EXPECT_NE(CaseFoldedKey("é中"), CaseFoldedKey("中é"));
 }
 
-// Each checked against Unicode's NFC as Python's unicodedata gives it.
+// Each checked against Unicode's NFC as Python's unicodedata gives it (with the CJK
+// compatibility ideographs kept, as macOS keeps them).
 TEST(ComposedNormalForm, ComposesAsUnicodeDoes) {
   const std::pair<std::string, std::string> cases[] = {
       {"cafe\u0301", "caf\u00E9"},
@@ -94,7 +95,8 @@ TEST(ComposedNormalForm, ComposesAsUnicodeDoes) {
       {"\u0B47\u0B3E", "\u0B4B"},         // two starters
       {"\u1100\u1161\u11A8", "\uAC01"},   // Hangul, by arithmetic
       {"\uAC00\u11A8", "\uAC01"},
-      {"\u0301e", "\u0301e"},  // a mark with nothing before it
+      {"\u0301e", "\u0301e"},                    // a mark with nothing before it
+      {"\uF900\U0002F800", "\uF900\U0002F800"},  // CJK compatibility ideographs, kept as on macOS
       {"plain ASCII, Latin-1 \u00E9", "plain ASCII, Latin-1 \u00E9"},
       {"not UTF-8 \xFF e\xCC\x81", "not UTF-8 \xFF e\xCC\x81"},
   };
