@@ -114,6 +114,11 @@ TEST(OutputNames, NumbersRepeatedNamesWithoutRegardToCase) {
   EXPECT_EQ(names.For("Épisode", "srt"), "Épisode.srt");
   EXPECT_EQ(names.For("éPISODE", "srt"), "éPISODE (2).srt");
   EXPECT_EQ(names.For("Episode.", "srt"), "Episode (4).srt");
+  EXPECT_EQ(names.For("旅行", "srt"), "旅行.srt");  // one name of two extensions
+  EXPECT_EQ(names.For("旅行", "txt"), "旅行.txt");
+  EXPECT_EQ(names.For("旅行", "srt"), "旅行 (2).srt");
+  EXPECT_EQ(names.For("VLOG", "SRT"), "VLOG.SRT");
+  EXPECT_EQ(names.For("vlog", "srt"), "vlog (2).srt");
   EXPECT_EQ(names.For("ας", "srt"), "ας.srt");
   EXPECT_EQ(names.For("ασ", "srt"), "ασ (2).srt");
   EXPECT_EQ(names.For("Vide\u0301o", "srt"), "Vide\u0301o.srt");

@@ -935,7 +935,7 @@ async function downloadNames(browser, pageUrl, seen, downloader) {
           got.push((await downloader.take(page, 'li[data-result] .result-download', n)).name);
         }
         // The browser may compose a download's name: the numbers are what tell the files apart.
-        const composed = (list) => JSON.stringify(list.map((name) => name.normalize('NFC')));
+        const composed = (list) => JSON.stringify(list.map((file) => file.normalize('NFC')));
         assert(composed(got) === composed(names), `downloads ${JSON.stringify(got)}`);
         return got.join(', ');
       } finally {

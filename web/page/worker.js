@@ -2,9 +2,9 @@
 // The page's worker: the core's script (TekoraCore) is placed before this one in the same Blob.
 // Messages in: {type: 'formats', language} (then a warm-up) and {type: 'export', id, target,
 // files, args, settingNames, language, nameHint} and {type: 'names', id, bases, extension}.
-// Messages out: {type: 'formats', formats}, {type: 'warm'} (the engine is ready for a large draft),
-// {type: 'stage', id, stage} and {type: 'result', id, report, file}, {type: 'names', id, names}
-// or {type: 'error', id, unreadable, outOfMemory, message}.
+// Messages out: {type: 'formats', formats}, {type: 'warm'} (the engine is ready for a large
+// draft), {type: 'stage', id, stage}, {type: 'result', id, report, file}, {type: 'names', id,
+// names} or {type: 'error', id, unreadable, outOfMemory, message}.
 
 let corePromise = null;
 let nextFolder = 1;
@@ -22,7 +22,8 @@ function forgetCore() {
 
 function isOutOfMemory(error) {
   const text = String((error && error.message) || error);
-  return error instanceof RangeError || /out of memory|Cannot enlarge memory|OOM|Array buffer allocation failed/i.test(text);
+  return error instanceof RangeError ||
+         /out of memory|Cannot enlarge memory|OOM|Array buffer allocation failed/i.test(text);
 }
 
 function parentOf(path) {

@@ -1,4 +1,3 @@
-'use strict';
 // Every text the page shows, Chinese beside English. The core words its own notes and refusals
 // in the language it is given, so only the page's frame is here.
 const TEXTS = {
@@ -69,7 +68,8 @@ const TEXTS = {
   bomAlways: {zh: '这种格式的文件总是带 BOM', en: 'Files of this format always begin with one'},
   csvRaw: {zh: 'CSV 单元格按原样写出（供脚本读取）', en: 'CSV cells as typed (for scripts)'},
   csvRawHelp: {zh: "不勾选时，以 = + - @ 或制表符开头的字幕前加一个 '，电子表格就不会把它当作公式运行",
-               en: "Unticked, a caption that starts with = + - @ or a tab gets a ' before it, so that no spreadsheet runs it as a formula"},
+               en: "Unticked, a caption that starts with = + - @ or a tab gets a ' before it, " +
+                   'so that no spreadsheet runs it as a formula'},
   noneYet: {zh: '还没有草稿。导出结果会显示在这里。', en: 'No draft yet. The results appear here.'},
   resultsHeading: {zh: '结果', en: 'Results'},
   downloadAll: {zh: '全部下载（zip）', en: 'Download all (zip)'},
@@ -128,14 +128,30 @@ const TEXTS = {
   languageName: {zh: '中文', en: 'English'},
 };
 
-function pageLanguage(languages) {
+export function pageLanguage(languages) {
   const first = (languages && languages[0]) || 'en';
   return /^zh\b/i.test(first) ? 'zh' : 'en';
 }
 
 // The text of KEY in LANGUAGE with {0}, {1}… replaced by the values.
-function textOf(language, key, ...values) {
+export function textOf(language, key, ...values) {
   const entry = TEXTS[key];
   if (!entry) throw new Error('no text ' + key);
   return entry[language].replace(/\{(\d+)\}/g, (_, n) => String(values[Number(n)]));
+}
+
+// The core's notes follow "tekora-export: " on a terminal; alone they begin a sentence.
+export function sentence(text) {
+  return text.charAt(0).toUpperCase() + text.slice(1);
+}
+
+// A size as the page tells it: "1.6 GiB".
+export function humanSize(bytes) {
+  const units = ['B', 'KiB', 'MiB', 'GiB'];
+  let unit = 0;
+  while (bytes >= 1024 && unit < units.length - 1) {
+    bytes /= 1024;
+    unit++;
+  }
+  return (unit === 0 ? bytes : bytes.toFixed(1)) + ' ' + units[unit];
 }
