@@ -38,6 +38,7 @@ struct ExportOptions {
   // What is done to the timeline's captions before they are written (nothing by default).
   CueShaping shaping;
   bool byteOrderMark = false;  // for the formats whose row takes one on request
+  WriterOptions writer;        // --csv-raw
   // The first this many captions written are also kept in the result, for a front end to show
   // before the file is saved (runs that follow the timeline).
   std::size_t previewCues = 0;
