@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 # Usage: scripts/install-deps.sh [native] [windows] [windows-clang] [package] [sanitize] [lint] [icon]
-#                               [web]
+#                               [web] [spreadsheet]
 #        (default: native)
 set -euo pipefail
 
@@ -44,6 +44,9 @@ sanitize=(cmake ninja-build clang libclang-rt-14-dev llvm python3 googletest lib
 # unzip under a Chinese locale for the names in its zips.
 web=(emscripten node-acorn libcli11-dev libpcre2-dev libsimdjson-dev nodejs chromium
      fonts-noto-cjk dpkg-dev cmake ninja-build python3 unzip locales)
+# LibreOffice's spreadsheet without its windows: the CSV test opens our files in it, headless, to
+# see that no cell becomes a formula (about 200 MB; it skips with a message when missing).
+spreadsheet=(libreoffice-calc-nogui)
 # The code's layout (scripts/check-format.sh) and the JavaScript's rules (scripts/lint-js.sh).
 lint=(clang-format git python3 eslint)
 # Drawing the program's icon (scripts/make-icon.sh).
@@ -59,6 +62,7 @@ for group in "${@:-native}"; do
     icon) packages+=("${icon[@]}") ;;
     sanitize) packages+=("${sanitize[@]}") ;;
     web) packages+=("${web[@]}") ;;
+    spreadsheet) packages+=("${spreadsheet[@]}") ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

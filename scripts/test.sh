@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh native windows windows-clang package sanitize lint web
+scripts/install-deps.sh native windows windows-clang package sanitize lint web spreadsheet
 scripts/check-format.sh
 scripts/check-includes.py
 scripts/lint-js.sh

@@ -89,7 +89,7 @@ TEST(UsageText, NamesEveryOptionEveryFormatAndTheExitStatuses) {
         "--force",        "DRAFT",       "Exit status", "--pair-tracks", "--tracks",
         "--split-tracks", "--max-chars", "--max-lines", "--min-gap",     "--offset",
         "--snap",         "--bom",       "--only",      "--words",       "--karaoke",
-        "--convert"}) {
+        "--csv-raw",      "--convert"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
   // Each exit status once, and the Chinese help's headings in Chinese.
@@ -109,7 +109,7 @@ TEST(ParseArguments, SubtitleOptionsBecomeTheRunsShaping) {
   const Arguments parsed =
       ParseArguments({"--pair-tracks", "--tracks", "3,1", "--split-tracks", "--max-chars", "42",
                       "--max-lines", "2", "--min-gap", "0", "--offset", "-500ms", "--snap", "--bom",
-                      "--format", "csv", "d.json"});
+                      "--csv-raw", "--format", "csv", "d.json"});
   ASSERT_EQ(parsed.action, Arguments::Action::Export) << parsed.problem;
   const ExportOptions options = parsed.Options();
   EXPECT_TRUE(options.shaping.pairTracks);
@@ -121,6 +121,7 @@ TEST(ParseArguments, SubtitleOptionsBecomeTheRunsShaping) {
   EXPECT_EQ(options.shaping.offset, (TimeOffset{true, 500'000, 0}));
   EXPECT_TRUE(options.shaping.snap);
   EXPECT_TRUE(options.byteOrderMark);
+  EXPECT_TRUE(options.writer.rawCells);
   EXPECT_EQ(options.format, OutputFormat::Csv);
   EXPECT_FALSE(ParseArguments({"d.json"}).Options().shaping.Any());
 }
@@ -172,6 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
         CombinationCase{{"--karaoke", "--format", "ass", "a"}, true},
         CombinationCase{{"--karaoke", "--format", "vtt", "a"}, true},
         CombinationCase{{"--karaoke", "--format", "lrc", "a"}, true},
+        CombinationCase{{"--csv-raw", "--format", "csv", "a"}, true},
+        CombinationCase{{"--all", "--csv-raw", "--format", "CSV"}, true},
+        CombinationCase{{"--csv-raw", "a"}, false},
+        CombinationCase{{"--csv-raw", "--format", "json", "a"}, false},
         CombinationCase{{"--karaoke", "--format", "srt", "a"}, false},
         CombinationCase{{"--karaoke", "--format", "json", "a"}, false},
         CombinationCase{{"--karaoke", "--words", "--format", "ass", "a"}, false},

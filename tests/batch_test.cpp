@@ -88,6 +88,35 @@ TEST_F(BatchOutputTest,
   }
 }
 
+// Another run at the same time replaced this run's a.srt, and the system gave the freed file's
+// identity to the other run's b.srt. Moving the file itself to b.srt gives the same picture
+// without waiting for the system to reuse one: b.srt is not this run's own, so it is skipped,
+// numbered or replaced as any file from before the run is, never given "b (2).srt".
+TEST_F(BatchOutputTest, AFileIsThisRunsOwnOnlyWhileTheNameItWasGivenHoldsIt) {
+  const struct {
+    ExistingFiles existing;
+    Taken takenBefore;
+    Taken taken;
+    std::string name;
+  } cases[] = {
+      {ExistingFiles::Skip, Taken::Exists, Taken::Exists, "b.srt"},
+      {ExistingFiles::Number, Taken::No, Taken::No, "b (2).srt"},
+      {ExistingFiles::Replace, Taken::No, Taken::No, "b.srt"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(out_.Path());
+    fs::create_directory(out_.Path());
+    BatchOutput output(testing::Utf8(out_.Path()), c.existing);
+    ASSERT_EQ(output.Publish(Finished(output, "ours"), "a.srt", std::nullopt).taken, Taken::No);
+    fs::rename(out_ / "a.srt", out_ / "b.srt");
+    testing::WriteBytes(out_ / "a.srt", "the other run's");
+    EXPECT_EQ(output.TakenBeforeExport("b.srt"), c.takenBefore);
+    const auto placed = output.Publish(Finished(output, "second"), "b.srt", std::nullopt);
+    EXPECT_EQ(placed.taken, c.taken);
+    EXPECT_EQ(placed.name, c.name);
+  }
+}
+
 TEST_F(BatchOutputTest, NeitherAFolderNorALinkNorTheDraftIsEverReplaced) {
   const fs::path draft = out_ / "draft.json";
   testing::WriteBytes(draft, "the draft");

@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "", "庆历四年春", CaptionForm::Json},
         RuleCase{"JsonTextWithEscapes", R"(  {"text":"a\nb \"c\" \u4e2d"})", "", "a\nb \"c\" 中",
                  CaptionForm::Json},
+        RuleCase{"JsonTextWithUnpairedSurrogates", R"({"text":"a\ud800b\udc00c\ud83d\ude00"})", "",
+                 "a\uFFFDb\uFFFDc\U0001F600", CaptionForm::Json},
         RuleCase{"JsonTextFirstMemberCounts", R"({"text":"one","text":"two"})", "", "one",
                  CaptionForm::Json},
         RuleCase{"JsonHoldingBracketedMarkup", R"({"text":"<size=1>[x]</size>"})", "x",

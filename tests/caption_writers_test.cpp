@@ -19,11 +19,12 @@ class StringSink : public ByteSink {
   std::string bytes_;
 };
 
-std::string Written(OutputFormat format, const std::vector<TimedCaption>& captions) {
+std::string Written(OutputFormat format, const std::vector<TimedCaption>& captions,
+                    const WriterOptions& options = {}) {
   StringSink sink;
   {
     BufferedOutput out(sink);
-    const auto writer = MakeCaptionWriter(format, out);
+    const auto writer = MakeCaptionWriter(format, out, options);
     writer->Begin();
     for (const TimedCaption& caption : captions) writer->Write(caption);
     writer->End();
@@ -161,6 +162,40 @@ class FullSink : public ByteSink {
   std::size_t room_;
   std::string stored_;
 };
+
+// A cell that starts like a formula gets a single quote and keeps every other byte; any other
+// cell, and every cell with rawCells, is the caption as typed (RFC 4180 quoted as needed).
+TEST(CsvCells, StartingLikeAFormulaGetASingleQuoteUnlessRaw) {
+  const struct {
+    std::string caption;
+    std::string cell;  // as the file holds it
+    std::string raw;   // with rawCells
+  } cases[] = {
+      {R"c(=HYPERLINK("http://x","click"))c", R"c("'=HYPERLINK(""http://x"",""click"")")c",
+       R"c("=HYPERLINK(""http://x"",""click"")")c"},
+      {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0", "=cmd|' /C calc'!A0"},
+      {"+1+1", "'+1+1", "+1+1"},
+      {"- Where are you?\n- Here.", "\"'- Where are you?\n- Here.\"",
+       "\"- Where are you?\n- Here.\""},
+      {"@SUM(1)", "'@SUM(1)", "@SUM(1)"},
+      {"\t=1", "'\t=1", "\t=1"},
+      {"\r=1", "\"'\r=1\"", "\"\r=1\""},
+      {"a=1", "a=1", "a=1"},
+      {" =1", " =1", " =1"},
+      {"'quoted'", "'quoted'", "'quoted'"},
+      {"－全角", "－全角", "－全角"},
+  };
+  const std::string start =
+      "start,end,start_seconds,end_seconds,track,text\r\n"
+      R"("00:00:00,000","00:00:01,000",0.000,1.000,1,)";
+  for (const auto& c : cases) {
+    const std::vector<TimedCaption> captions = {
+        {0, 1'000'000, c.caption, CaptionForm::Plain, 1, ""}};
+    EXPECT_EQ(Written(OutputFormat::Csv, captions), start + c.cell + "\r\n") << c.caption;
+    EXPECT_EQ(Written(OutputFormat::Csv, captions, {.rawCells = true}), start + c.raw + "\r\n")
+        << c.caption;
+  }
+}
 
 TEST(BufferedOutput, LargeOutputIsWrittenInChunksAndErrorsSurface) {
   const std::string caption(1000, 'x');

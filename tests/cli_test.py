@@ -276,6 +276,16 @@ class CliTest(CliCase):
             self.assertEqual((code, out), (2, ""), args)
             self.assertIn("tekora-export --help", err, args)
 
+    def test_a_draft_path_that_starts_with_a_slash_is_a_draft(self):
+        # On Windows too, where /x could be taken for an option: there it names a path from the
+        # current drive's root (under Wine, drive Z: is the root of this machine).
+        draft = self.drafts.write("d1.json", texts([caption("a")]))
+        code, _, err = run(*CLASSIC, "--output-dir", host(self.out.path), str(draft),
+                           cwd=self.out.path)
+        self.assertEqual(code, 0, err)
+        [output] = self.out.outputs()
+        self.assertEqual(output.read_bytes(), b"a\r\n")
+
     def test_export_prints_the_log_and_writes_the_file(self):
         code, out, err = self.export(texts([caption("第一句"), '{"content":"x"}', caption("😀")]))
         self.assertEqual((code, err), (0, ""))
@@ -1070,6 +1080,29 @@ class BatchSafetyTest(ProjectsFixture):
                 self.assertNotIn("EFCreateError", err)
             self.assertEqual(self.output_names(), sorted(self.EXPORTED))
             self.assertEqual((self.out.path / "我的项目.srt").read_bytes().decode(), self.MY_PROJECT_SRT)
+
+    def test_two_batches_at_once_leave_one_file_per_project(self):
+        # Forced or not: a run that replaces the other's file frees its identity, which the
+        # system may give to the next file of either; neither takes it for its own then.
+        drafts = self.drafts.path / "many"
+        for number in range(200):
+            project = drafts / f"p{number}"
+            project.mkdir(parents=True)
+            (project / "draft_content.json").write_text(texts([caption(str(number))]))
+        command = EMULATOR + [BINARY, "--all", "--drafts-dir", host(drafts), "--output-dir",
+                              host(self.out.path)]
+        for forced in ((), ("--force",)), (("--force",), ("--force",)), ((), ()):
+            for old in self.out.path.iterdir():
+                old.unlink()
+            runs = [subprocess.Popen(command + list(extra), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+                    for extra in forced]
+            results = [(p.wait(timeout=300), p.stderr.read().decode()) for p in runs]
+            for p in runs:
+                p.stderr.close()
+            for code, err in results:
+                self.assertEqual(code, 0, err)
+            self.assertEqual(self.output_names(), sorted(f"p{n}.txt" for n in range(200)), forced)
 
     def test_what_is_not_a_file_at_the_name_is_skipped_even_when_forced(self):
         (self.out.path / "我的项目.srt").mkdir()

@@ -502,7 +502,7 @@ TEST(ShapeLines, SplitsStackedCuesSoThatEachPartShowsEveryTrackWithinItsLines) {
   }
 }
 
-TEST(ShapeCues, RefusesATrackTheDraftDoesNotHaveAndTimesBelowZero) {
+TEST(ShapeCues, RefusesTracksTheDraftDoesNotHaveOrThatHoldNoCaptionAndTimesBelowZero) {
   const std::vector<TextTrack> tracks = {{1, 1}, {2, 0}};
   const std::vector<Cue> cues = {At(250'000, 1'000'000, 1, "a")};
   CueShaping shaping;
@@ -511,10 +511,15 @@ TEST(ShapeCues, RefusesATrackTheDraftDoesNotHaveAndTimesBelowZero) {
   ASSERT_TRUE(shaped.refusal);
   EXPECT_EQ(shaped.refusal->In(Language::English),
             "--tracks names text track 3, but the draft has 2 text track(s)");
-  shaping.tracks = {2};
+  shaping.tracks = {2};  // a track of the draft, but one that holds no caption
+  shaped = ShapeCues(cues, shaping, tracks, 30);
+  ASSERT_TRUE(shaped.refusal);
+  EXPECT_EQ(shaped.refusal->In(Language::English),
+            "--tracks 2 selects no caption: the draft's captions are on text track(s) 1");
+  shaping.tracks = {2, 1};
   shaped = ShapeCues(cues, shaping, tracks, 30);
   EXPECT_FALSE(shaped.refusal);
-  EXPECT_TRUE(shaped.cues.empty());
+  EXPECT_EQ(shaped.cues.size(), 1u);
   shaping.tracks.clear();
   shaping.offset = ParseTimeOffset("-00:00:00:08");  // 266 667 µs at 30 fps
   shaped = ShapeCues(cues, shaping, tracks, 30);

@@ -1,4 +1,5 @@
 #include "export/base/output_names.h"
+#include "export/base/normal_form.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +60,19 @@ TEST(SafeFileName, CutsLongNamesAtACharactersStart) {
 
 TEST(CaseFoldedKey, NamesOneFileOnWindowsOrMacOsShareAKey) {
   const std::pair<std::string, std::string> same[] = {
-      {"Episode", "EPISODE"}, {"vidéo", "VIDÉO"}, {"Ωμέγα", "ΩΜΈΓΑ"}, {"ǅ", "ǆ"},
-      {"straße", "STRAßE"},   {"ſ", "S"},         {"Кино", "кИНО"},   {"ＡＢ", "ａｂ"},
+      {"Episode", "EPISODE"},
+      {"vidéo", "VIDÉO"},
+      {"Ωμέγα", "ΩΜΈΓΑ"},
+      {"ǅ", "ǆ"},
+      {"straße", "STRAßE"},
+      {"ſ", "S"},
+      {"Кино", "кИНО"},
+      {"ＡＢ", "ａｂ"},
+      // macOS: the same name in another normal form (NFD, as its older file system wrote it).
+      {"café", "cafe\u0301"},
+      {"CAFÉ", "cafe\u0301"},
+      {"각", "\u1100\u1161\u11A8"},
+      {"ας", "ΑΣ"},
   };
   for (const auto& [a, b] : same) EXPECT_EQ(CaseFoldedKey(a), CaseFoldedKey(b)) << a << " " << b;
   EXPECT_NE(CaseFoldedKey("第一集"), CaseFoldedKey("第二集"));
@@ -68,6 +80,27 @@ TEST(CaseFoldedKey, NamesOneFileOnWindowsOrMacOsShareAKey) {
   // The key is the folded name itself, in UTF-8: names that differ stay apart.
   EXPECT_EQ(CaseFoldedKey("VIDÉO ΩMEGA ＡＢ"), "vidéo ωmega ａｂ");
   EXPECT_NE(CaseFoldedKey("é中"), CaseFoldedKey("中é"));
+}
+
+// Each checked against Unicode's NFC as Python's unicodedata gives it (with the CJK
+// compatibility ideographs kept, as macOS keeps them).
+TEST(ComposedNormalForm, ComposesAsUnicodeDoes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"cafe\u0301", "caf\u00E9"},
+      {"A\u030A\u0301", "\u01FA"},        // composed again with the second mark
+      {"a\u0301\u0328", "\u0105\u0301"},  // the marks put in order first
+      {"a\u0301\u0301", "\u00E1\u0301"},  // the second mark is blocked by the first
+      {"\u212B", "\u00C5"},               // a singleton: the Angstrom sign
+      {"\u0958", "\u0915\u093C"},         // excluded from composition
+      {"\u0B47\u0B3E", "\u0B4B"},         // two starters
+      {"\u1100\u1161\u11A8", "\uAC01"},   // Hangul, by arithmetic
+      {"\uAC00\u11A8", "\uAC01"},
+      {"\u0301e", "\u0301e"},                    // a mark with nothing before it
+      {"\uF900\U0002F800", "\uF900\U0002F800"},  // CJK compatibility ideographs, kept as on macOS
+      {"plain ASCII, Latin-1 \u00E9", "plain ASCII, Latin-1 \u00E9"},
+      {"not UTF-8 \xFF e\xCC\x81", "not UTF-8 \xFF e\xCC\x81"},
+  };
+  for (const auto& [text, composed] : cases) EXPECT_EQ(ComposedNormalForm(text), composed) << text;
 }
 
 TEST(OutputNames, NumbersRepeatedNamesWithoutRegardToCase) {
@@ -81,6 +114,15 @@ TEST(OutputNames, NumbersRepeatedNamesWithoutRegardToCase) {
   EXPECT_EQ(names.For("Épisode", "srt"), "Épisode.srt");
   EXPECT_EQ(names.For("éPISODE", "srt"), "éPISODE (2).srt");
   EXPECT_EQ(names.For("Episode.", "srt"), "Episode (4).srt");
+  EXPECT_EQ(names.For("旅行", "srt"), "旅行.srt");  // one name of two extensions
+  EXPECT_EQ(names.For("旅行", "txt"), "旅行.txt");
+  EXPECT_EQ(names.For("旅行", "srt"), "旅行 (2).srt");
+  EXPECT_EQ(names.For("VLOG", "SRT"), "VLOG.SRT");
+  EXPECT_EQ(names.For("vlog", "srt"), "vlog (2).srt");
+  EXPECT_EQ(names.For("ας", "srt"), "ας.srt");
+  EXPECT_EQ(names.For("ασ", "srt"), "ασ (2).srt");
+  EXPECT_EQ(names.For("Vide\u0301o", "srt"), "Vide\u0301o.srt");
+  EXPECT_EQ(names.For("vid\u00E9o", "srt"), "vid\u00E9o (2).srt");
 }
 
 TEST(OutputNames, ARepeatTakesTheNextFreeNumberAfterItsLast) {

@@ -15,6 +15,7 @@ import sys
 import tempfile
 import unittest
 from pathlib import Path
+from xml.etree import ElementTree
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from captured_run import run_captured  # noqa: E402
@@ -111,6 +112,35 @@ def read_csv(data):
     return cues
 
 
+def libreoffice_text_cells(path):
+    """(formula or None, text shown) of the text column's cells of each row of a flat ODF
+    spreadsheet LibreOffice wrote."""
+    table = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
+    text_ns = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
+
+    def shown(element):
+        parts = [element.text or ""]
+        for child in element:
+            if child.tag == text_ns + "s":
+                parts.append(" " * int(child.get(text_ns + "c", "1")))
+            elif child.tag == text_ns + "tab":
+                parts.append("\t")
+            else:
+                parts.append(shown(child))
+            parts.append(child.tail or "")
+        return "".join(parts)
+
+    rows = []
+    for row in ElementTree.parse(path).iter(table + "table-row"):
+        cells = []
+        for cell in row.findall(table + "table-cell"):
+            cells.extend([cell] * int(cell.get(table + "number-columns-repeated", "1")))
+        if len(cells) >= 6 and cells[5].find(text_ns + "p") is not None:
+            rows.append((cells[5].get(table + "formula"),
+                         "\n".join(shown(p) for p in cells[5].findall(text_ns + "p"))))
+    return rows
+
+
 def json_cues(data):
     return [(c["start"] // 1000, c["end"] // 1000, c["track"], c["text"])
             for c in json.loads(data.decode("utf-8"))["captions"]]
@@ -201,6 +231,30 @@ class PairsAndTracksTest(SubtitlesCase):
         self.assertEqual((status, files), (1, {}))
         self.assertIn("--tracks names text track 4, but the draft has 3 text track(s)", err)
 
+    def test_tracks_that_hold_no_caption_keep_their_numbers_and_refuse_the_draft(self):
+        # Track 1 places only a material that is not there, track 2 only a blank caption: both
+        # count, so that track 3 is the third as in the editor, in JSON's `track` too.
+        texts = {"blank": " ", "said": "hello"}
+        tracks = [[("gone", 0, 1_000_000)], [("blank", 0, 1_000_000)], [("said", 0, 1_000_000)]]
+        status, err, files = self.export(draft(tracks, texts), "--format", "json")
+        self.assertEqual(status, 0, err)
+        self.assertEqual(json_cues(self.only(files)), [(0, 1000, 3, "hello")])
+        cases = [("1", "--tracks 1 selects no caption: the draft's captions are on text track(s) 3"),
+                 ("2,1", "--tracks 2,1 selects no caption: the draft's captions are on text track(s) 3"),
+                 ("1,3", None)]
+        for chosen, refusal in cases:
+            with self.subTest(tracks=chosen):
+                status, err, files = self.export(draft(tracks, texts), "--tracks", chosen)
+                if refusal:
+                    self.assertEqual((status, files), (1, {}), err)
+                    self.assertIn(refusal, err)
+                else:
+                    self.assertEqual(status, 0, err)
+                    self.assertEqual(self.only(files), b"hello\r\n")
+        status, err, files = self.export(draft(tracks[:2], texts), "--tracks", "2")
+        self.assertEqual((status, files), (1, {}), err)
+        self.assertIn("--tracks 2 selects no caption: none of the draft's text tracks holds one", err)
+
 
     def test_a_batch_refuses_only_the_drafts_without_the_track(self):
         for name, tracks in (("one", [[("a", 0, 1_000_000)]]),
@@ -277,7 +331,8 @@ class ShapingTest(SubtitlesCase):
 
     def test_an_unusable_fps_is_ignored_with_a_note(self):
         cases = [(None, ""), (25, None), (0, "0"), (-25, "-25"), ("25", "not a number"),
-                 (1001, "1001"), (1e400, "1e400")]
+                 (1001, "1001"), (1e400, "1e400"), (0.5, "0.5"), (1e-300, "1e-300"),
+                 (5e-324, "5e-324")]
         for fps, shown in cases:
             with self.subTest(fps=fps):
                 text = draft([[("a", 0, 1_000_000)]], {"a": "x"})
@@ -318,18 +373,64 @@ class FilesTest(SubtitlesCase):
         self.assertEqual(self.only(classic), BOM + "词\r\n".encode())
 
     def test_csv_reads_back_as_the_json_cues(self):
+        # A cell that a spreadsheet would take for a formula gets a ' before it, unless --csv-raw.
         texts = {"plain": "hello", "comma": "one, two", "quote": "say \"hi\"",
-                 "lines": "first\nsecond", "cjk": "字幕，逗号", "lead": "=1+2", "crlf": "a\r\nb"}
+                 "lines": "first\nsecond", "cjk": "字幕，逗号", "lead": "=1+2", "crlf": "a\r\nb",
+                 "dash": "- Where are you?\n- Here.", "tab": "\t@x"}
         tracks = [[(m, i * 1_000_000 + 123_456, 900_000) for i, m in enumerate(texts)],
                   [("plain", 0, 5_000_000)]]
-        for options in [[], ["--pair-tracks", "--max-chars", "6"]]:
+
+        def as_cell(cue, raw):
+            start, end, track, text = cue
+            return start, end, track, text if raw or text[0] not in "=+-@\t\r" else "'" + text
+
+        for options in [[], ["--pair-tracks", "--max-chars", "6"], ["--csv-raw"]]:
             with self.subTest(options=options):
                 text = draft(tracks, texts)
-                _, _, as_json = self.export(text, "--format", "json", *options)
+                _, _, as_json = self.export(text, "--format", "json",
+                                            *[o for o in options if o != "--csv-raw"])
                 status, err, as_csv = self.export(text, "--format", "csv", *options)
                 self.assertEqual(status, 0, err)
                 data = self.only(as_csv)
-                self.assertEqual(read_csv(data), json_cues(self.only(as_json)))
+                self.assertEqual(read_csv(data), [as_cell(cue, "--csv-raw" in options)
+                                                  for cue in json_cues(self.only(as_json))])
+
+    def test_no_cell_becomes_a_formula_in_libreoffice(self):
+        """LibreOffice, headless, opens the CSV with its formulas evaluated: no cell of ours is
+        one, and each shows its caption after the single quote; with --csv-raw the same cells
+        are formulas, so the check can tell."""
+        soffice = shutil.which("soffice")
+        if not soffice:
+            self.skipTest("LibreOffice is not installed (scripts/install-deps.sh spreadsheet)")
+        if EMULATOR:
+            self.skipTest("the CSV is the same file natively: LibreOffice reads it there")
+        captions = ["=1+2", "=HYPERLINK(\"http://example.invalid\",\"click\")", "+3+4",
+                    "-5+6", "@SUM(1,2)", "\t=7+8", "- Where are you?", "plain"]
+        text = draft([[(str(i), i * 1_000_000, 900_000) for i in range(len(captions))]],
+                     {str(i): c for i, c in enumerate(captions)})
+        sheets = {}
+        for name, options in (("guarded", []), ("raw", ["--csv-raw"])):
+            status, err, files = self.export(text, "--format", "csv", *options)
+            self.assertEqual(status, 0, err)
+            (self.root / f"{name}.csv").write_bytes(self.only(files))
+        profile = (self.root / "profile").as_uri()
+        # Comma, double quote, UTF-8, from the first line, standard cells, English, formulas
+        # evaluated (the 13th token: what a person may tick in the import dialog).
+        done = subprocess.run([soffice, f"-env:UserInstallation={profile}", "--headless",
+                               "--infilter=CSV:44,34,76,1,,1033,false,true,false,false,false,-1,true",
+                               "--convert-to", "fods", "--outdir", str(self.root),
+                               str(self.root / "guarded.csv"), str(self.root / "raw.csv")],
+                              capture_output=True, text=True, timeout=240)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        for name in ("guarded", "raw"):
+            sheets[name] = libreoffice_text_cells(self.root / f"{name}.fods")
+        guarded = sheets["guarded"][1:]
+        self.assertEqual([formula for formula, _ in guarded], [None] * len(captions))
+        self.assertEqual([shown for _, shown in guarded],
+                         ["'" + c if c[0] in "=+-@\t" else c for c in captions])
+        raw_formulas = [formula for formula, _ in sheets["raw"][1:]]
+        self.assertEqual(raw_formulas[0], "of:=1+2")  # LibreOffice evaluates what starts with =
+        self.assertIsNotNone(raw_formulas[1])
 
     def test_usage_errors(self):
         cases = [
@@ -345,6 +446,7 @@ class FilesTest(SubtitlesCase):
             (["--max-chars", "0"], "--max-chars: '0' is not a whole number from 1"),
             (["--min-gap", "-1"], "--min-gap: '-1' is not a whole number from 0"),
             (["--bom", "--format", "json"], "--bom does not apply to --format json"),
+            (["--csv-raw", "--format", "srt"], "--csv-raw does not apply to --format srt"),
         ]
         text = draft([[("a", 0, 1_000_000)]], {"a": "x"})
         for options, message in cases:
@@ -455,6 +557,40 @@ class AssTest(SubtitlesCase):
                     written.add((style[2], style[3], place))
                 self.assertEqual(written, expected)
                 self.assertIn("PlayResX: %d\r\nPlayResY: %d\r\n" % (width, height), text)
+
+    def test_numbers_out_of_range_stay_in_range(self):
+        # A size, border, shadow or place of 1e30 or 1e308 is written as the largest number, a
+        # canvas that rounds to 0 or is larger than any frame gives way to 1920 × 1080 with a
+        # note, and a NUL in a font name is U+FFFD.
+        look = {"font_name": "Bad\u0000Font", "border_color": "#000000", "has_shadow": True}
+        cases = [
+            ("huge numbers", {"width": 1920, "height": 1080},
+             {"font_size": 1e30, "border_width": 1e308, "shadow_distance": 1e308},
+             {"x": 1e30, "y": -1e308},
+             "PlayResX: 1920\r\nPlayResY: 1080\r\n",
+             ",Bad\ufffdFont,100000,", ",100000,100000,5,", "{\\pos(100000,100000)}", None),
+            ("a canvas of 0.4", {"width": 0.4, "height": 0.4}, {"font_size": 5}, {"x": 0.5, "y": 0},
+             "PlayResX: 1920\r\nPlayResY: 1080\r\n", ",54,", ",4.32,5,",
+             "{\\pos(1440,540)}", "the draft's canvas (0.4 × 0.4) is not usable"),
+            ("a canvas of 1e30", {"width": 1e30, "height": 1080}, {"font_size": 5}, {"x": 0, "y": 0},
+             "PlayResX: 1920\r\nPlayResY: 1080\r\n", ",54,", ",4.32,5,", "", "(1e+30 × 1080)"),
+        ]
+        for name, canvas, fields, transform, resolution, size, borders, place, note in cases:
+            with self.subTest(name):
+                document = json.loads(draft([[("a", 0, 1_000_000)]], {"a": "hello"}))
+                document["canvas_config"] = canvas
+                document["materials"]["texts"][0].update(look, **fields)
+                document["tracks"][0]["segments"][0]["clip"] = {"transform": transform}
+                status, err, files = self.export(json.dumps(document), "--format", "ass")
+                self.assertEqual(status, 0, err)
+                text = self.only(files).decode("utf-8")
+                self.assertIn(resolution, text)
+                [style] = [line for line in text.splitlines() if line.startswith("Style: Look2,")]
+                self.assertIn(size, style)
+                self.assertIn(borders, style)
+                self.assertIn(",,0,0,0,,%shello\r\n" % place, text)
+                self.assertEqual(note is not None and note in err, note is not None, err)
+                self.assertEqual(self.read_back(text.encode()), 1)
 
     def test_text_cannot_become_ass_markup(self):
         cases = [("x{\\b1}y", "x｛\\\u2060b1｝y"),

@@ -4,7 +4,7 @@
 //
 //   formats-listing > formats.json
 //   {"formats": [{"name": "txt", "extension": "txt", "timed": false,
-//                 "byteOrderMark": "on request", "showsLooks": false,
+//                 "byteOrderMark": "on request", "showsLooks": false, "guardsFormulas": false,
 //                 "help": {"en": "...", "zh": "..."}}, ...]}
 #include <cstdio>
 #include <string>
@@ -53,6 +53,7 @@ int main() {
     json += ", \"timed\": " + std::string(Bool(row.timed));
     json += ", \"byteOrderMark\": " + Quoted(MarkName(row.byteOrderMark));
     json += ", \"showsLooks\": " + std::string(Bool(row.showsLooks));
+    json += ", \"guardsFormulas\": " + std::string(Bool(row.guardsFormulas));
     json += ",\n   \"help\": {\"en\": " + Quoted(row.help.english) +
             ", \"zh\": " + Quoted(row.help.chinese) + "}}";
     separator = ",\n";

@@ -288,10 +288,24 @@ EMSCRIPTEN_KEEPALIVE const char* tekora_formats(const char* language) {
     list.BeginObject().Key("name").Text(row.name).Key("extension").Text(row.extension);
     list.Key("timed").Bool(row.timed).Key("help").Text(row.help.In(chosen));
     list.Key("byteOrderMark").Text(MarkName(row.byteOrderMark));
-    list.Key("karaoke").Bool(row.karaoke).EndObject();
+    list.Key("karaoke").Bool(row.karaoke);
+    list.Key("guardsFormulas").Bool(row.guardsFormulas).EndObject();
   }
   formats = list.EndArray().Take();
   return formats.c_str();
+}
+
+// The names of the files the page offers together ("Download all" puts them in one zip), one a
+// line for the names (without extension) one a line in `bases`, in their order: made safe and
+// numbered as the command line's batch names its files, so that no two are one file where
+// Windows or macOS compares names without regard to case or Unicode normal form. The text stays
+// valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* tekora_file_names(const char* bases, const char* extension) {
+  static std::string names;
+  names.clear();
+  tekora::OutputNames taken;
+  for (const std::string& base : Lines(bases)) names.append(taken.For(base, extension)) += '\n';
+  return names.c_str();
 }
 
 // Runs the export a few times on a made-up draft. A browser first runs a module's functions

@@ -1,5 +1,6 @@
 #include "export/base/output_names.h"
 
+#include "export/base/normal_form.h"
 #include "export/base/utf8.h"
 
 #include <algorithm>
@@ -168,7 +169,10 @@ std::string SafeFileName(std::string_view name) {
   return safe;
 }
 
-std::string CaseFoldedKey(std::string_view name) {
+std::string CaseFoldedKey(std::string_view unnormalised) {
+  // Composed first: the names macOS takes for one whatever their normal form are one name, and a
+  // name already composed (nearly every one) keeps the key it always had.
+  const std::string name = ComposedNormalForm(unnormalised);
   std::string key;
   key.reserve(name.size());
   for (std::size_t at = 0; at < name.size();) {

@@ -20,7 +20,7 @@ namespace tekora {
 std::string SafeFileName(std::string_view name);
 
 // What two file names are compared by on Windows and macOS, which take names that differ only
-// in case for one file: equal keys, one file.
+// in case, or (macOS) only in their Unicode normal form, for one file: equal keys, one file.
 std::string CaseFoldedKey(std::string_view name);
 
 // `file` with `insert` put before its extension: "folder/name.ext" and " (2)" give

@@ -28,8 +28,9 @@ std::string BatchOutput::PathOf(const std::string& name) const {
 }
 
 bool BatchOutput::IsOurs(const platform::Entry& entry) const {
-  return entry.kind == platform::EntryKind::File && entry.identity &&
-         written_.count(*entry.identity) != 0;
+  if (entry.kind != platform::EntryKind::File || !entry.identity) return false;
+  const auto found = written_.find(*entry.identity);
+  return found != written_.end() && platform::EntryAt(found->second).identity == entry.identity;
 }
 
 BatchOutput::Taken BatchOutput::Why(const platform::Entry& entry,
@@ -65,7 +66,7 @@ BatchOutput::Placement BatchOutput::Publish(const std::string& temporary, const 
       const std::string numbered = copy == 1 ? name : NumberedName(name, copy);
       const std::string path = PathOf(numbered);
       if (platform::MoveWithoutReplacing(temporary, path)) {
-        if (identity) written_.insert(*identity);
+        if (identity) written_.insert_or_assign(*identity, path);
         return {Taken::No, path, numbered};
       }
       const platform::Entry entry = platform::EntryAt(path);
@@ -75,7 +76,7 @@ BatchOutput::Placement BatchOutput::Publish(const std::string& temporary, const 
         return {taken, path, numbered};
       }
       platform::MoveReplacing(temporary, path);  // a file from before the run, and --force
-      if (identity) written_.insert(*identity);
+      if (identity) written_.insert_or_assign(*identity, path);
       return {Taken::No, path, numbered};
     }
   } catch (...) {

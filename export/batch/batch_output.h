@@ -8,7 +8,7 @@
 
 #include <mutex>
 #include <optional>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,8 +63,12 @@ class BatchOutput {
 
   std::string folder_;
   ExistingFiles existing_;
-  mutable std::mutex mutex_;                  // for what follows
-  std::set<platform::FileIdentity> written_;  // the files this run has named
+  mutable std::mutex mutex_;  // for what follows
+  // The files this run has named, each with the path it gave it. A file at another name is this
+  // run's own only while the path still holds it (one file by two names, as case-insensitive file
+  // systems have it): an identity alone could be the other run's, reused by the system once a
+  // run at the same time replaced this run's file and freed it.
+  std::map<platform::FileIdentity, std::string> written_;
   unsigned temporaries_ = 0;
 };
 

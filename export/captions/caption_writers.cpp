@@ -4,6 +4,7 @@
 #include <memory>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #include "export/captions/caption_writers.h"
 
@@ -321,10 +322,20 @@ std::string_view Seconds(std::uint64_t microseconds, Digits& buffer) {
   return {at, static_cast<std::size_t>(end - at)};
 }
 
+// The text of a caption as its cell: one that starts like a formula gets a single quote before
+// it, which spreadsheets show and never evaluate (OWASP's advice for CSV opened in one), and
+// which keeps a dialogue line ("- Where are you?") readable; every other byte stays.
+std::string_view CellText(std::string_view text, bool raw, std::string& buffer) {
+  if (raw || !StartsLikeFormula(text)) return text;
+  buffer.assign(1, '\'').append(text);
+  return buffer;
+}
+
 // A header row, then a row per cue; a caption's lines stay in one quoted field, joined by LF.
 class CsvWriter : public CaptionWriter {
  public:
-  explicit CsvWriter(BufferedOutput& out) : out_(out) {}
+  CsvWriter(BufferedOutput& out, const WriterOptions& options)
+      : out_(out), raw_(options.rawCells) {}
   void Begin() override { out_ << "start,end,start_seconds,end_seconds,track,text" << kLineEnd; }
   void Write(const TimedCaption& caption) override {
     Digits digits;
@@ -334,20 +345,28 @@ class CsvWriter : public CaptionWriter {
     Digits end, track;
     out_ << ',' << Seconds(caption.start, digits) << ',' << Seconds(caption.end, end) << ','
          << Number(caption.track, track) << ',';
-    WriteCsvField(out_, caption.text, field_);
+    WriteCsvField(out_, CellText(caption.text, raw_, text_), field_);
     out_ << kLineEnd;
   }
   std::uint64_t TimeUnit() const override { return 1000; }
 
  private:
   BufferedOutput& out_;
+  bool raw_;
   std::string field_;
+  std::string text_;
 };
 
+// The largest number of a style or a place, in pixels: beyond any canvas (kLargestCanvas) ten
+// times over, and well within what ASS readers keep in their numbers. A draft's 1e308 becomes
+// it instead of a number that overflows.
+constexpr double kLargestAssNumber = 100'000;
+
 // A number with at most two decimals, without trailing zeros: ASS readers take no exponent and
-// no decimal comma, whatever the locale.
+// no decimal comma, whatever the locale. Below 0 (or not a number) is 0.
 std::string AssNumber(double value) {
-  const auto hundredths = static_cast<std::uint64_t>(std::llround(std::max(value, 0.0) * 100));
+  const double written = value > 0 ? std::min(value, kLargestAssNumber) : 0;
+  const auto hundredths = static_cast<std::uint64_t>(std::llround(written * 100));
   std::string text = std::to_string(hundredths / 100);
   if (hundredths % 100 != 0) {
     text += '.';
@@ -392,11 +411,17 @@ int AssAlignment(TextAlignment alignment) {
   return 5;
 }
 
-// A style's and a font's names end at a comma in ASS's comma-separated lines.
+// A style's and a font's names end at a comma in ASS's comma-separated lines; a NUL is U+FFFD,
+// as in the captions.
 std::string WithoutCommas(std::string_view text) {
-  std::string name(text);
-  for (char& c : name) {
-    if (c == ',' || c == '\r' || c == '\n') c = ' ';
+  std::string name;
+  name.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\0') {
+      name += kReplacement;
+    } else {
+      name += c == ',' || c == '\r' || c == '\n' ? ' ' : c;
+    }
   }
   return name;
 }
@@ -513,8 +538,12 @@ class AssWriter : public CaptionWriter {
 };
 
 template <typename Writer>
-std::unique_ptr<CaptionWriter> Make(BufferedOutput& out) {
-  return std::make_unique<Writer>(out);
+std::unique_ptr<CaptionWriter> Make(BufferedOutput& out, const WriterOptions& options) {
+  if constexpr (std::is_constructible_v<Writer, BufferedOutput&, const WriterOptions&>) {
+    return std::make_unique<Writer>(out, options);
+  } else {
+    return std::make_unique<Writer>(out);
+  }
 }
 
 constexpr FormatRow kFormats[] = {
@@ -564,7 +593,10 @@ constexpr FormatRow kFormats[] = {
      ByteOrderMark::Always,
      {"CSV for spreadsheets: start, end, seconds, track, text",
       "CSV 表格：开始、结束、秒数、轨道、文字"},
-     Make<CsvWriter>},
+     Make<CsvWriter>,
+     false,
+     false,
+     true},
     {OutputFormat::Ass,
      "ass",
      "ass",
@@ -592,8 +624,13 @@ std::optional<OutputFormat> FormatNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::unique_ptr<CaptionWriter> MakeCaptionWriter(OutputFormat format, BufferedOutput& out) {
-  return FormatOf(format).makeWriter(out);
+std::unique_ptr<CaptionWriter> MakeCaptionWriter(OutputFormat format, BufferedOutput& out,
+                                                 const WriterOptions& options) {
+  return FormatOf(format).makeWriter(out, options);
+}
+
+bool StartsLikeFormula(std::string_view cell) {
+  return !cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos;
 }
 
 }  // namespace tekora

@@ -38,6 +38,13 @@ class CaptionWriter {
   virtual std::uint64_t TimeUnit() const { return 0; }
 };
 
+// What a run asks of its writer beyond the format.
+struct WriterOptions {
+  // A spreadsheet's cell that starts like a formula is written as typed instead of neutralised
+  // (--csv-raw: for scripts that read the file, not spreadsheets).
+  bool rawCells = false;
+};
+
 // One row per format, in the order of OutputFormat: adding a format is a writer and a row.
 struct FormatRow {
   OutputFormat format;
@@ -47,9 +54,12 @@ struct FormatRow {
                                // --captions classic, but shows no times)
   ByteOrderMark byteOrderMark;
   Bilingual help;  // one line saying what the file is
-  std::unique_ptr<CaptionWriter> (*makeWriter)(BufferedOutput& out);
+  std::unique_ptr<CaptionWriter> (*makeWriter)(BufferedOutput& out, const WriterOptions& options);
   bool showsLooks = false;  // the draft's looks are read for it (a walk that costs more)
   bool karaoke = false;     // writes the times of a caption's words inside it (--karaoke)
+  // Spreadsheets open it: a cell that would start like a formula is neutralised, unless
+  // WriterOptions::rawCells.
+  bool guardsFormulas = false;
 };
 
 std::span<const FormatRow> Formats();
@@ -58,6 +68,11 @@ std::optional<OutputFormat> FormatNamed(std::string_view name);
 inline std::string_view FormatName(OutputFormat format) { return FormatOf(format).name; }
 inline std::string_view FormatExtension(OutputFormat format) { return FormatOf(format).extension; }
 
-std::unique_ptr<CaptionWriter> MakeCaptionWriter(OutputFormat format, BufferedOutput& out);
+std::unique_ptr<CaptionWriter> MakeCaptionWriter(OutputFormat format, BufferedOutput& out,
+                                                 const WriterOptions& options = {});
+
+// Whether a spreadsheet takes a cell starting so for a formula (or for the start of one it runs):
+// =, +, -, @, a tab or a carriage return, as OWASP lists them for CSV injection.
+bool StartsLikeFormula(std::string_view cell);
 
 }  // namespace tekora

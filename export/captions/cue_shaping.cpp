@@ -398,19 +398,53 @@ void FinishCues(std::span<const Cue* const> cues, const CueFinishing& finishing,
   inOrder.SendUpTo(std::numeric_limits<std::uint64_t>::max());
 }
 
+namespace {
+
+std::string NumberList(std::span<const std::uint32_t> numbers) {
+  std::string list;
+  for (const std::uint32_t number : numbers) {
+    list.append(list.empty() ? "" : ",").append(std::to_string(number));
+  }
+  return list;
+}
+
+// Why the tracks `chosen` cannot be exported: a number the draft does not have, or tracks that
+// hold no caption (a track counts when it places a segment, even of a missing material or a blank
+// caption, so that its number stays the one the editor's order gives). Old drafts hold a track per
+// caption: the tracks that have captions are named up to a few.
+std::optional<Note> TrackChoiceRefusal(const std::vector<std::uint32_t>& chosen,
+                                       const std::vector<TextTrack>& textTracks) {
+  for (const std::uint32_t number : chosen) {
+    if (number == 0 || number > textTracks.size()) {
+      return Note{Message::kNoSuchTextTrack,
+                  {std::to_string(number), std::to_string(textTracks.size())}};
+    }
+  }
+  const auto holdsCaptions = [&](std::uint32_t number) {
+    return textTracks[number - 1].captions > 0;
+  };
+  if (std::any_of(chosen.begin(), chosen.end(), holdsCaptions)) return std::nullopt;
+  constexpr std::size_t kMostNamed = 10;
+  std::vector<std::uint32_t> withCaptions;
+  for (const TextTrack& track : textTracks) {
+    if (track.captions > 0) withCaptions.push_back(track.number);
+  }
+  if (withCaptions.empty()) return Note{Message::kTracksHoldNoCaption, {NumberList(chosen)}};
+  std::string named =
+      NumberList(std::span(withCaptions).first(std::min(withCaptions.size(), kMostNamed)));
+  if (withCaptions.size() > kMostNamed) named += ",…";
+  return Note{Message::kTracksSelectNoCaption, {NumberList(chosen), named}};
+}
+
+}  // namespace
+
 ShapedCues ShapeCues(std::vector<Cue> cues, const CueShaping& shaping,
                      const std::vector<TextTrack>& textTracks, double fps) {
   ShapedCues shaped;
   if (shaping.words == WordTimings::PerWord) cues = SplitIntoWords(std::move(cues));
   if (shaping.pairTracks) cues = PairTracks(std::move(cues), shaped.texts, &shaped.withoutKaraoke);
   if (!shaping.tracks.empty()) {
-    for (const std::uint32_t number : shaping.tracks) {
-      if (number == 0 || number > textTracks.size()) {
-        shaped.refusal = Note{Message::kNoSuchTextTrack,
-                              {std::to_string(number), std::to_string(textTracks.size())}};
-        return shaped;
-      }
-    }
+    if ((shaped.refusal = TrackChoiceRefusal(shaping.tracks, textTracks))) return shaped;
     cues = SelectTracks(std::move(cues), shaping.tracks);
   }
   if (shaping.maxChars != 0) {

@@ -140,7 +140,8 @@ void WriteFile(const ExportOptions& options, const DraftLooks& looks, ByteSink& 
                WriteCaptions&& writeCaptions) {
   BufferedOutput out(sink);
   if (WritesByteOrderMark(options)) out << kByteOrderMark;
-  const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
+  const std::unique_ptr<CaptionWriter> writer =
+      MakeCaptionWriter(options.format, out, options.writer);
   writer->UseLooks(looks);
   writer->Begin();
   writeCaptions(*writer);
@@ -351,6 +352,19 @@ void ReadPlaintextCopy(const std::string& draftPath, const ExportOptions& option
   status = DraftStatus::Object;
 }
 
+// A styled format lays the captions out on the default canvas instead of one it cannot use.
+void NoteUnusableCanvas(const TimelineCollector& timeline, const ExportOptions& options,
+                        ExportResult& result) {
+  const std::optional<CanvasSize>& canvas = timeline.UnusableCanvas();
+  if (!canvas || !FormatOf(options.format).showsLooks) return;
+  const auto shown = [](double side) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", side);
+    return std::string(text);
+  };
+  result.notes.push_back({Message::kUnusableCanvas, {shown(canvas->width), shown(canvas->height)}});
+}
+
 ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options,
                       const ExportTarget& target, const RunLog& log, ExportResult& result,
                       bool& onlyEmptyLines, ExportSession::Kept& kept,
@@ -391,6 +405,7 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
     }
     // A draft whose own materials hold no texts may still show its compound clips' captions.
     noTexts = noTexts && timeline->PlacedSegments() == 0;
+    NoteUnusableCanvas(*timeline, options, result);
   }
   if (noTexts && options.FollowsTimeline()) {  // no file: it is not an editor's draft
     result.refusal = Refusal(status, draftPath, draft, encoding);

@@ -39,6 +39,7 @@ struct ExportOptions {
   // What is done to the timeline's captions before they are written (nothing by default).
   CueShaping shaping;
   bool byteOrderMark = false;  // for the formats whose row takes one on request
+  WriterOptions writer;        // --csv-raw
   // Simplified and Traditional Chinese (--convert): the captions converted as they are read, by
   // a run that follows the timeline, before any shaping step.
   ScriptConversion convert = ScriptConversion::None;

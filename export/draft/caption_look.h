@@ -63,6 +63,10 @@ struct CanvasSize {
   double height = 1080;
 };
 
+// The largest side of a canvas, in pixels: twice an 8K frame's width. ASS readers take the
+// script's resolution for a whole number, and one that rounds to 0 for none at all.
+inline constexpr double kLargestCanvas = 16384;
+
 // A caption's place on the screen: its centre, -1 to 1 on each axis, y upwards.
 struct ScreenPoint {
   double x = 0;

@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "export/draft/json_walker.h"
+
 namespace tekora {
 namespace {
 
@@ -102,8 +104,13 @@ std::optional<std::string_view> CaptionReader::JsonText(std::string_view content
   padded.assign(content);
   padded.append(simdjson::SIMDJSON_PADDING, '\0');
   simdjson::dom::object object;
-  const simdjson::error_code error =
+  simdjson::error_code error =
       json_->parser.parse(padded.data(), content.size(), false).get(object);
+  // An unpaired surrogate escape is JSON that simdjson refuses: it reads as U+FFFD, as it does
+  // in the draft around the content.
+  if (error == simdjson::STRING_ERROR && RepairUnpairedSurrogates(padded.data(), content.size())) {
+    error = json_->parser.parse(padded.data(), content.size(), false).get(object);
+  }
   if (error == simdjson::MEMALLOC) throw std::bad_alloc();  // the machine's limit, not the text's
   if (error != simdjson::SUCCESS) return std::nullopt;
   std::string_view text;

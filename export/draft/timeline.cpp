@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,7 @@ void TimelineCollector::Restart() {
   mainTracks_ = lastMainTrack_ = nestedTracks_ = 0;
   fps_.reset();
   unusableFps_.reset();
+  unusableCanvas_.reset();
   ForgetLooks();
   materialWords_.clear();
   words_.clear();
@@ -197,14 +199,28 @@ void TimelineCollector::Text(const TextMaterial& text) {
 }
 
 void TimelineCollector::FrameRate(std::string_view number) {
-  constexpr double kMostFps = 1000;  // beyond any camera's or editor's rate: a broken draft
+  // Outside these, a broken draft: no camera or editor counts fewer than one frame a second or
+  // more than a thousand, and a tiny rate would make a frame last longer than any time we write.
+  constexpr double kFewestFps = 1;
+  constexpr double kMostFps = 1000;
   double value = 0;
   const auto [end, error] = DoubleFromChars(number.data(), number.data() + number.size(), value);
   if (!number.empty() && error == std::errc() && end == number.data() + number.size() &&
-      value > 0 && value <= kMostFps) {
+      value >= kFewestFps && value <= kMostFps) {
     fps_ = value;
   } else {
     unusableFps_ = number.empty() ? std::string("not a number") : std::string(number);
+  }
+}
+
+void TimelineCollector::Canvas(double width, double height) {
+  const auto usable = [](double side) {
+    return std::round(side) >= 1 && std::round(side) <= kLargestCanvas;
+  };
+  if (usable(width) && usable(height)) {
+    looks_.canvas = {width, height};
+  } else {
+    unusableCanvas_ = CanvasSize{width, height};
   }
 }
 

@@ -105,7 +105,7 @@ class TimelineCollector : public DraftVisitor {
   void SegmentsLeftOut(std::size_t count) override { leftOut_ += count; }
   void FrameRate(std::string_view number) override;
   bool WantsLooks() const override { return keepLooks_; }
-  void Canvas(double width, double height) override { looks_.canvas = {width, height}; }
+  void Canvas(double width, double height) override;
   bool WantsKinds() const override { return kinds_ != TextKinds::All; }
   bool WantsWords() const override { return keepWords_; }
   bool WantsCompounds() const override { return true; }
@@ -149,11 +149,14 @@ class TimelineCollector : public DraftVisitor {
   std::size_t PlacedSegments() const { return segments_.size() + mapped_.size(); }
   // How many text tracks place a segment: the draft's own and, once placed, its compound clips'.
   std::uint32_t TextTrackCount() const { return mainTracks_ + nestedTracks_; }
-  // The draft's frame rate, when its `fps` is a usable one (above 0, up to 1000).
+  // The draft's frame rate, when its `fps` is a usable one (1 to 1000).
   std::optional<double> Fps() const { return fps_; }
   // The draft's `fps` as written when it is there but not usable ("not a number" for a value
   // of another kind).
   const std::optional<std::string>& UnusableFps() const { return unusableFps_; }
+  // The draft's canvas as written when it is there but not usable for ASS: a side that does not
+  // round to 1 to kLargestCanvas pixels (the looks keep the default canvas instead).
+  const std::optional<CanvasSize>& UnusableCanvas() const { return unusableCanvas_; }
 
  private:
   // Texts are kept in arenas_ (ids and captions, copied while they are fresh in the cache), so
@@ -208,6 +211,7 @@ class TimelineCollector : public DraftVisitor {
   std::uint32_t nestedTracks_ = 0;   // numbered by PlaceCompoundClips
   std::optional<double> fps_;
   std::optional<std::string> unusableFps_;
+  std::optional<CanvasSize> unusableCanvas_;
   bool keepLooks_ = false;
   DraftLooks looks_;
   std::map<CaptionLook, std::uint32_t> lookIndex_;

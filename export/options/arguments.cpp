@@ -119,6 +119,9 @@ void Describe(CLI::App& app, Arguments& parsed, Names& names, Language language)
   app.formatter(std::make_shared<Layout>(language));
   app.option_defaults()->group(say(Message::kHelpOptionsLabel));
   app.set_help_flag("-h,--help", say(Message::kHelpHelp));
+  // Only - and -- start options: on Windows CLI11 would also take /x for one, and a draft's path
+  // may start with / there too ("/drafts/d1.json", a folder of the current drive).
+  app.allow_windows_style_options(false);
   const auto last = CLI::MultiOptionPolicy::TakeLast;
   app.add_flag("--version", parsed.showVersion, say(Message::kHelpVersion));
   app.add_option("-o,--output-dir", parsed.outputDir, say(Message::kHelpOutputDir))
@@ -161,6 +164,7 @@ void Describe(CLI::App& app, Arguments& parsed, Names& names, Language language)
       ->multi_option_policy(last);
   app.add_flag("--snap", parsed.shaping.snap, say(Message::kHelpSnap));
   app.add_flag("--bom", parsed.byteOrderMark, say(Message::kHelpBom));
+  app.add_flag("--csv-raw", parsed.csvRaw, say(Message::kHelpCsvRaw));
   app.add_option("--only", names.only, say(Message::kHelpOnly))
       ->type_name("KIND")
       ->check(OneOf(kKinds, language))
@@ -349,6 +353,9 @@ std::string ReadShaping(const CLI::App& app, const Names& names, Arguments& pars
   if (parsed.byteOrderMark && FormatOf(parsed.format).byteOrderMark == ByteOrderMark::Never) {
     return Say(language, Message::kBomNotForFormat, {FormatName(parsed.format)});
   }
+  if (parsed.csvRaw && !FormatOf(parsed.format).guardsFormulas) {
+    return Say(language, Message::kCsvRawNotForFormat, {FormatName(parsed.format)});
+  }
   if (!parsed.Options().FollowsTimeline()) {
     for (const char* option :
          {"--pair-tracks", "--tracks", "--split-tracks", "--max-chars", "--max-lines", "--min-gap",
@@ -403,6 +410,7 @@ ExportOptions Arguments::Options() const {
   options.captions = captions.value_or(CaptionRule::Auto);
   options.shaping = shaping;
   options.byteOrderMark = byteOrderMark;
+  options.writer.rawCells = csvRaw;
   options.only = only;
   options.convert = convert;
   options.language = language;

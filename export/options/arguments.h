@@ -47,6 +47,7 @@ struct Arguments {
   bool karaoke = false;             // --karaoke
   TextKinds only = TextKinds::All;  // --only
   bool byteOrderMark = false;       // --bom
+  bool csvRaw = false;              // --csv-raw
   ScriptConversion convert = ScriptConversion::None;  // --convert
   bool toStandardOutput = false;                      // --stdout
   bool showVersion = false;                           // --version

@@ -12,7 +12,7 @@ import {describe, it} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
 import {draftOfFile, draftsFromFiles, draftsOfDropped} from '../../web/page/drafts.mjs';
-import {datedName, downloadBase, uniqueName} from '../../web/page/names.mjs';
+import {datedName, downloadBase} from '../../web/page/names.mjs';
 import {SETTINGS, commandLineArgs, labelKeyOf, offeredSettings, settingHelp, settingNames}
   from '../../web/page/settings.mjs';
 import {textOf} from '../../web/page/texts.mjs';
@@ -80,25 +80,8 @@ describe('zip', () => {
 });
 
 describe('download names', () => {
-  const cases = [
-    {name: 'one base, numbered from 2', bases: [['a', 'srt'], ['a', 'srt'], ['a', 'srt']],
-     names: ['a.srt', 'a (2).srt', 'a (3).srt']},
-    {name: 'names that differ only in case, as file systems that ignore it see them',
-     bases: [['Vlog', 'srt'], ['vlog', 'srt'], ['VLOG', 'SRT']],
-     names: ['Vlog.srt', 'vlog (2).srt', 'VLOG (3).SRT']},
-    {name: "a project's name that a numbered name has taken",
-     bases: [['a', 'srt'], ['a', 'srt'], ['a (2)', 'srt']],
-     names: ['a.srt', 'a (2).srt', 'a (2) (2).srt']},
-    {name: 'one base of two extensions', bases: [['旅行', 'srt'], ['旅行', 'txt'], ['旅行', 'srt']],
-     names: ['旅行.srt', '旅行.txt', '旅行 (2).srt']},
-  ];
-  for (const {name, bases, names} of cases) {
-    it(name, () => {
-      const taken = new Set();
-      assert.deepEqual(bases.map(([base, extension]) => uniqueName(base, extension, taken)), names);
-    });
-  }
-
+  // How the files offered together are numbered is the core's (OutputNames, through the
+  // module's tekora_file_names): tested there and in the page.
   it("names what no project names after the local time, to the minute", () => {
     assert.equal(datedName(new Date(2027, 0, 5, 9, 7, 59)), 'Tekora 2027-01-05 0907');
     assert.equal(datedName(new Date(2026, 11, 17, 15, 30)), CHOSEN_AT);
@@ -235,12 +218,13 @@ const FORMATS = [
   {name: 'ass', extension: 'ass', timed: true, karaoke: true, byteOrderMark: 'optional'},
   {name: 'lrc', extension: 'lrc', timed: true, karaoke: true, byteOrderMark: 'optional'},
   {name: 'json', extension: 'json', timed: true, karaoke: false, byteOrderMark: 'never'},
-  {name: 'csv', extension: 'csv', timed: true, karaoke: false, byteOrderMark: 'always'},
+  {name: 'csv', extension: 'csv', timed: true, karaoke: false, byteOrderMark: 'always',
+   guardsFormulas: true},
 ];
 
 const DEFAULTS = {format: 'srt', captions: 'auto', only: '', words: '', 'pair-tracks': false,
                   'max-chars': '', 'max-lines': '', 'min-gap': '', offset: '', snap: false,
-                  bom: false};
+                  bom: false, 'csv-raw': false};
 const EVERY_TIMELINE_SETTING = {only: 'captions', words: 'words', 'pair-tracks': true,
                                 'max-chars': '20', 'max-lines': '2', 'min-gap': '2',
                                 offset: '3600s', snap: true};
@@ -291,6 +275,12 @@ describe('settings', () => {
       csv: {bom: [true, true], words: [false, '', false]},
     });
     assert.equal(choices.words, 'karaoke');
+  });
+
+  it('offers the raw cells for the format that guards its cells against formulas alone', () => {
+    const sent = FORMATS.filter(({name}) =>
+      commandLineArgs({...DEFAULTS, format: name, 'csv-raw': true}, FORMATS).includes('--csv-raw'));
+    assert.deepEqual(sent.map(({name}) => name), ['csv']);
   });
 
   it('rules nothing out before the formats table has come', () => {

@@ -7,8 +7,9 @@ import sys
 import unittest
 import zipfile
 
-# A page that grows past these has taken in something it should not have.
-MOST_BYTES = 1_500_000
+# A page that grows past these has taken in something it should not have. The page of the
+# compound clips, word timings, grapheme clusters and composed names is 1.54 MB (536 KB gzipped).
+MOST_BYTES = 1_700_000
 MOST_GZIPPED_BYTES = 600_000
 
 ZIP_PATH = ""

@@ -764,6 +764,42 @@ async function editorCaptions(browser, pageUrl, seen, downloader) {
   }
 }
 
+// A caption that a spreadsheet would take for a formula: the CSV cell gets a single quote, or
+// with "CSV cells as typed" none; offered for CSV alone.
+async function formulaCells(browser, pageUrl, seen, downloader) {
+  await check('CSV cells that start like a formula, guarded or as typed', async () => {
+    const draft = path.join(scratch, 'formulas', 'draft_content.json');
+    fs.mkdirSync(path.dirname(draft), {recursive: true});
+    const texts = ['=1+2', '- Where are you?', '@SUM(1)', 'plain'];
+    fs.writeFileSync(draft, JSON.stringify({
+      materials: {texts: texts.map((text, n) => ({id: `t${n}`, content: text}))},
+      tracks: [{type: 'text', segments: texts.map((text, n) => ({
+        material_id: `t${n}`, target_timerange: {start: n * 1000000, duration: 900000}}))}],
+    }));
+    const page = await openPage(browser, pageUrl, 'en', seen);
+    try {
+      await openMore(page);
+      const offered = [];
+      for (const format of FORMATS) {
+        await setFormat(page, format);
+        if (!(await page.$eval('#csv-raw', (box) => box.disabled))) offered.push(format);
+      }
+      assert(JSON.stringify(offered) === '["csv"]', `offered for ${offered.join(', ')}`);
+      await setFormat(page, 'csv');
+      const shown = await exportedAfter(page, () => upload(page, '#file-input', draft));
+      await compareRun(page, downloader, [draft], ['--format', 'csv'], 'csv', shown);
+      const raw = await exportedAfter(page, () => page.click('#csv-raw'));
+      await compareRun(page, downloader, [draft], ['--format', 'csv', '--csv-raw'], 'csv', raw);
+      const guarded = commandLineOutput(draft, ['--format', 'csv']).stdout.toString('utf8');
+      assert(guarded.includes(",'=1+2\r\n") && guarded.includes(",'- Where are you?\r\n"),
+             `the command line's cells: ${guarded}`);
+      return 'guarded, then as typed';
+    } finally {
+      await page.close();
+    }
+  });
+}
+
 // A value the core refuses: the result says so with the core's reason, in the page's language,
 // naming the setting as the page shows it, never by the command line's option.
 async function refusedOptions(browser, pageUrl, seen) {
@@ -868,9 +904,19 @@ async function downloadNames(browser, pageUrl, seen, downloader) {
   const refused = path.join(scratch, 'not-json', 'draft_content.json');
   fs.mkdirSync(path.dirname(refused), {recursive: true});
   fs.writeFileSync(refused, 'not JSON');
+  // Names Windows or macOS would take for one file: the core's case folding (final sigma too)
+  // and its composed normal form number the second, as the command line's batch does.
+  const sameFile = ['ας', 'ασ', 'caf\u00e9', 'cafe\u0301'].map((name, n) => {
+    const file = path.join(scratch, 'same-file', String(n), 'draft_content.json');
+    fs.mkdirSync(path.dirname(file), {recursive: true});
+    fs.writeFileSync(file, JSON.stringify({...JSON.parse(fs.readFileSync(sample, 'utf8')), name}));
+    return file;
+  });
   const cases = [
     {name: 'a draft that names itself', input: '#file-input', paths: [named],
      names: ['旅行 Vlog.srt']},
+    {name: 'names one file on Windows or macOS', input: '#file-input', paths: sameFile,
+     names: ['ας.srt', 'ασ (2).srt', 'caf\u00e9.srt', 'cafe\u0301 (2).srt']},
     {name: "the editor's draft named nowhere, after one refused", input: '#file-input',
      paths: [refused, sample, named], names: [`${DATED}.srt`, '旅行 Vlog.srt']},
     {name: 'a project folder', input: '#folder-input',
@@ -888,7 +934,9 @@ async function downloadNames(browser, pageUrl, seen, downloader) {
         for (const n of links.keys()) {
           got.push((await downloader.take(page, 'li[data-result] .result-download', n)).name);
         }
-        assert(JSON.stringify(got) === JSON.stringify(names), `downloads ${JSON.stringify(got)}`);
+        // The browser may compose a download's name: the numbers are what tell the files apart.
+        const composed = (list) => JSON.stringify(list.map((file) => file.normalize('NFC')));
+        assert(composed(got) === composed(names), `downloads ${JSON.stringify(got)}`);
         return got.join(', ');
       } finally {
         await page.close();
@@ -1088,6 +1136,7 @@ async function main() {
     await folders(browser, pageUrl, seen, downloader);
     await encryptedDraft(browser, pageUrl, seen);
     await settingsOffered(browser, pageUrl, seen);
+    await formulaCells(browser, pageUrl, seen, downloader);
     await editorCaptions(browser, pageUrl, seen, downloader);
     await refusedOptions(browser, pageUrl, seen);
     await refusedDrafts(browser, pageUrl, seen);

@@ -3,7 +3,7 @@
 import {choiceInControl, choicesInControls, showFormats, showSettings} from './controls.mjs';
 import {draftOfFile, draftsFromFiles, draftsOfDropped, droppedItems} from './drafts.mjs';
 import {startExporter} from './exporter.mjs';
-import {datedName, downloadBase, uniqueName} from './names.mjs';
+import {datedName, downloadBase} from './names.mjs';
 import {$, LANGUAGE, fillTexts, showMessage, t} from './page.mjs';
 import {clearResults, showResult} from './results.mjs';
 import {SETTINGS, commandLineArgs, settingNames} from './settings.mjs';
@@ -105,7 +105,7 @@ async function runOnce(request) {
   $('results').classList.toggle('several', state.drafts.length > 1);
   const exportRequest = {args: commandLineArgs(state.choices, state.formats),
                          settingNames: settingNames(t)};
-  const names = new Set();
+  const bases = [];
   const drafts = state.drafts;
   for (let index = 0; index < drafts.length && request === state.requests; index++) {
     const draft = drafts[index];
@@ -114,12 +114,22 @@ async function runOnce(request) {
     if (request !== state.requests) return;
     // Only the files offered take names.
     if (result.bytes) {
-      result.fileName = uniqueName(downloadBase(result.report, draft), result.extension, names);
+      bases.push(downloadBase(result.report, draft));
+      result.fileName = await fileNameOfLast(bases, result.extension);
+      if (request !== state.requests) return;
     }
     state.results.push(result);
     showResult(result);
     revealFirstResult();
   }
+}
+
+// The download name of the last of BASES after the others, as the core's batch names files; a
+// worker that failed meanwhile leaves the base as it is.
+async function fileNameOfLast(bases, extension) {
+  const reply = await state.exporter.fileNames(bases, extension);
+  const base = bases[bases.length - 1];
+  return reply.type === 'names' ? reply.names[bases.length - 1] : `${base}.${extension}`;
 }
 
 async function runAll() {

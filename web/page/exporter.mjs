@@ -2,7 +2,8 @@
 // started from a blob: URL, started again after it fails, each export's replies matched to it.
 
 // Starts the worker and asks it for the core's formats table in LANGUAGE. handlers:
-// formats(table), warm(), failed(message) for a core that would not start. Gives export().
+// formats(table), warm(), failed(message) for a core that would not start. Gives export() and
+// fileNames().
 export function startExporter(language, handlers) {
   let worker = null;
   let url = null;
@@ -57,5 +58,16 @@ export function startExporter(language, handlers) {
                           settingNames, language, nameHint: draft.nameHint});
     });
   };
-  return {export: exportDraft};
+  // The download names of files offered together, for their BASES (without extension) in order:
+  // the core's batch names them, numbered where Windows or macOS would take two for one file
+  // (any case, any Unicode normal form). Gives the worker's {type: 'names', names} or
+  // {type: 'error', ...}.
+  const fileNames = (bases, extension) => {
+    const id = nextId++;
+    return new Promise((resolve) => {
+      pending.set(id, {resolve, onStage: () => {}});
+      worker.postMessage({type: 'names', id, bases, extension});
+    });
+  };
+  return {export: exportDraft, fileNames};
 }

@@ -12,12 +12,3 @@ export function datedName(date) {
 export function downloadBase(report, draft) {
   return (report && report.fileName) || draft.nameHint;
 }
-
-// BASE.EXTENSION, numbered "BASE (2).EXTENSION" and on while a name of the run that file systems
-// may take for the same one is in TAKEN, which then holds it too.
-export function uniqueName(base, extension, taken) {
-  let name = `${base}.${extension}`;
-  for (let n = 2; taken.has(name.toLowerCase()); n++) name = `${base} (${n}).${extension}`;
-  taken.add(name.toLowerCase());
-  return name;
-}

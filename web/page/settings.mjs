@@ -1,9 +1,10 @@
 // The page's settings: each control, the command line's option it sets, and whether it is offered.
 // The core refuses the timeline's options with classic captions, the lines per cue without a line
 // length, a byte-order mark for a format without one, the words' times for a format without
-// times and karaoke for one that cannot show it: such settings are disabled, and never sent,
-// rather than refused later. What a format's files can have is the core's formats table's
-// (tekora_formats). Pure: the page reads its controls into choices and shows what these give.
+// times, karaoke for one that cannot show it and raw cells for a format that is not a
+// spreadsheet's: such settings are disabled, and never sent, rather than refused later. What a
+// format's files can have is the core's formats table's (tekora_formats). Pure: the page reads
+// its controls into choices and shows what these give.
 
 // id: the control's, and in camel case its label's text (by which the core's problems with a
 // value name the setting); flag, or choices: the option each value sends; kind: how the value is
@@ -22,6 +23,7 @@ export const SETTINGS = [
   {id: 'offset', flag: '--offset', kind: 'entry', timelineOnly: true},
   {id: 'snap', flag: '--snap', kind: 'switch', timelineOnly: true},
   {id: 'bom', flag: '--bom', kind: 'switch'},
+  {id: 'csv-raw', flag: '--csv-raw', kind: 'switch'},
 ];
 
 export function labelKeyOf(id) {
@@ -32,7 +34,7 @@ export function labelKeyOf(id) {
 // rules nothing out.
 function chosenFormat(choices, formats) {
   return formats.find((row) => row.name === choices.format) ||
-         {byteOrderMark: 'optional', timed: true, karaoke: true};
+         {byteOrderMark: 'optional', timed: true, karaoke: true, guardsFormulas: true};
 }
 
 // For each setting by id: whether it is disabled and the value it shows and sends, which is the
@@ -52,6 +54,8 @@ export function offeredSettings(choices, formats) {
   if (!format.timed) offered.words.disabled = true;
   offered.words.karaoke = format.karaoke;
   if (!format.karaoke && choices.words === 'karaoke') offered.words.value = '';
+  // Only a spreadsheet's format neutralises the cells that start like a formula.
+  if (!format.guardsFormulas) offered['csv-raw'].disabled = true;
   return offered;
 }
 

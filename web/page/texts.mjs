@@ -66,6 +66,10 @@ const TEXTS = {
   bom: {zh: '文件开头加 UTF-8 BOM', en: 'Begin the file with a UTF-8 BOM'},
   bomNever: {zh: '这种格式的文件不加 BOM', en: 'Files of this format never begin with one'},
   bomAlways: {zh: '这种格式的文件总是带 BOM', en: 'Files of this format always begin with one'},
+  csvRaw: {zh: 'CSV 单元格按原样写出（供脚本读取）', en: 'CSV cells as typed (for scripts)'},
+  csvRawHelp: {zh: "不勾选时，以 = + - @ 或制表符开头的字幕前加一个 '，电子表格就不会把它当作公式运行",
+               en: "Unticked, a caption that starts with = + - @ or a tab gets a ' before it, " +
+                   'so that no spreadsheet runs it as a formula'},
   noneYet: {zh: '还没有草稿。导出结果会显示在这里。', en: 'No draft yet. The results appear here.'},
   resultsHeading: {zh: '结果', en: 'Results'},
   downloadAll: {zh: '全部下载（zip）', en: 'Download all (zip)'},

@@ -1,9 +1,10 @@
 'use strict';
 // The page's worker: the core's script (TekoraCore) is placed before this one in the same Blob.
 // Messages in: {type: 'formats', language} (then a warm-up) and {type: 'export', id, target,
-// files, args, settingNames, language, nameHint}. Messages out: {type: 'formats', formats},
-// {type: 'warm'} (the engine is ready for a large draft), {type: 'stage', id, stage} and
-// {type: 'result', id, report, file} or {type: 'error', id, unreadable, outOfMemory, message}.
+// files, args, settingNames, language, nameHint} and {type: 'names', id, bases, extension}.
+// Messages out: {type: 'formats', formats}, {type: 'warm'} (the engine is ready for a large
+// draft), {type: 'stage', id, stage}, {type: 'result', id, report, file}, {type: 'names', id,
+// names} or {type: 'error', id, unreadable, outOfMemory, message}.
 
 let corePromise = null;
 let nextFolder = 1;
@@ -94,6 +95,14 @@ async function exportDraft({id, target, files, args, settingNames, language, nam
   }
 }
 
+// The download names of the files offered together, as the core's batch names its files.
+async function fileNames({id, bases, extension}) {
+  const core = await loadedCore();
+  const names = core.ccall('tekora_file_names', 'string', ['string', 'string'],
+                           [bases.join('\n'), extension]);
+  postMessage({type: 'names', id, names: names.split('\n').slice(0, bases.length)});
+}
+
 async function formats(language) {
   const core = await loadedCore();
   return JSON.parse(core.ccall('tekora_formats', 'string', ['string'], [language]));
@@ -111,6 +120,8 @@ onmessage = async (event) => {
       postMessage({type: 'warm'});
     } else if (message.type === 'export') {
       await exportDraft(message);
+    } else if (message.type === 'names') {
+      await fileNames(message);
     }
   } catch (error) {
     // A file moved, deleted or changed since it was chosen cannot be read: the module is fine.
