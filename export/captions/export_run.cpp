@@ -391,8 +391,9 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
       result.refusal = std::move(refusal);
       return ExportOutcome::Refused;
     }
-    // A draft whose own materials hold no texts may still show its compound clips' captions.
-    noTexts = noTexts && timeline->PlacedSegments() == 0;
+    // A draft whose own materials hold no texts may still show its compound clips' captions;
+    // its own segments can show none.
+    noTexts = noTexts && timeline->PlacedFromCompoundClips() == 0;
     NoteUnusableCanvas(*timeline, options, result);
   }
   if (noTexts && options.FollowsTimeline()) {  // no file: it is not an editor's draft

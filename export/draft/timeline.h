@@ -143,6 +143,8 @@ class TimelineCollector : public DraftVisitor {
   // The segments placed on text tracks, the compound clips' too: at least as many as the
   // captions ForEachCaption gives.
   std::size_t PlacedSegments() const { return segments_.size() + mapped_.size(); }
+  // The segments that compound clips place, once placed.
+  std::size_t PlacedFromCompoundClips() const { return mapped_.size(); }
   // How many text tracks place a segment: the draft's own and, once placed, its compound clips'.
   std::uint32_t TextTrackCount() const { return mainTracks_ + nestedTracks_; }
   // The draft's frame rate, when its `fps` is a usable one (1 to 1000).
