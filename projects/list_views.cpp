@@ -61,7 +61,7 @@ void ProjectList::ShowRows() {
   for (std::size_t at = 0; at < shown.size(); ++at) {
     InsertItem(list_, static_cast<int>(at), model_.CellText(shown[at], kName),
                static_cast<LPARAM>(shown[at]));
-    ShowRow(shown[at]);
+    Fill(static_cast<int>(at), shown[at]);
     if (selected == shown[at]) {
       ListView_SetItemState(list_, static_cast<int>(at), LVIS_SELECTED | LVIS_FOCUSED,
                             LVIS_SELECTED | LVIS_FOCUSED);
@@ -73,7 +73,10 @@ void ProjectList::ShowRows() {
 
 void ProjectList::ShowRow(std::size_t row) {
   const int item = ItemOf(row);
-  if (item < 0) return;
+  if (item >= 0) Fill(item, row);
+}
+
+void ProjectList::Fill(int item, std::size_t row) {
   for (int column = 0; column < kColumnCount; ++column) {
     SetCell(list_, item, column, model_.CellText(row, column));
   }

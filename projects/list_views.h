@@ -42,6 +42,7 @@ class ProjectList {
 
  private:
   int ItemOf(std::size_t row) const;
+  void Fill(int item, std::size_t row);
 
   HWND list_ = nullptr;
   const RowModel& model_;
