@@ -935,7 +935,8 @@ class KeyboardTest(ProjectWindowTestCase):
 
 class CancelTest(ProjectWindowTestCase):
     """Cancel during an export: the run stops between projects, and every file there is whole.
-    Closing while the drafts are read: the reading stops, and the program ends at once."""
+    Closing while the drafts are read and one previewed: the reading stops, and the program ends
+    at once."""
 
     def big_projects(self):
         """Twelve projects of a large draft in the draft folder; the draft."""
@@ -954,6 +955,8 @@ class CancelTest(ProjectWindowTestCase):
         self.big_projects()
         self.open_projects()
         self.assertIn(WAITING, [r["cells"][CAPTIONS] for r in self.rows()], "still reading")
+        # A preview of a large draft being read too: its thread ends with the window's.
+        self.probe_app("row", "--no-msgbox", self.title, "0", "select")
         closed = time.monotonic()
         self.probe("close", "--no-msgbox", self.title)
         self.assertEqual(self.app.process.wait(30), 0, self.app.state())
