@@ -7,9 +7,9 @@
 
 #include "app/shorten_file_path.h"
 #include "app/vcl/Registry.h"
-#include "export/draft_folders.h"
-#include "export/advice.h"
-#include "export/export_run.h"
+#include "export/batch/draft_folders.h"
+#include "export/texts/advice.h"
+#include "export/captions/export_run.h"
 #include "win/console.h"
 #include "win/scoped_win.h"
 #include "win/wide_text.h"

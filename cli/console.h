@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/messages.h"
+#include "export/texts/messages.h"
 
 namespace tekora::cli {
 

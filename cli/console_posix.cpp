@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "cli/console.h"
-#include "export/platform.h"
+#include "export/base/platform.h"
 
 namespace tekora::cli {
 namespace {

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "cli/console.h"
-#include "export/platform.h"
+#include "export/base/platform.h"
 #include "win/console.h"
 #include "win/session.h"
 #include "win/wide_text.h"

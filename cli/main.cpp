@@ -8,21 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line.h"
+#include "export/options/arguments.h"
 #include "cli/console.h"
-#include "cli/messages.h"
+#include "cli/stderr_lines.h"
 #include "cli/projects_run.h"
 #include "cli/terminal_text.h"
-#include "export/batch_output.h"
-#include "export/export_error.h"
-#include "export/export_run.h"
-#include "export/output_names.h"
-#include "export/projects.h"
-#include "export/result_notes.h"
+#include "export/batch/batch_output.h"
+#include "export/base/export_error.h"
+#include "export/captions/export_run.h"
+#include "export/base/output_names.h"
+#include "export/batch/project_folders.h"
+#include "export/captions/result_notes.h"
 
 namespace {
 
 namespace cli = tekora::cli;
+namespace options = tekora::options;
 using tekora::Language;
 using tekora::Message;
 
@@ -56,12 +57,12 @@ void Err(std::string_view text) { cli::WriteError(text); }
 
 int UsageError(const std::string& problem, Language language) {
   Err(cli::ProblemLine(problem) + tekora::Say(language, Message::kTryHelp) + "\n");
-  return cli::kUsage;
+  return options::kUsage;
 }
 
 // --output-dir, or the current folder; empty when the current folder is gone (it was removed
 // while this program stood in it): files must not land at the root instead.
-std::string OutputFolder(const cli::Arguments& args) {
+std::string OutputFolder(const options::Arguments& args) {
   return args.outputDir ? *args.outputDir : cli::CurrentFolder();
 }
 
@@ -79,7 +80,7 @@ std::string SingleRunFile(const std::string& folder, const tekora::Project& proj
 
 // One draft named by the user, its log lines on standard output. The classic run replaces the
 // file of the same minute, as the window does; any other leaves it and takes "name (2)".
-int ExportOne(const cli::Arguments& args, Language language) {
+int ExportOne(const options::Arguments& args, Language language) {
   const tekora::ExportOptions options = args.Options();
   const tekora::NoteSink note = [language](const tekora::Note& n) {
     Err(cli::NoteLine(language, n.In(language)));
@@ -91,7 +92,7 @@ int ExportOne(const cli::Arguments& args, Language language) {
       Err(cli::ProblemLine(
           tekora::Say(language, Message::kNoDraftInProject, {args.drafts.front()})));
     }
-    if (!classic) return cli::kRefused;
+    if (!classic) return options::kRefused;
   }
   const bool toStandardOutput = args.toStandardOutput;
   StandardOutputSink standardOutput;
@@ -128,19 +129,19 @@ int ShowHelpAndWait(Language language) {
   Out(tekora::Say(language, Message::kDoubleClickHelp) + "\n" +
       tekora::Say(language, Message::kPressAKey) + "\n");
   cli::WaitForKey();
-  return cli::kUsage;
+  return options::kUsage;
 }
 
 int Main(int argc, char** argv) {
-  using Action = cli::Arguments::Action;
+  using Action = options::Arguments::Action;
   cli::PrepareStandardStreams();
   const Language language = cli::UserLanguage();
   const std::vector<std::string> arguments = cli::Utf8Arguments(argc, argv);
   if (arguments.empty() && cli::OwnsItsConsole()) return ShowHelpAndWait(language);
-  const cli::Arguments args = cli::ParseArguments(arguments, language);
+  const options::Arguments args = options::ParseArguments(arguments, language);
   switch (args.action) {
-    case Action::ShowHelp: cli::WriteOut(cli::UsageText(language)); return cli::kExported;
-    case Action::ShowVersion: cli::WriteOut(cli::VersionText()); return cli::kExported;
+    case Action::ShowHelp: cli::WriteOut(options::UsageText(language)); return options::kExported;
+    case Action::ShowVersion: cli::WriteOut(options::VersionText()); return options::kExported;
     case Action::UsageError: return UsageError(args.problem, language);
     case Action::List: {
       const cli::Reporter reporter{language, Out, Err};
@@ -165,7 +166,7 @@ int Main(int argc, char** argv) {
   }
   const std::vector<std::string> folders =
       args.all ? cli::DraftFolders(args, reporter) : std::vector<std::string>{};
-  if (args.all && folders.empty()) return cli::kRefused;
+  if (args.all && folders.empty()) return options::kRefused;
   const std::vector<tekora::Project> projects =
       cli::ProjectsToExport(args, folders, since, reporter);
   return cli::ExportProjects(projects, args, outputFolder, folders, reporter);
@@ -180,5 +181,5 @@ int main(int argc, char** argv) {
   } catch (...) {
     cli::WriteError(tekora::CurrentErrorLine() + "\n");
   }
-  return cli::kUnexpected;
+  return options::kUnexpected;
 }

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <set>
 
-#include "cli/messages.h"
-#include "export/output_names.h"
+#include "cli/stderr_lines.h"
+#include "export/base/output_names.h"
 #include "cli/terminal_text.h"
-#include "export/batch_output.h"
-#include "export/batch_texts.h"
-#include "export/draft_folders.h"
-#include "export/export_error.h"
-#include "export/draft_survey.h"
-#include "export/platform.h"
+#include "export/batch/batch_output.h"
+#include "export/batch/batch_texts.h"
+#include "export/batch/draft_folders.h"
+#include "export/base/export_error.h"
+#include "export/draft/draft_survey.h"
+#include "export/base/platform.h"
 
 namespace tekora::cli {
 namespace {

@@ -8,11 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/command_line.h"
-#include "export/batch.h"
-#include "export/messages.h"
+#include "export/options/arguments.h"
+#include "export/batch/batch.h"
+#include "export/texts/messages.h"
 
 namespace tekora::cli {
+
+// The program's arguments and exit statuses, as the options room reads and defines them.
+using options::Arguments;
+using enum options::ExitStatus;
 
 using TextSink = std::function<void(std::string_view text)>;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "export/utf8.h"
+#include "export/base/utf8.h"
 
 namespace tekora::cli {
 namespace {

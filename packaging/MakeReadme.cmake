@@ -3,7 +3,7 @@
 # configure_file's NEWLINE_STYLE would leave alone).
 #
 #   cmake -DTEMPLATE=README.txt.in -DOUTPUT=README.txt -DLISTING=formats.json
-#         -DPROJECT_VERSION=1.0.0 -P MakeReadme.cmake
+#         -DPROJECT_VERSION=<version> -P MakeReadme.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/TekoraFormatsText.cmake")
 tekora_formats_text("${LISTING}" "  ")
 file(READ "${TEMPLATE}" text)

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "export/export_run.h"
+#include "export/captions/export_run.h"
 #include "projects/layout.h"
 #include "projects/row_model.h"
 

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "export/messages.h"
+#include "export/texts/messages.h"
 #include "projects/layout.h"
 #include "projects/window_settings.h"
 

@@ -19,9 +19,9 @@
 #include <variant>
 #include <vector>
 
-#include "export/batch.h"
-#include "export/draft_survey.h"
-#include "export/messages.h"
+#include "export/batch/batch.h"
+#include "export/draft/draft_survey.h"
+#include "export/texts/messages.h"
 #include "projects/background.h"
 #include "projects/layout.h"
 #include "projects/list_views.h"

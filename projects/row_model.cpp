@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "export/advice.h"
+#include "export/texts/advice.h"
 
 namespace tekora::projects {
 namespace {

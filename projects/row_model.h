@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "export/batch.h"
-#include "export/draft_survey.h"
-#include "export/messages.h"
+#include "export/batch/batch.h"
+#include "export/draft/draft_survey.h"
+#include "export/texts/messages.h"
 #include "projects/window_texts.h"
 
 namespace tekora::projects {

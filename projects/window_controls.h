@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "export/messages.h"
+#include "export/texts/messages.h"
 #include "projects/layout.h"
 
 namespace tekora::projects {

@@ -7,8 +7,8 @@
 
 #include <utility>
 
-#include "export/batch_texts.h"
-#include "export/result_notes.h"
+#include "export/batch/batch_texts.h"
+#include "export/captions/result_notes.h"
 #include "projects/projects_window.h"
 #include "projects/window_texts.h"
 #include "win/clipboard.h"

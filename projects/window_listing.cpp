@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "export/platform.h"
+#include "export/base/platform.h"
 #include "projects/projects_window.h"
 #include "projects/window_texts.h"
 #include "win/wide_text.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "cli/command_line.h"
+#include "export/options/arguments.h"
 
 namespace tekora::projects {
 namespace {
@@ -200,14 +200,14 @@ RunConfiguration Configure(const WindowSettings& settings, Language language) {
     run.problem = Say(language, Text::kKaraokeNotForFormat, {KaraokeFormats()});
     return run;
   }
-  cli::OptionNames names;
+  options::OptionNames names;
   for (const CueSetting& row : kCue) {
     names.emplace(std::string(row.option), PlainLabel(row.label.In(language)));
   }
   std::vector<std::string> arguments = ArgumentsOf(settings);
   arguments.emplace_back("draft_content.json");  // the parser's draft; the window gives its own
-  const cli::Arguments parsed = cli::ParseArguments(arguments, language, names);
-  if (parsed.action != cli::Arguments::Action::Export) {
+  const options::Arguments parsed = options::ParseArguments(arguments, language, names);
+  if (parsed.action != options::Arguments::Action::Export) {
     run.problem = parsed.problem;
     return run;
   }

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "export/caption_writers.h"
-#include "export/export_run.h"
-#include "export/messages.h"
+#include "export/captions/caption_writers.h"
+#include "export/captions/export_run.h"
+#include "export/texts/messages.h"
 #include "projects/window_texts.h"
 
 namespace tekora::projects {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/messages.h"
+#include "export/texts/messages.h"
 
 namespace tekora::projects {
 

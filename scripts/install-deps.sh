@@ -7,7 +7,9 @@ set -euo pipefail
 
 native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjson-dev libcli11-dev
         # A real ASS reader for the tests of --format ass.
-        ffmpeg)
+        ffmpeg
+        # The web page's modules tested without a browser.
+        nodejs)
 # The Windows build: the cross compiler, Debian's sources of the libraries, Wine for the tests.
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 python3
          googletest libcli11-dev
@@ -31,8 +33,8 @@ sanitize=(cmake ninja-build clang libclang-rt-14-dev llvm python3 googletest lib
 # unzip under a Chinese locale for the names in its zips.
 web=(emscripten node-acorn libcli11-dev libpcre2-dev libsimdjson-dev nodejs chromium
      fonts-noto-cjk dpkg-dev cmake ninja-build python3 unzip locales)
-# The code's layout (scripts/check-format.sh).
-lint=(clang-format git python3)
+# The code's layout (scripts/check-format.sh) and the JavaScript's rules (scripts/lint-js.sh).
+lint=(clang-format git python3 eslint)
 # Drawing the program's icon (scripts/make-icon.sh).
 icon=(librsvg2-bin imagemagick python3)
 packages=()

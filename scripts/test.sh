@@ -2,13 +2,16 @@
 # Sets up a fresh machine, builds everything for this machine, for 64-bit Windows and for the web
 # page, makes the packages, and runs every test: natively, the Windows binaries and the installer
 # under Wine, the page in headless Chromium, and natively again with AddressSanitizer and
-# UndefinedBehaviorSanitizer, where each fuzzing harness also runs for a minute. The Windows build is compiled a second time with clang, as a check of
-# portability. First of all, the code's layout is checked.
+# UndefinedBehaviorSanitizer, where each fuzzing harness also runs for a minute. The Windows build
+# is compiled a second time with clang, as a check of portability. First of all, the code's layout
+# is checked, that its includes point only downwards, and the JavaScript's rules.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh native windows windows-clang package sanitize lint web
 scripts/check-format.sh
+scripts/check-includes.py
+scripts/lint-js.sh
 scripts/build-deps.sh windows
 scripts/build-deps.sh wasm
 

@@ -1,14 +1,14 @@
-#include "export/batch_output.h"
+#include "export/batch/batch_output.h"
 
-#include "export/batch.h"
-#include "export/batch_texts.h"
+#include "export/batch/batch.h"
+#include "export/batch/batch_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "export/output_names.h"
+#include "export/base/output_names.h"
 #include "tests/test_files.h"
 
 namespace tekora {

@@ -1,4 +1,4 @@
-#include "export/caption_rules.h"
+#include "export/draft/caption_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "export/caption_writers.h"
+#include "export/captions/caption_writers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "export/export_error.h"
+#include "export/base/export_error.h"
 
 namespace tekora {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "export/compound_files.h"
-#include "export/draft_json.h"
-#include "export/timeline.h"
+#include "export/draft/compound_files.h"
+#include "export/draft/draft_json.h"
+#include "export/draft/timeline.h"
 
 namespace tekora {
 namespace {

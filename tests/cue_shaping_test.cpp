@@ -1,4 +1,4 @@
-#include "export/cue_shaping.h"
+#include "export/captions/cue_shaping.h"
 
 #include <gtest/gtest.h>
 

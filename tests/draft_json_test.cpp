@@ -1,4 +1,4 @@
-#include "export/draft_json.h"
+#include "export/draft/draft_json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "export/export_run.h"
+#include "export/captions/export_run.h"
 
-#include "export/batch.h"
+#include "export/batch/batch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "export/platform.h"
+#include "export/base/platform.h"
 #include "tests/test_files.h"
 
 namespace tekora {

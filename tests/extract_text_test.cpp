@@ -1,4 +1,4 @@
-#include "export/extract_text.h"
+#include "export/draft/extract_text.h"
 
 #include <gtest/gtest.h>
 

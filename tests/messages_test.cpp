@@ -1,4 +1,4 @@
-#include "export/messages.h"
+#include "export/texts/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <new>
 #include <string>
 
-#include "export/caption_rules.h"
-#include "export/draft_json.h"
-#include "export/export_run.h"
+#include "export/draft/caption_rules.h"
+#include "export/draft/draft_json.h"
+#include "export/captions/export_run.h"
 #include "tests/test_files.h"
 
 namespace {

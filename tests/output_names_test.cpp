@@ -1,4 +1,4 @@
-#include "export/output_names.h"
+#include "export/base/output_names.h"
 
 #include <gtest/gtest.h>
 

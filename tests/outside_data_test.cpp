@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "export/platform.h"
-#include "export/export_run.h"
+#include "export/base/platform.h"
+#include "export/captions/export_run.h"
 #include "tests/test_files.h"
 
 namespace tekora {

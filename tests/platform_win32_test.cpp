@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "export/platform.h"
-#include "export/export_run.h"
+#include "export/base/platform.h"
+#include "export/captions/export_run.h"
 #include "win/file_system.h"
 #include "win/wide_text.h"
 #include "tests/test_files.h"

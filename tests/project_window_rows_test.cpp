@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "export/advice.h"
+#include "export/texts/advice.h"
 #include "projects/row_model.h"
 
 namespace tekora::projects {

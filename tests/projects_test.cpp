@@ -1,4 +1,4 @@
-#include "export/projects.h"
+#include "export/batch/project_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "export/draft_folders.h"
-#include "export/draft_survey.h"
-#include "export/platform.h"
+#include "export/batch/draft_folders.h"
+#include "export/draft/draft_survey.h"
+#include "export/base/platform.h"
 #include "tests/test_files.h"
 
 namespace tekora {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "export/draft_folders.h"
-#include "export/platform.h"
+#include "export/batch/draft_folders.h"
+#include "export/base/platform.h"
 #include "win/registry.h"
 #include "win/wide_text.h"
 #include "win/scoped_win.h"

@@ -1,4 +1,4 @@
-#include "export/std_compat.h"
+#include "export/base/std_compat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "export/timeline.h"
+#include "export/draft/timeline.h"
 
 #include <gtest/gtest.h>
 

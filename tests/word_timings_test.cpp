@@ -1,7 +1,7 @@
 // Word timings of recognised captions: lined up with the caption, read from both of the draft's
 // shapes, a cue per word, karaoke in the formats that have it, and the subtitle steps meeting
 // them.
-#include "export/word_timings.h"
+#include "export/draft/word_timings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "export/caption_output.h"
-#include "export/caption_writers.h"
-#include "export/cue_shaping.h"
-#include "export/draft_json.h"
-#include "export/timeline.h"
+#include "export/captions/caption_output.h"
+#include "export/captions/caption_writers.h"
+#include "export/captions/cue_shaping.h"
+#include "export/draft/draft_json.h"
+#include "export/draft/timeline.h"
 
 namespace tekora {
 namespace {

@@ -2,9 +2,10 @@
 """Assembles Tekora's web page: one self-contained tekora.html (styles, scripts and the export
 core inline) with a Content-Security-Policy that admits exactly its own scripts and style, and
 README.txt beside it (the build puts the licences there too), which names the formats of the
-formats table (formats.json, tools/).
+formats table (formats.json, tools/). The page's modules (page/*.mjs, from app.mjs) become one
+classic script: each after the modules it imports, as a browser runs them.
 
-    web/build_page.py OUT_DIR --core build/wasm/web/tekora-core.js --version 1.0.0 \
+    web/build_page.py OUT_DIR --core build/wasm/web/tekora-core.js --version VERSION \
         --formats build/wasm/formats.json
 """
 
@@ -69,6 +70,54 @@ def csp(scripts, style):
     return "; ".join(directives)
 
 
+# The modules' own forms, which keep the join simple: top-level declarations at the start of a
+# line, named imports of the page's modules, exports only as "export" before a declaration.
+IMPORT = re.compile(r"^import\s*\{([^}]*)\}\s*from\s*'\./([\w-]+\.mjs)';\n", re.MULTILINE)
+EXPORT = re.compile(r"^export (?=(?:async )?(?:function|const|let|class)\b)", re.MULTILINE)
+DECLARATION = re.compile(r"^(?:export )?(?:async )?(?:function\*?|const|let|class)\s+([\w$]+)",
+                         re.MULTILINE)
+OTHER_MODULE_SYNTAX = re.compile(r"^\s*(?:import|export)\b", re.MULTILINE)
+
+
+def joined_modules(folder, entry):
+    """The module ENTRY of FOLDER and those it imports as one script.
+
+    In one script every module's top-level names share one scope, where a second function of a
+    name would silently replace the first: a name declared twice, a name imported but not
+    exported, an import in a circle or another form of import or export stops the build."""
+    order, declared, exported = [], {}, {}
+
+    def visit(name, chain):
+        if name in chain:
+            raise SystemExit("the page's modules import each other in a circle: " +
+                             " -> ".join(chain[chain.index(name):] + [name]))
+        if name in exported:
+            return
+        text = (folder / name).read_text(encoding="utf-8")
+        imports = [(match.group(2), [n.strip() for n in match.group(1).split(",") if n.strip()])
+                   for match in IMPORT.finditer(text)]
+        for module, _ in imports:
+            visit(module, chain + [name])
+        for module, names in imports:
+            for imported in names:
+                if imported not in exported[module]:
+                    raise SystemExit(f"{name} imports {imported!r}, which {module} does not export")
+        body = EXPORT.sub("", IMPORT.sub("", text))
+        if OTHER_MODULE_SYNTAX.search(body):
+            raise SystemExit(f"{name}: an import or export the page's join does not know")
+        for declaration in DECLARATION.findall(text):
+            if declaration in declared:
+                raise SystemExit(f"{declaration!r} is declared by both {declared[declaration]} "
+                                 f"and {name}")
+            declared[declaration] = name
+        exported[name] = {match.group(1) for match in DECLARATION.finditer(text)
+                          if match.group(0).startswith("export ")}
+        order.append(f"// ---- {name} ----\n{body}")
+
+    visit(entry, [])
+    return "'use strict';\n" + "\n".join(order)
+
+
 def replace_once(text, old, new):
     if text.count(old) != 1:
         raise SystemExit(f"tekora.html should hold {old!r} once")
@@ -78,14 +127,13 @@ def replace_once(text, old, new):
 def assemble(core, version):
     markup = (PAGE / "tekora.html").read_text(encoding="utf-8")
     style = "\n" + (PAGE / "style.css").read_text(encoding="utf-8")
-    app = "\n" + script_text((PAGE / "texts.js").read_text(encoding="utf-8") + "\n" +
-                             (PAGE / "app.js").read_text(encoding="utf-8"))
+    app = "\n" + script_text(joined_modules(PAGE, "app.mjs"))
     worker = "\n" + script_text(core + "\n" + (PAGE / "worker.js").read_text(encoding="utf-8"))
 
     markup = replace_once(markup, '<link rel="stylesheet" href="style.css">',
                           "<style>" + style + "</style>")
     markup = replace_once(
-        markup, '<script src="texts.js"></script>\n<script src="app.js"></script>',
+        markup, '<script type="module" src="app.mjs"></script>',
         '<script type="text/plain" id="worker-source">' + worker + "</script>\n<script>" + app +
         "</script>")
     markup = replace_once(markup, 'data-state="starting"',

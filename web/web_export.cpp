@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "cli/command_line.h"
-#include "export/caption_writers.h"
-#include "export/export_error.h"
-#include "export/export_run.h"
-#include "export/output_names.h"
-#include "export/projects.h"
-#include "export/result_notes.h"
+#include "export/options/arguments.h"
+#include "export/captions/caption_writers.h"
+#include "export/base/export_error.h"
+#include "export/captions/export_run.h"
+#include "export/base/output_names.h"
+#include "export/batch/project_folders.h"
+#include "export/captions/result_notes.h"
 #include "web/json_text.h"
 
 namespace {
@@ -51,10 +51,6 @@ class StringSink : public tekora::ByteSink {
  private:
   std::string& bytes_;
 };
-
-Language LanguageNamed(std::string_view name) {
-  return name.starts_with("zh") ? Language::Chinese : Language::English;
-}
 
 std::vector<std::string> Lines(std::string_view text) {
   std::vector<std::string> lines;
@@ -106,8 +102,8 @@ struct Report {
 
 // The page's names for the options it sets, one "option<TAB>name" a line: its problems name the
 // settings as the page shows them.
-tekora::cli::OptionNames SettingNames(std::string_view lines) {
-  tekora::cli::OptionNames names;
+tekora::options::OptionNames SettingNames(std::string_view lines) {
+  tekora::options::OptionNames names;
   for (const std::string& line : Lines(lines)) {
     const std::size_t tab = line.find('\t');
     if (tab != std::string::npos) names.emplace(line.substr(0, tab), line.substr(tab + 1));
@@ -116,9 +112,9 @@ tekora::cli::OptionNames SettingNames(std::string_view lines) {
 }
 
 // The options a page can give: those of one draft's run whose file comes back to it.
-std::string RefusedForThePage(const tekora::cli::Arguments& args, Language language) {
-  if (args.action == tekora::cli::Arguments::Action::UsageError) return args.problem;
-  if (args.action != tekora::cli::Arguments::Action::Export || !args.IsSingleRun() ||
+std::string RefusedForThePage(const tekora::options::Arguments& args, Language language) {
+  if (args.action == tekora::options::Arguments::Action::UsageError) return args.problem;
+  if (args.action != tekora::options::Arguments::Action::Export || !args.IsSingleRun() ||
       args.outputDir || args.shaping.splitTracks || args.force) {
     return tekora::Say(language, Message::kWebOptionNotHere);
   }
@@ -152,8 +148,8 @@ void Export(const std::string& path, const std::string& options, Language langua
   report.fileName = tekora::SafeFileName(fallbackName);
   std::vector<std::string> arguments = Lines(options);
   arguments.push_back(path);
-  const tekora::cli::Arguments args =
-      tekora::cli::ParseArguments(arguments, language, SettingNames(settingNames));
+  const tekora::options::Arguments args =
+      tekora::options::ParseArguments(arguments, language, SettingNames(settingNames));
   if (const std::string refused = RefusedForThePage(args, language); !refused.empty()) {
     report.status = "usage";
     report.notes.push_back({true, refused});
@@ -256,14 +252,14 @@ EMSCRIPTEN_KEEPALIVE WebResult* tekora_export(const char* path, const char* opti
                                               const char* settingNames) {
   auto out = std::make_unique<WebResult>();
   try {
-    Export(path, options, LanguageNamed(language), fallbackName, settingNames, *out);
+    Export(path, options, tekora::LanguageOfLocale(language), fallbackName, settingNames, *out);
   } catch (const std::bad_alloc&) {
     out->file.clear();
     Report failed;
     failed.status = "failed";
     failed.outOfMemory = true;
     failed.notes.push_back(
-        {true, tekora::Say(LanguageNamed(language), Message::kOutOfMemory, {path})});
+        {true, tekora::Say(tekora::LanguageOfLocale(language), Message::kOutOfMemory, {path})});
     out->report = failed.Json();
   } catch (...) {
     out->file.clear();
@@ -285,7 +281,7 @@ EMSCRIPTEN_KEEPALIVE WebResult* tekora_export(const char* path, const char* opti
 // it writes the words' times inside a caption (karaoke). The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* tekora_formats(const char* language) {
   static std::string formats;
-  const Language chosen = LanguageNamed(language);
+  const Language chosen = tekora::LanguageOfLocale(language);
   web::JsonWriter list;
   list.BeginArray();
   for (const tekora::FormatRow& row : tekora::Formats()) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/extract_text.h"
+#include "export/draft/extract_text.h"
 #include "tests/fuzz/utf8.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/draft_json.h"
+#include "export/draft/draft_json.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
-#include "export/caption_rules.h"
-#include "export/draft_encoding.h"
-#include "export/draft_json.h"
-#include "export/export_run.h"
+#include "export/draft/caption_rules.h"
+#include "export/draft/draft_encoding.h"
+#include "export/draft/draft_json.h"
+#include "export/captions/export_run.h"
 #include "tests/fuzz/utf8.h"
 
 namespace {

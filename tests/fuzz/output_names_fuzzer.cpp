@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/output_names.h"
+#include "export/base/output_names.h"
 #include "tests/fuzz/utf8.h"
 
 namespace {

@@ -1091,7 +1091,7 @@ NO_FILE, SOME_CAPTIONS = object(), object()  # what the output folder gets, besi
 WRITTEN_TO = object()  # the "输出文件在" line, with the output folder and the run's stamp
 # One export each, in this order, in one run of the program: the draft's folder in the draft
 # folder, the draft copied there, the log lines after the parse's first (the advice texts as
-# functions of export/advice.h's strings), what the output folder must get.
+# functions of export/texts/advice.h's strings), what the output folder must get.
 ADVICE_CASES = [
     ("a later editor's captions: empty lines, then how many the other form holds", "剪映 5",
      LATER_EDITOR_DRAFT, lambda advice: [PARSING, PARSED, WRITTEN_TO, advice.captions_elsewhere(3)],
@@ -1104,11 +1104,11 @@ ADVICE_CASES = [
 
 
 class HeaderAdvice:
-    """The window's advice lines as export/advice.h words them."""
+    """The window's advice lines as export/texts/advice.h words them."""
 
     TOKEN = re.compile(r'\s+|[{}]|([,;])|"([^"\\\n]*)"')
 
-    def __init__(self, path=ROOT / "export" / "advice.h"):
+    def __init__(self, path=ROOT / "export" / "texts" / "advice.h"):
         self.source = path.read_text(encoding="utf-8")
 
     def strings(self, name):

@@ -262,7 +262,7 @@ class ListTest(ProjectWindowTestCase):
         rows = self.surveyed_rows()
         encrypted = next(i for i, r in enumerate(rows) if r["cells"][FORM] == "encrypted")
         plain = next(i for i, r in enumerate(rows) if r["cells"][CAPTIONS] not in ("-", "0"))
-        advice = (ROOT / "export" / "advice.h").read_text(encoding="utf-8")
+        advice = (ROOT / "export" / "texts" / "advice.h").read_text(encoding="utf-8")
         for index, explained in ((encrypted, True), (plain, False)):
             with self.subTest(row=rows[index]["cells"][NAME]):
                 self.probe_app("row", "--no-msgbox", self.title, str(index), "select")

@@ -1,9 +1,9 @@
 'use strict';
 // The page's worker: the core's script (TekoraCore) is placed before this one in the same Blob.
 // Messages in: {type: 'formats', language} (then a warm-up) and {type: 'export', id, target,
-// files, args, settingNames, language, nameHint}. Messages out: {type: 'formats', formats}, {type: 'warm'} (the
-// engine is ready for a large draft), {type: 'stage', id, stage} and {type: 'result', id, report,
-// file} or {type: 'error', id, unreadable, outOfMemory, message}.
+// files, args, settingNames, language, nameHint}. Messages out: {type: 'formats', formats},
+// {type: 'warm'} (the engine is ready for a large draft), {type: 'stage', id, stage} and
+// {type: 'result', id, report, file} or {type: 'error', id, unreadable, outOfMemory, message}.
 
 let corePromise = null;
 let nextFolder = 1;
@@ -21,7 +21,8 @@ function forgetCore() {
 
 function isOutOfMemory(error) {
   const text = String((error && error.message) || error);
-  return error instanceof RangeError || /out of memory|Cannot enlarge memory|OOM|Array buffer allocation failed/i.test(text);
+  return error instanceof RangeError ||
+         /out of memory|Cannot enlarge memory|OOM|Array buffer allocation failed/i.test(text);
 }
 
 function parentOf(path) {

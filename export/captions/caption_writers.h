@@ -1,0 +1,63 @@
+// The caption file formats: one small writer each, behind one interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "export/captions/caption_output.h"
+#include "export/texts/messages.h"
+#include "export/draft/timeline.h"
+
+namespace tekora {
+
+enum class OutputFormat { Txt, Srt, Vtt, Lrc, Json, Csv, Ass };
+
+// Whether a file of the format starts with a UTF-8 byte-order mark.
+enum class ByteOrderMark {
+  Never,      // its readers take the mark for text (JSON forbids it)
+  OnRequest,  // --bom, for the programs that guess another encoding without it
+  Always,     // spreadsheets read UTF-8 only with it
+};
+
+// Every text format ends its lines with CR LF and is UTF-8, with a byte-order mark only as its
+// row of the formats table says.
+class CaptionWriter {
+ public:
+  virtual ~CaptionWriter() = default;
+  // The draft's canvas and looks, for a format that shows them; before Begin.
+  virtual void UseLooks(const DraftLooks& /*looks*/) {}
+  virtual void Begin() {}
+  virtual void Write(const TimedCaption& caption) = 0;
+  virtual void End() {}
+  // The smallest time the format shows, in microseconds (0: it shows none). A caption whose
+  // start and end are equal once cut to it would show for no time, or, where a cue must end
+  // after it starts, break the file; the timeline leaves such captions out.
+  virtual std::uint64_t TimeUnit() const { return 0; }
+};
+
+// One row per format, in the order of OutputFormat: adding a format is a writer and a row.
+struct FormatRow {
+  OutputFormat format;
+  std::string_view name;       // on the command line and in the project window
+  std::string_view extension;  // of the file, without the dot
+  bool timed;                  // shows the captions' times (txt follows the timeline unless
+                               // --captions classic, but shows no times)
+  ByteOrderMark byteOrderMark;
+  Bilingual help;  // one line saying what the file is
+  std::unique_ptr<CaptionWriter> (*makeWriter)(BufferedOutput& out);
+  bool showsLooks = false;  // the draft's looks are read for it (a walk that costs more)
+  bool karaoke = false;     // writes the times of a caption's words inside it (--karaoke)
+};
+
+std::span<const FormatRow> Formats();
+const FormatRow& FormatOf(OutputFormat format);
+std::optional<OutputFormat> FormatNamed(std::string_view name);
+inline std::string_view FormatName(OutputFormat format) { return FormatOf(format).name; }
+inline std::string_view FormatExtension(OutputFormat format) { return FormatOf(format).extension; }
+
+std::unique_ptr<CaptionWriter> MakeCaptionWriter(OutputFormat format, BufferedOutput& out);
+
+}  // namespace tekora
