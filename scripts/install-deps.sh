@@ -8,10 +8,13 @@ set -euo pipefail
 native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjson-dev libcli11-dev
         # A real ASS reader for the tests of --format ass.
         ffmpeg
+        # Unicode's data: the grapheme cluster table is made from it
+        # (scripts/make_grapheme_breaks.py), and the unit tests run its own test of the rules.
+        unicode-data
         # The web page's modules tested without a browser.
         nodejs)
 # The Windows build: the cross compiler, Debian's sources of the libraries, Wine for the tests.
-windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 python3
+windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 python3 unicode-data
          googletest libcli11-dev
          # The window tests: a virtual display, its pictures and windows, Chinese in the UI fonts.
          xvfb imagemagick x11-utils fonts-noto-cjk
@@ -26,7 +29,7 @@ package=(nsis help2man dpkg-dev libcli11-dev)
 # The sanitize preset: clang with its sanitizer and libFuzzer runtimes, llvm-symbolizer for
 # readable reports.
 sanitize=(cmake ninja-build clang libclang-rt-14-dev llvm python3 googletest libpcre2-dev libcli11-dev
-          libsimdjson-dev)
+          libsimdjson-dev unicode-data)
 # The web page: Emscripten (with Debian's acorn for its JavaScript tools), the option parser's
 # headers and the libraries' licence files, Node.js, whose npm installs the browser tests' driver
 # (puppeteer-core), Debian's Chromium to run them in, the Chinese fonts for its screenshots, and

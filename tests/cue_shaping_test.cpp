@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,96 @@ TEST(PairTracks, StacksOverlappingCuesOfDifferentTracksOneToOne) {
   for (const PairCase& test : cases) {
     CueTexts texts;
     EXPECT_EQ(Shown(PairTracks(test.cues, texts)), test.expected) << test.name;
+  }
+}
+
+// Each track offers its next cue not yet paired: a cue of a track whose cues overlap each other
+// is looked at only once the one before it on its track is paired or has had its turn.
+TEST(PairTracks, TakesEachTracksNextCueOnlyWhenTheTrackOverlapsItself) {
+  const PairCase cases[] = {
+      {"one track all overlapping: its first cue pairs, the others stay",
+       {At(0, 100, 1, "a"), At(1, 100, 1, "b"), At(2, 100, 1, "c"), At(3, 100, 2, "x")},
+       {"0-100 1 a\nx", "1-100 1 b", "2-100 1 c"}},
+      {"two tracks all overlapping pair in turn",
+       {At(0, 100, 1, "a1"), At(1, 100, 2, "b1"), At(2, 100, 1, "a2"), At(3, 100, 2, "b2")},
+       {"0-100 1 a1\nb1", "2-100 1 a2\nb2"}},
+      {"a next cue that overlaps too little keeps a later one of its track from pairing",
+       {At(0, 100, 1, "a"), At(60, 1000, 2, "x"), At(70, 90, 2, "y")},
+       {"0-100 1 a", "60-1000 2 x", "70-90 2 y"}},
+      {"a cue of no length is never offered, and the one after it is",
+       {At(0, 100, 1, "a"), At(10, 10, 2, "empty"), At(20, 80, 2, "y")},
+       {"0-100 1 a\ny", "10-10 2 empty"}},
+      {"a longer cue starting by the middle pairs, one starting after it does not",
+       {At(0, 100, 1, "a"), At(50, 400, 2, "x"), At(200, 300, 1, "b"), At(251, 900, 2, "y")},
+       {"0-100 1 a\nx", "200-300 1 b", "251-900 2 y"}},
+  };
+  for (const PairCase& test : cases) {
+    CueTexts texts;
+    EXPECT_EQ(Shown(PairTracks(test.cues, texts)), test.expected) << test.name;
+  }
+}
+
+// The rule as the README says it, one cue after another against every cue that starts during it.
+std::vector<std::string> PairedPlainly(const std::vector<Cue>& cues) {
+  const auto overlap = [](const Cue& a, const Cue& b) {
+    const std::uint64_t from = std::max(a.start, b.start), to = std::min(a.end, b.end);
+    return to > from && 2 * (to - from) >= std::min(a.end - a.start, b.end - b.start);
+  };
+  std::vector<bool> taken(cues.size());
+  std::vector<std::pair<std::uint64_t, std::string>> paired;
+  for (std::size_t i = 0; i < cues.size(); ++i) {
+    if (taken[i]) continue;
+    std::vector<std::size_t> group = {i};
+    for (std::size_t j = i + 1; j < cues.size() && cues[j].start < cues[i].end; ++j) {
+      const bool trackIn = std::any_of(group.begin(), group.end(), [&](std::size_t k) {
+        return cues[k].track == cues[j].track;
+      });
+      if (taken[j] || trackIn || !overlap(cues[i], cues[j])) continue;
+      group.push_back(j);
+      taken[j] = true;
+    }
+    std::stable_sort(group.begin(), group.end(),
+                     [&](std::size_t a, std::size_t b) { return cues[a].track < cues[b].track; });
+    const Cue& first = cues[group.front()];
+    std::string shown = std::to_string(first.start) + "-" + std::to_string(first.end) + " " +
+                        std::to_string(first.track) + " ";
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      if (k > 0) shown += '\n';
+      shown += cues[group[k]].text;
+    }
+    paired.push_back({first.start, shown});
+  }
+  std::stable_sort(paired.begin(), paired.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> shown;
+  for (auto& [start, text] : paired) shown.push_back(std::move(text));
+  return shown;
+}
+
+// Tracks whose cues follow each other, as the editor's do: the index finds what a look at every
+// cue finds.
+TEST(PairTracks, PairsAsTheRuleReadPlainlyOnTracksOfCuesOneAfterAnother) {
+  static const std::string kNames[] = {"a", "b", "c", "d", "e"};
+  std::mt19937 random(2026);
+  for (int draft = 0; draft < 300; ++draft) {
+    const int tracks = 1 + draft % 4;
+    std::vector<Cue> cues;
+    for (int track = 1; track <= tracks; ++track) {
+      std::uint64_t at = random() % 50;
+      const int count = static_cast<int>(random() % 30);
+      for (int k = 0; k < count; ++k) {
+        // Now and then a long cue, during which many cues of the other tracks start.
+        const std::uint64_t length = random() % 5 == 0   ? 0
+                                     : random() % 8 == 0 ? 500 + random() % 2000
+                                                         : 1 + random() % 120;
+        cues.push_back(At(at, at + length, static_cast<std::uint32_t>(track), kNames[k % 5]));
+        at += length + random() % 40;
+      }
+    }
+    std::stable_sort(cues.begin(), cues.end(),
+                     [](const Cue& a, const Cue& b) { return a.start < b.start; });
+    CueTexts texts;
+    ASSERT_EQ(Shown(PairTracks(cues, texts)), PairedPlainly(cues)) << "draft " << draft;
   }
 }
 
@@ -150,6 +242,12 @@ TEST(TrimGaps, EndsEachCueFramesBeforeTheNextOfItsTrack) {
        10,
        {At(0, 1'000'000, 1, "a"), At(100'000, 2'000'000, 1, "b")},
        {"0-40000 1 a", "100000-2000000 1 b"}},
+      {"tracks numbered far apart: nothing is sized by the largest number",
+       25,
+       2,
+       {At(0, 1'000'000, 4'000'000'000, "a"), At(500'000, 600'000, 1, "b"),
+        At(1'000'000, 2'000'000, 4'000'000'000, "c")},
+       {"0-920000 4000000000 a", "500000-600000 1 b", "1000000-2000000 4000000000 c"}},
       {"a cue already under a frame keeps its length",
        25,
        10,
@@ -214,6 +312,20 @@ TEST(SnapToFrames, RoundsToTheNearestFrameKeepingOneFrameAtLeast) {
   EXPECT_EQ(Shown(cues), std::vector<std::string>{"1001001-1034368 1 c"});
 }
 
+// The cues the last steps make of the shaped ones.
+std::vector<std::string> Finished(const ShapedCues& shaped) {
+  std::vector<const Cue*> cues;
+  for (const Cue& cue : shaped.cues) cues.push_back(&cue);
+  std::vector<Cue> finished;
+  std::vector<std::string> texts;  // the cues' own outlast the calls
+  FinishCues(cues, shaped.finishing, [&](const Cue& cue) {
+    finished.push_back(cue);
+    texts.emplace_back(cue.text);
+  });
+  for (std::size_t i = 0; i < finished.size(); ++i) finished[i].text = texts[i];
+  return Shown(finished);
+}
+
 TEST(ShapeCues, AppliesPairSelectShapeGapOffsetSnapInThatOrder) {
   const std::vector<TextTrack> tracks = {{1, 2}, {2, 1}};
   const std::vector<Cue> cues = {At(0, 1'000'000, 1, "one two three"), At(0, 1'000'000, 2, "一二"),
@@ -228,12 +340,143 @@ TEST(ShapeCues, AppliesPairSelectShapeGapOffsetSnapInThatOrder) {
   shaping.snap = true;
   const ShapedCues shaped = ShapeCues(cues, shaping, tracks, 25);
   ASSERT_FALSE(shaped.refusal);
-  // Paired first (so track 2's line rides along with track 1), wrapped into three lines and
-  // split by characters (12 of 14: 857 142 µs), each part trimmed a frame before the next,
-  // shifted by 10 ms and put on frames.
-  EXPECT_EQ(Shown(shaped.cues),
-            (std::vector<std::string>{"0-840000 1 one two\nthree", "880000-960000 1 一二",
+  // Paired first (so track 2's line rides along with track 1), wrapped into two lines of track 1
+  // and one of track 2, split into two cues that each show both tracks (track 2's line broken
+  // in two), by characters (8 of 14: 571 428 µs), each trimmed a frame before the next, shifted
+  // by 10 ms and put on frames.
+  EXPECT_EQ(Finished(shaped),
+            (std::vector<std::string>{"0-560000 1 one two\n一", "600000-960000 1 three\n二",
                                       "1000000-2000000 1 four"}));
+  EXPECT_EQ(shaped.overLines, 0u);
+}
+
+// The texts of stacked cues as PairTracks makes them: the lines of each track, then their counts.
+Cue Stacked(std::uint64_t start, std::uint64_t end, const std::vector<std::string>& tracks,
+            CueTexts& texts) {
+  std::string text;
+  std::vector<std::uint32_t> counts;
+  for (const std::string& track : tracks) {
+    text += (text.empty() ? "" : "\n") + track;
+    counts.push_back(static_cast<std::uint32_t>(std::count(track.begin(), track.end(), '\n') + 1));
+  }
+  Cue cue = At(start, end, 1, texts.Keep(text));
+  cue.groups = texts.Keep(std::span<const std::uint32_t>(counts));
+  return cue;
+}
+
+struct StackCase {
+  const char* name;
+  std::vector<std::string> tracks;
+  std::size_t maxChars, maxLines;
+  bool fits;
+  std::vector<std::string> expected;
+};
+
+TEST(ShapeLines, SplitsAStackedCueIntoCuesThatEachShowEveryTrack) {
+  const StackCase cases[] = {
+      {"two lines of English and a line of Chinese: two cues, the Chinese line broken in two",
+       {"When the storm had passed we went back to the old house to see what was left",
+        "暴风雨过后，我们回到老房子看看还剩下什么"},
+       42,
+       2,
+       true,
+       {"0-5368 1 When the storm had passed we went back to\n暴风雨过后，我们回到",
+        "5368-10000 1 the old house to see what was left\n老房子看看还剩下什么"}},
+      {"each track's lines shared out in proportion",
+       {"a1\na2\na3\na4", "b1\nb2"},
+       10,
+       3,
+       true,
+       {"0-5000 1 a1\na2\nb1", "5000-10000 1 a3\na4\nb2"}},
+      {"a pair that fits stays one cue",
+       {"one line", "一行"},
+       42,
+       2,
+       true,
+       {"0-10000 1 one line\n一行"}},
+      {"more tracks than lines: kept whole", {"a", "b", "c"}, 10, 2, false, {"0-10000 1 a\nb\nc"}},
+      {"a track that cannot be broken further: kept whole",
+       {"one two", "好"},
+       3,
+       2,
+       false,
+       {"0-10000 1 one\ntwo\n好"}},
+  };
+  for (const StackCase& test : cases) {
+    CueTexts texts;
+    Cue cue = Stacked(0, 10'000, test.tracks, texts);
+    EXPECT_EQ(ShapeLines(cue, test.maxChars, test.maxLines, texts), test.fits) << test.name;
+    EXPECT_EQ(Shown(SplitByLines(cue, test.maxLines)), test.expected) << test.name;
+  }
+}
+
+// The characters of `text` that `keep` keeps, in order.
+template <typename Keep>
+std::string Only(std::string_view text, Keep&& keep) {
+  std::string kept;
+  for (const char c : text) {
+    if (keep(static_cast<unsigned char>(c))) kept += c;
+  }
+  return kept;
+}
+
+// Stacked cues of a Latin, a CJK and a digits track, of random lines: split, each cue shows every
+// track in at most maxLines lines of at most maxChars characters, and no character goes.
+TEST(ShapeLines, SplitsStackedCuesSoThatEachPartShowsEveryTrackWithinItsLines) {
+  const auto latin = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+  const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+  const auto cjk = [](unsigned char c) { return c >= 0x80; };
+  static const char* const kWords[] = {"ab", "cde", "f", "ghij"};
+  static const char* const kHan[] = {"字", "幕", "，"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t tracks = 2 + random() % 2;
+    std::vector<std::string> texts(tracks);
+    for (std::size_t v = 0; v < tracks; ++v) {
+      const int lines = 1 + static_cast<int>(random() % 4);
+      for (int line = 0; line < lines; ++line) {
+        if (line > 0) texts[v] += '\n';
+        const int pieces = 1 + static_cast<int>(random() % 8);
+        for (int k = 0; k < pieces; ++k) {
+          if (v == 0) texts[v] += std::string(k > 0 ? " " : "") + kWords[random() % 4];
+          if (v == 1) texts[v] += kHan[random() % 3];
+          if (v == 2) texts[v] += std::string(k > 0 ? " " : "") + std::to_string(random() % 100);
+        }
+      }
+    }
+    const std::size_t maxChars = 3 + random() % 8, maxLines = 1 + random() % 4;
+    CueTexts kept;
+    Cue cue = Stacked(0, 1'000'000, texts, kept);
+    const std::string before(cue.text);
+    const bool fits = ShapeLines(cue, maxChars, maxLines, kept);
+    const std::vector<Cue> parts = SplitByLines(cue, maxLines);
+    std::string joined;
+    for (const Cue& part : parts) {
+      joined += std::string(part.text) + "\n";
+      const std::string_view text = part.text;
+      if (fits) {
+        EXPECT_LE(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1,
+                  maxLines)
+            << before;
+        EXPECT_FALSE(Only(text, latin).empty()) << before << " -> " << text;
+        EXPECT_FALSE(Only(text, cjk).empty()) << before << " -> " << text;
+        if (tracks == 3) {
+          EXPECT_FALSE(Only(text, digit).empty()) << before << " -> " << text;
+        }
+      }
+      for (std::size_t at = 0, end = 0; end != std::string_view::npos; at = end + 1) {
+        end = text.find('\n', at);
+        EXPECT_LE(VisibleLength(text.substr(at, end - at)), maxChars) << before;
+      }
+    }
+    if (!fits) {
+      EXPECT_EQ(parts.size(), 1u) << "kept whole: " << before;
+    }
+    for (const auto& keep : {+latin, +digit, +cjk}) {
+      EXPECT_EQ(Only(joined, keep), Only(before, keep)) << before;
+    }
+    ASSERT_FALSE(testing::Test::HasFailure()) << "round " << round;
+  }
 }
 
 TEST(ShapeCues, RefusesATrackTheDraftDoesNotHaveAndTimesBelowZero) {

@@ -7,6 +7,7 @@ import argparse
 import csv
 import io
 import json
+import os
 import shlex
 import shutil
 import subprocess
@@ -163,6 +164,38 @@ class PairsAndTracksTest(SubtitlesCase):
                     self.assertEqual(strict_readers.read_srt(data), expected[part])
                 self.assertIn("note: text track 3: 1 caption(s)", err)
 
+    def test_the_premiere_preset_keeps_each_pair_together(self):
+        english = "When the storm had passed we went back to the old house to see what was left"
+        texts = {"en": english, "zh": "暴风雨过后，我们回到老房子看看还剩下什么", "a": "a", "b": "b",
+                 "c": "c"}
+        preset = ["--format", "srt", "--pair-tracks", "--max-chars", "42", "--max-lines", "2"]
+        status, err, files = self.export(draft([[("en", 0, 4_000_000)], [("zh", 0, 4_000_000)]],
+                                               texts), *preset)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(strict_readers.read_srt(self.only(files)), [
+            (0, 2147, ("When the storm had passed we went back to", "暴风雨过后，我们回到")),
+            (2147, 4000, ("the old house to see what was left", "老房子看看还剩下什么"))])
+        self.assertNotIn("paired cue", err)
+        # Three tracks cannot each show a line in cues of two lines: the pair stays whole.
+        for language, note in (("en_US.UTF-8", "1 paired cue(s) would need more than 2 lines"),
+                               ("zh_CN.UTF-8", "有 1 条双语合并的字幕")):
+            with self.subTest(language):
+                before = os.environ.get("LC_ALL")
+                os.environ["LC_ALL"] = language
+                try:
+                    status, err, files = self.export(draft(
+                        [[("a", 0, 1_000_000)], [("b", 0, 1_000_000)], [("c", 0, 1_000_000)]],
+                        texts), *preset)
+                finally:
+                    if before is None:
+                        del os.environ["LC_ALL"]
+                    else:
+                        os.environ["LC_ALL"] = before
+                self.assertEqual(status, 0, err)
+                self.assertEqual(strict_readers.read_srt(self.only(files)),
+                                 [(0, 1000, ("a", "b", "c"))])
+                self.assertIn(note, err)
+
     def test_a_track_the_draft_does_not_have_refuses_the_draft(self):
         status, err, files = self.export(three_tracks(), "--tracks", "2,4")
         self.assertEqual((status, files), (1, {}))
@@ -227,6 +260,20 @@ class ShapingTest(SubtitlesCase):
                                                  *options)
                 self.assertEqual(status, 0, err)
                 self.assertEqual(strict_readers.read_srt(self.only(files)), expected)
+
+    def test_wrapping_keeps_characters_and_no_break_spaces_whole(self):
+        cases = [
+            ("Thai vowel signs", "สวัสดีครับทุกคน", 4, ("สวัสดี", "ครับทุ", "กคน")),
+            ("flags and ZWJ sequences", "🇫🇷🇩🇪👨‍👩‍👧‍👦", 2, ("🇫🇷🇩🇪", "👨‍👩‍👧‍👦")),
+            ("no-break spaces", "Il a dit «\u00a0oui\u00a0» à 100\u202f000\u00a0€", 10,
+             ("Il a dit", "«\u00a0oui\u00a0» à", "100\u202f000\u00a0€")),
+        ]
+        for name, text, width, lines in cases:
+            with self.subTest(name):
+                status, err, files = self.export(draft([[("a", 0, 1_000_000)]], {"a": text}),
+                                                 "--format", "srt", "--max-chars", str(width))
+                self.assertEqual(status, 0, err)
+                self.assertEqual(strict_readers.read_srt(self.only(files)), [(0, 1000, lines)])
 
     def test_an_unusable_fps_is_ignored_with_a_note(self):
         cases = [(None, ""), (25, None), (0, "0"), (-25, "-25"), ("25", "not a number"),

@@ -181,27 +181,23 @@ std::vector<Cue> CollectCues(const TimelineCollector& timeline, CueWords& words,
   return cues;
 }
 
-const Cue& CueOf(const Cue& cue) { return cue; }
-const Cue& CueOf(const Cue* cue) { return *cue; }
-
-// Writes `cues` (cues, or pointers to them); a cue that the format would show for no time is left
-// out and counted, as the timeline does without shaping.
-template <typename Cues>
-void WriteCues(const Cues& cues, const DraftLooks& looks, const ExportOptions& options,
-               ByteSink& sink, ExportResult& result) {
+// Writes `cues` as the last steps leave them; a cue that the format would show for no time is
+// left out and counted, as the timeline does without shaping.
+void WriteCues(std::span<const Cue* const> cues, const CueFinishing& finishing,
+               const DraftLooks& looks, const ExportOptions& options, ByteSink& sink,
+               ExportResult& result) {
   WriteFile(options, looks, sink, [&](CaptionWriter& writer) {
     const std::uint64_t unit = writer.TimeUnit();
-    for (const auto& each : cues) {
-      const Cue& cue = CueOf(each);
+    FinishCues(cues, finishing, [&](const Cue& cue) {
       if (unit != 0 && cue.end / unit == cue.start / unit) {
         ++result.segmentsLeftOut;
-        continue;
+        return;
       }
       writer.Write({cue.start, cue.end, cue.text, cue.form, cue.track, cue.materialId, cue.look,
                     cue.position, cue.words});
       KeepForPreview(cue.start, cue.end, cue.text, options, result);
       ++result.captions;
-    }
+    });
   });
 }
 
@@ -244,11 +240,11 @@ std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const ReadFiles
 }
 
 // A file per text track: the tracks chosen, or every one.
-void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
+void WriteTrackFiles(const ShapedCues& shaped, const DraftLooks& looks,
                      const ExportOptions& options, const ExportTarget& target,
                      const ReadFiles& read, ExportResult& result, std::vector<std::string>& made) {
   std::map<std::uint32_t, std::vector<const Cue*>> byTrack;
-  for (const Cue& cue : cues) byTrack[cue.track].push_back(&cue);
+  for (const Cue& cue : shaped.cues) byTrack[cue.track].push_back(&cue);
   const std::vector<std::uint32_t>& chosen = options.shaping.tracks;
   for (const TextTrack& track : result.textTracks) {
     if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), track.number) == chosen.end()) {
@@ -257,7 +253,7 @@ void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
     const std::unique_ptr<FileSink> file =
         OpenTarget(target, read, TrackFileName(target.file, track.number), made);
     result.outputFiles.push_back(file->Path());
-    WriteCues(byTrack[track.number], looks, options, *file, result);
+    WriteCues(byTrack[track.number], shaped.finishing, looks, options, *file, result);
   }
   if (!result.outputFiles.empty()) result.outputFile = result.outputFiles.front();
 }
@@ -393,11 +389,18 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
   CueWords words;
   std::optional<ShapedCues> shaped;
   if (options.FollowsTimeline() && options.shaping.Any()) {
+    // The reader's memory is done with: the steps get its room.
+    draft.ReleaseReader();
     shaped = ShapeCues(CollectCues(*timeline, words, result), options.shaping, result.textTracks,
                        timeline->Fps().value_or(kDefaultFps));
     result.unusableFps = timeline->UnusableFps();
     if (shaped->withoutKaraoke > 0) {
       result.notes.push_back({Message::kKaraokeLeftOut, {std::to_string(shaped->withoutKaraoke)}});
+    }
+    if (shaped->overLines > 0) {
+      result.notes.push_back(
+          {Message::kPairOverLines,
+           {std::to_string(shaped->overLines), std::to_string(options.shaping.maxLines)}});
     }
     if (shaped->refusal) {
       result.refusal = std::move(shaped->refusal);
@@ -405,7 +408,7 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
     }
   }
   if (shaped && options.shaping.splitTracks && target.stream == nullptr) {
-    WriteTrackFiles(shaped->cues, timeline->Looks(), options, target, read, result, made);
+    WriteTrackFiles(*shaped, timeline->Looks(), options, target, read, result, made);
     log(Message::kLogParsed);
     for (const std::string& written : result.outputFiles) log(Message::kLogOutputIn, written);
     return ExportOutcome::Exported;
@@ -415,7 +418,10 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
   ByteSink& sink = file ? static_cast<ByteSink&>(*file) : *target.stream;
   if (noTexts) return ExportOutcome::NoTexts;
   if (shaped) {
-    WriteCues(shaped->cues, timeline->Looks(), options, sink, result);
+    std::vector<const Cue*> cues;
+    cues.reserve(shaped->cues.size());
+    for (const Cue& cue : shaped->cues) cues.push_back(&cue);
+    WriteCues(cues, shaped->finishing, timeline->Looks(), options, sink, result);
   } else if (options.FollowsTimeline()) {
     WriteTimeline(*timeline, options, sink, result);
   } else {

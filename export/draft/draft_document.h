@@ -47,6 +47,9 @@ class DraftDocument {
   bool LooksEncrypted() const noexcept { return encrypted_; }
   // After Load gave NotOpened: why the system would not open it.
   const Reason& NotOpenedBecause() const noexcept { return notOpened_; }
+  // Lets go of the reader's memory (its index of the draft, four bytes a byte, and the walk's
+  // lists), which the next Load makes again: for a run that needs the room once the draft is read.
+  void ReleaseReader() { json_.ReleaseReader(); }
   // Once the draft was opened: which file it is, so that nothing is ever written over it.
   const std::optional<platform::FileIdentity>& Identity() const noexcept { return identity_; }
 

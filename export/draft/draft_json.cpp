@@ -646,6 +646,13 @@ DraftShape DraftJson::Parse(char* text, std::size_t length, DraftVisitor& visito
 
 const std::string& DraftJson::Name() const noexcept { return parser_->room.name; }
 
+void DraftJson::ReleaseReader() {
+  parser_->reader = StrictJsonReader();
+  WalkRoom room;
+  room.name = std::move(parser_->room.name);
+  parser_->room = std::move(room);
+}
+
 bool IsValidUtf8(std::string_view bytes) {
   return simdjson::validate_utf8(bytes.data(), bytes.size());
 }

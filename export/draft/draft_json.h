@@ -188,6 +188,9 @@ class DraftJson {
   // After Parse: the draft's own top-level `name` (the editor leaves it empty, other tools that
   // write drafts fill it), empty when it is missing or no string.
   const std::string& Name() const noexcept;
+  // Lets go of the memory of the reader's index and of the walk's lists (a track's segments), which
+  // the next Parse makes again.
+  void ReleaseReader();
 
  private:
   struct Parser;

@@ -163,6 +163,11 @@ const std::vector<MessageText> kCatalogue = {
     {M::kKaraokeLeftOut,
      "%s caption(s) are written without karaoke: --pair-tracks or --max-chars changed their lines",
      "有 %s 条字幕没有卡拉 OK 效果：--pair-tracks 或 --max-chars 改变了它们的行"},
+    {M::kPairOverLines,
+     "%s paired cue(s) would need more than %s lines (--max-lines) to show the lines of each "
+     "track; they are kept whole, over the limit",
+     "有 %s 条双语合并的字幕要在每一条中显示各轨道的文字需要超过 %s 行（--max-lines）；"
+     "这些字幕整条保留，超出了行数限制"},
     {M::kPlaintextCopyUsed,
      "the draft is encrypted; its captions come from the editor's plaintext copy \"%s\" of %s, "
      "which may be older than the project",
@@ -388,13 +393,17 @@ const std::vector<MessageText> kCatalogue = {
      "e.g. --split-tracks --format srt",
      "每条文字轨道一个文件，命名为 名称.1.srt、名称.2.srt……；\n例：--split-tracks --format srt"},
     {M::kHelpMaxChars,
-     "no caption line longer than N characters: broken at spaces, or\n"
-     "between CJK characters; e.g. --max-chars 42",
-     "字幕每行不超过 N 个字符：在空格处或中日韩文字之间换行；\n例：--max-chars 42"},
+     "no caption line longer than N characters as a reader sees them (a letter\n"
+     "with its marks, an emoji, a flag: one each): broken at spaces, or between\n"
+     "CJK characters, never at a no-break space; e.g. --max-chars 42",
+     "字幕每行不超过 N 个字符（按读者看到的字符计：带附加符号的字母、表情、旗帜各算一个）：\n"
+     "在空格处或中日韩文字之间换行，不在不换行空格处换行；\n例：--max-chars 42"},
     {M::kHelpMaxLines,
      "with --max-chars: a cue needing more lines is split into cues,\n"
-     "its time shared by characters; e.g. --max-chars 42 --max-lines 2",
-     "和 --max-chars 一起：需要更多行的字幕拆成几条，时间按字数分配；\n"
+     "its time shared by characters (a paired cue into cues that each show\n"
+     "every track); e.g. --max-chars 42 --max-lines 2",
+     "和 --max-chars 一起：需要更多行的字幕拆成几条，时间按字数分配\n"
+     "（双语合并的字幕拆成的每一条都显示各轨道的文字）；\n"
      "例：--max-chars 42 --max-lines 2"},
     {M::kHelpMinGap,
      "end each cue at least F frames before the next of its track starts;\n"

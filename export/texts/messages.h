@@ -102,6 +102,7 @@ enum class Message {
   kWordsStale,
   kWordsUnusable,
   kKaraokeLeftOut,
+  kPairOverLines,
   kPlaintextCopyUsed,
   // Usage errors.
   kTryHelp,
