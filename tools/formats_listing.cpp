@@ -1,5 +1,5 @@
-// formats-listing: prints the formats table (export/captions/caption_writers.cpp) as JSON, so that what
-// lists the formats outside the code (the packages' README.txt, the .deb's description, the
+// formats-listing: prints the formats table (export/captions/caption_writers.cpp) as JSON, so that
+// what lists the formats outside the code (the packages' README.txt, the .deb's description, the
 // tests) is made from the table instead of kept by hand. Not shipped; the build runs it.
 //
 //   formats-listing > formats.json

@@ -136,12 +136,12 @@ void KeepForPreview(std::uint64_t start, std::uint64_t end, std::string_view tex
 // The file around the captions `writeCaptions` gives the format's writer: the byte-order mark
 // when there is one, the writer's beginning and end, all in large writes.
 template <typename WriteCaptions>
-void WriteFile(const ExportOptions& options, const DraftLooks& looks, ByteSink& sink,
+void WriteFile(const ExportOptions& options, const DraftFacts& draft, ByteSink& sink,
                WriteCaptions&& writeCaptions) {
   BufferedOutput out(sink);
   if (WritesByteOrderMark(options)) out << kByteOrderMark;
   const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(options.format, out);
-  writer->UseLooks(looks);
+  writer->UseDraft(draft);
   writer->Begin();
   writeCaptions(*writer);
   writer->End();
@@ -149,9 +149,9 @@ void WriteFile(const ExportOptions& options, const DraftLooks& looks, ByteSink& 
 }
 
 // Every other export follows the timeline, whose captions are read once the whole draft is.
-void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& options, ByteSink& sink,
-                   ExportResult& result) {
-  WriteFile(options, timeline.Looks(), sink, [&](CaptionWriter& writer) {
+void WriteTimeline(const TimelineCollector& timeline, const DraftFacts& draft,
+                   const ExportOptions& options, ByteSink& sink, ExportResult& result) {
+  WriteFile(options, draft, sink, [&](CaptionWriter& writer) {
     const TimelineCount count = timeline.ForEachCaption(
         [&](const TimedCaption& caption) {
           writer.Write(caption);
@@ -187,9 +187,9 @@ const Cue& CueOf(const Cue* cue) { return *cue; }
 // Writes `cues` (cues, or pointers to them); a cue that the format would show for no time is left
 // out and counted, as the timeline does without shaping.
 template <typename Cues>
-void WriteCues(const Cues& cues, const DraftLooks& looks, const ExportOptions& options,
+void WriteCues(const Cues& cues, const DraftFacts& draft, const ExportOptions& options,
                ByteSink& sink, ExportResult& result) {
-  WriteFile(options, looks, sink, [&](CaptionWriter& writer) {
+  WriteFile(options, draft, sink, [&](CaptionWriter& writer) {
     const std::uint64_t unit = writer.TimeUnit();
     for (const auto& each : cues) {
       const Cue& cue = CueOf(each);
@@ -244,7 +244,7 @@ std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const ReadFiles
 }
 
 // A file per text track: the tracks chosen, or every one.
-void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
+void WriteTrackFiles(const std::vector<Cue>& cues, const DraftFacts& draft,
                      const ExportOptions& options, const ExportTarget& target,
                      const ReadFiles& read, ExportResult& result, std::vector<std::string>& made) {
   std::map<std::uint32_t, std::vector<const Cue*>> byTrack;
@@ -257,7 +257,7 @@ void WriteTrackFiles(const std::vector<Cue>& cues, const DraftLooks& looks,
     const std::unique_ptr<FileSink> file =
         OpenTarget(target, read, TrackFileName(target.file, track.number), made);
     result.outputFiles.push_back(file->Path());
-    WriteCues(byTrack[track.number], looks, options, *file, result);
+    WriteCues(byTrack[track.number], draft, options, *file, result);
   }
   if (!result.outputFiles.empty()) result.outputFile = result.outputFiles.front();
 }
@@ -343,6 +343,20 @@ void ReadPlaintextCopy(const std::string& draftPath, const ExportOptions& option
   status = DraftStatus::Object;
 }
 
+// What the format's writer may need of the draft besides its captions. The project's name is the
+// one the caller gives, else the draft's own, else its file's (without the extension).
+DraftFacts FactsOf(const TimelineCollector& timeline, const std::string& draftPath,
+                   const ExportTarget& target, const ExportResult& result) {
+  DraftFacts facts{timeline.Looks(), timeline.Fps().value_or(kDefaultFps), timeline.Duration(),
+                   target.projectName};
+  if (facts.projectName.empty()) facts.projectName = result.draftName;
+  if (facts.projectName.empty()) {
+    const std::string_view file = LastPart(draftPath);
+    facts.projectName = std::string(file.substr(0, file.rfind('.')));
+  }
+  return facts;
+}
+
 ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options,
                       const ExportTarget& target, const RunLog& log, ExportResult& result,
                       bool& onlyEmptyLines, ExportSession::Kept& kept,
@@ -389,6 +403,9 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
     return ExportOutcome::NoTexts;
   }
   if (options.FollowsTimeline()) result.textTracks = NumberedTextTracks(*timeline);
+  if (options.FollowsTimeline() && FormatOf(options.format).countsFrames) {
+    result.unusableFps = timeline->UnusableFps();
+  }
   // Shaped before any file is made: a draft the steps refuse leaves none.
   CueWords words;
   std::optional<ShapedCues> shaped;
@@ -404,8 +421,10 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
       return ExportOutcome::Refused;
     }
   }
+  const DraftFacts facts =
+      options.FollowsTimeline() ? FactsOf(*timeline, draftPath, target, result) : DraftFacts();
   if (shaped && options.shaping.splitTracks && target.stream == nullptr) {
-    WriteTrackFiles(shaped->cues, timeline->Looks(), options, target, read, result, made);
+    WriteTrackFiles(shaped->cues, facts, options, target, read, result, made);
     log(Message::kLogParsed);
     for (const std::string& written : result.outputFiles) log(Message::kLogOutputIn, written);
     return ExportOutcome::Exported;
@@ -415,9 +434,9 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
   ByteSink& sink = file ? static_cast<ByteSink&>(*file) : *target.stream;
   if (noTexts) return ExportOutcome::NoTexts;
   if (shaped) {
-    WriteCues(shaped->cues, timeline->Looks(), options, sink, result);
+    WriteCues(shaped->cues, facts, options, sink, result);
   } else if (options.FollowsTimeline()) {
-    WriteTimeline(*timeline, options, sink, result);
+    WriteTimeline(*timeline, facts, options, sink, result);
   } else {
     classic->WriteTo(sink, result, WritesByteOrderMark(options));
     onlyEmptyLines = result.captions == 0 && classic->LineCount() > 0;

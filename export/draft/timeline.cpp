@@ -102,6 +102,7 @@ void TimelineCollector::Restart() {
   mainTracks_ = lastMainTrack_ = nestedTracks_ = 0;
   fps_.reset();
   unusableFps_.reset();
+  duration_ = 0;
   ForgetLooks();
   materialWords_.clear();
   words_.clear();

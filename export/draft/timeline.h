@@ -150,6 +150,8 @@ class TimelineCollector : public DraftVisitor {
   // The draft's `fps` as written when it is there but not usable ("not a number" for a value
   // of another kind).
   const std::optional<std::string>& UnusableFps() const { return unusableFps_; }
+  // The draft's own `duration`, the length of its timeline (0 when it gives none).
+  std::uint64_t Duration() const { return duration_; }
 
  private:
   // Texts are kept in arenas_ (ids and captions, copied while they are fresh in the cache), so
@@ -202,6 +204,7 @@ class TimelineCollector : public DraftVisitor {
   std::uint32_t nestedTracks_ = 0;   // numbered by PlaceCompoundClips
   std::optional<double> fps_;
   std::optional<std::string> unusableFps_;
+  std::uint64_t duration_ = 0;
   bool keepLooks_ = false;
   DraftLooks looks_;
   std::map<CaptionLook, std::uint32_t> lookIndex_;
