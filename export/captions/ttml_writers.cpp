@@ -62,9 +62,9 @@ class TtmlWriter : public CaptionWriter {
 
  private:
   void WriteHead(std::string_view language) {
-    out_
-        << R"(<?xml version="1.0" encoding="UTF-8"?>)" << kLineEnd
-        << R"(<tt xmlns="http://www.w3.org/ns/ttml" xmlns:ttp="http://www.w3.org/ns/ttml#parameter")";
+    out_ << R"(<?xml version="1.0" encoding="UTF-8"?>)" << kLineEnd
+         << R"(<tt xmlns="http://www.w3.org/ns/ttml")"
+         << R"( xmlns:ttp="http://www.w3.org/ns/ttml#parameter")";
     if (profile_ == Profile::Plain) {
       out_ << R"( ttp:timeBase="media" xml:lang=")" << language << R"(">)" << kLineEnd << "  <body>"
            << kLineEnd << "    <div>" << kLineEnd;
