@@ -182,16 +182,16 @@ class LanesAndLanguagesTest(TimedTextCase):
             return strict_readers.fcpxml_document(self.stdout(path, "--format", "fcpxml")[0])["project"]
 
         text = draft([[("a", 0, 1_000_000)]], {"a": "caption"})
-        project = self.root / "项目 & <一>"
+        project = self.root / "项目 & 一"  # no < or > in a Windows name
         project.mkdir()
         (project / "draft_content.json").write_text(text, encoding="utf-8")
         meta = project / "draft_meta_info.json"
-        meta.write_text('{"draft_name": "我的视频 \\"1\\""}', encoding="utf-8")
+        meta.write_text('{"draft_name": "<我的视频> \\"1\\""}', encoding="utf-8")
         for path in (project, project / "draft_content.json"):
             with self.subTest("the editor's name of the project", path=path.name):
-                self.assertEqual(project_of(path), '我的视频 "1"')
+                self.assertEqual(project_of(path), '<我的视频> "1"')
         meta.unlink()
-        self.assertEqual(project_of(project), "项目 & <一>")  # the folder's name
+        self.assertEqual(project_of(project), "项目 & 一")  # the folder's name
         loose = self.root / "loose.json"
         loose.write_text(text, encoding="utf-8")
         self.assertEqual(project_of(loose), "loose")
