@@ -6,8 +6,9 @@
 set -euo pipefail
 
 native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjson-dev libcli11-dev
-        # A real ASS reader for the tests of --format ass.
-        ffmpeg)
+        # A real ASS reader for the tests of --format ass; xmllint, which checks FCPXML against
+        # Apple's DTD.
+        ffmpeg libxml2-utils)
 # The Windows build: the cross compiler, Debian's sources of the libraries, Wine for the tests.
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 python3
          googletest libcli11-dev
