@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,12 +24,12 @@ class StringSink : public ByteSink {
 };
 
 std::string Written(OutputFormat format, const std::vector<TimedCaption>& captions,
-                    const DraftFacts& draft = {}) {
+                    const std::optional<DraftFacts>& draft = std::nullopt) {
   StringSink sink;
   {
     BufferedOutput out(sink);
     const auto writer = MakeCaptionWriter(format, out);
-    writer->UseDraft(draft);
+    if (draft) writer->UseDraft(*draft);
     writer->Begin();
     for (const TimedCaption& caption : captions) writer->Write(caption);
     writer->End();
@@ -121,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 // and the gap reaches the last caption when the draft's own length is shorter.
 TEST(TimedTextWriters, FramesOfTheDraftsRateLateInALongTimeline) {
   DraftFacts draft;
+  draft.looks.looks.emplace_back();
   draft.fps = 29.97;
   draft.duration = kHour;
   draft.projectName = "a & b";

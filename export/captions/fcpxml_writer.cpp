@@ -71,7 +71,7 @@ class Lanes {
 
 class FcpxmlWriter : public CaptionWriter {
  public:
-  explicit FcpxmlWriter(BufferedOutput& out) : out_(out) { draft_.looks.looks.emplace_back(); }
+  explicit FcpxmlWriter(BufferedOutput& out) : out_(out) {}
   void UseDraft(const DraftFacts& draft) override { draft_ = draft; }
   void Write(const TimedCaption& caption) override { kept_.Keep(caption); }
   void End() override {
@@ -131,7 +131,7 @@ class FcpxmlWriter : public CaptionWriter {
     AppendXmlText(line_, kept_.TextOf(caption), kLineEnd);
     line_.append("</text-style></text>").append(kLineEnd);
     const std::vector<CaptionLook>& looks = draft_.looks.looks;
-    const CaptionLook& look = looks[caption.look < looks.size() ? caption.look : 0];
+    const CaptionLook& look = caption.look < looks.size() ? looks[caption.look] : plain_;
     line_.append(R"(                <text-style-def id=")").append(style);
     line_.append(R"("><text-style fontColor=")").append(FontColour(look.fill)).append("\"");
     if (look.bold) line_.append(R"( bold="1")");
@@ -144,6 +144,7 @@ class FcpxmlWriter : public CaptionWriter {
 
   BufferedOutput& out_;
   DraftFacts draft_;
+  const CaptionLook plain_;  // for a caption whose look the draft does not give
   KeptCaptions kept_;
   std::string line_;
 };

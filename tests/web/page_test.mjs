@@ -517,7 +517,9 @@ async function folders(browser, pageUrl, seen, downloader) {
   for (const way of Object.keys(ways)) {
     cases.push({name: `a project folder with Timelines, ${way}`, way, folder: timelineProject,
                 projects: [timelineProject]});
-    cases.push({name: `a drafts folder, ${way}`, way, folder: FIXTURES, projects: everyProject});
+    // In FCPXML, which names each project inside the file as the command line does.
+    cases.push({name: `a drafts folder, ${way}`, way, folder: FIXTURES, projects: everyProject,
+                format: 'fcpxml'});
     for (const newer of ['draft_content.json', 'draft_info.json']) {
       const folder = bothDrafts(newer);
       cases.push({name: `a project with both drafts, ${newer} the newer, ${way}`, way, folder,
@@ -528,14 +530,15 @@ async function folders(browser, pageUrl, seen, downloader) {
     await check(folderCase.name, async () => {
       const page = await openPage(browser, pageUrl, 'en', seen);
       try {
-        await setFormat(page, 'srt');
+        const format = folderCase.format || 'srt';
+        await setFormat(page, format);
         const shown = await exportedAfter(page, () => ways[folderCase.way](page, folderCase.folder));
         assert(shown.length === folderCase.projects.length,
                `${shown.length} results: ${shown.map((r) => r.name).join(', ')}`);
         // The page lists projects in the order the browser gives the files; match by name.
         let compared = 0;
         for (const project of folderCase.projects) {
-          const expected = commandLineOutput(project, ['--format', 'srt']);
+          const expected = commandLineOutput(project, ['--format', format]);
           const n = shown.findIndex((result) => result.name.startsWith(expectedProjectName(project)));
           assert(n >= 0, `no result for ${project}: ${shown.map((r) => r.name).join(', ')}`);
           if (expected.status !== 0) {
