@@ -155,6 +155,8 @@ class TimelineCollector : public DraftVisitor {
   // The draft's canvas as written when it is there but not usable for ASS: a side that does not
   // round to 1 to kLargestCanvas pixels (the looks keep the default canvas instead).
   const std::optional<CanvasSize>& UnusableCanvas() const { return unusableCanvas_; }
+  // The draft's own `duration`, the length of its timeline (0 when it gives none).
+  std::uint64_t Duration() const { return duration_; }
 
  private:
   // Texts are kept in arenas_ (ids and captions, copied while they are fresh in the cache), so
@@ -208,6 +210,7 @@ class TimelineCollector : public DraftVisitor {
   std::optional<double> fps_;
   std::optional<std::string> unusableFps_;
   std::optional<CanvasSize> unusableCanvas_;
+  std::uint64_t duration_ = 0;
   bool keepLooks_ = false;
   DraftLooks looks_;
   std::map<CaptionLook, std::uint32_t> lookIndex_;
