@@ -1,10 +1,9 @@
 #include <windows.h>
-#include <shellapi.h>
 
 #include "cli/console.h"
 #include "export/base/platform.h"
 #include "win/console.h"
-#include "win/scoped_win.h"
+#include "win/session.h"
 #include "win/wide_text.h"
 
 namespace tekora::cli {
@@ -24,13 +23,7 @@ bool Write(DWORD which, std::string_view text, std::string* failure) {
 void PrepareStandardStreams() {}
 
 // The arguments as the system holds them (UTF-16), not as the ANSI code page mangles them.
-std::vector<std::string> Utf8Arguments(int, char**) {
-  int count = 0;
-  const win::LocalPtr<wchar_t*> argv(::CommandLineToArgvW(::GetCommandLineW(), &count));
-  std::vector<std::string> args;
-  for (int i = 1; argv && i < count; ++i) args.push_back(Utf8FromWide(argv.get()[i]));
-  return args;
-}
+std::vector<std::string> Utf8Arguments(int, char**) { return win::CommandLineArguments(); }
 
 std::string CurrentFolder() {
   const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
@@ -54,10 +47,7 @@ bool OutputIsTerminal() {
   return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
-Language UserLanguage() {
-  return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_CHINESE ? Language::Chinese
-                                                                     : Language::English;
-}
+Language UserLanguage() { return LanguageOfLocale(win::UserInterfaceLocale()); }
 
 bool OwnsItsConsole() {
   DWORD processes[2] = {};

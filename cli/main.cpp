@@ -97,6 +97,7 @@ int ExportOne(const options::Arguments& args, Language language) {
   const bool toStandardOutput = args.toStandardOutput;
   StandardOutputSink standardOutput;
   tekora::ExportTarget target;
+  if (!project.folder.empty()) target.projectName = project.name;
   if (toStandardOutput) {
     target.stream = &standardOutput;
   } else {

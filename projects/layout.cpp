@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
+#include <utility>
+
+#include "win/scoped_win.h"
 
 namespace tekora::projects {
 namespace {
@@ -15,20 +17,9 @@ Function User32Function(const char* name) {
       reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name)));
 }
 
-int WidthIn(HWND control, HFONT font, const std::wstring& text) {
-  HDC dc = ::GetDC(control);
-  const HGDIOBJ old = ::SelectObject(dc, font);
-  RECT box{};
-  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_SINGLELINE);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(control, dc);
-  return box.right - box.left;
-}
-
 int SystemDpi() {
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(nullptr, screen);
+  const win::ScopedDC screen(nullptr);
+  const int dpi = ::GetDeviceCaps(screen.Get(), LOGPIXELSY);
   return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
 }
 
@@ -58,11 +49,20 @@ NONCLIENTMETRICSW MetricsAt(int dpi) {
   return metrics;
 }
 
+int TextWidth(HWND control, HFONT font, const std::wstring& text) {
+  const win::ScopedDC dc(control);
+  const win::SelectedObject selected(dc.Get(), font);
+  RECT box{};
+  ::DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &box,
+              DT_CALCRECT | DT_SINGLELINE);
+  return box.right - box.left;
+}
+
 int TextWidth(HWND control, HFONT font) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(
       ::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return WidthIn(control, font, text);
+  return TextWidth(control, font, text);
 }
 
 int ItemsWidth(HWND combo, HFONT font) {
@@ -74,41 +74,66 @@ int ItemsWidth(HWND combo, HFONT font) {
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(::SendMessageW(
         combo, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(text.data()))));
-    widest = std::max(widest, WidthIn(combo, font, text));
+    widest = std::max(widest, TextWidth(combo, font, text));
   }
   return widest;
 }
 
 int LineHeight(HWND window, HFONT font) {
-  HDC dc = ::GetDC(window);
-  const HGDIOBJ old = ::SelectObject(dc, font);
+  const win::ScopedDC dc(window);
+  const win::SelectedObject selected(dc.Get(), font);
   TEXTMETRICW metrics{};
-  ::GetTextMetricsW(dc, &metrics);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(window, dc);
+  ::GetTextMetricsW(dc.Get(), &metrics);
   return metrics.tmHeight;
 }
 
-int RowWidth(std::span<const Cell> cells, int gap) {
-  int width = 0;
-  for (const Cell& cell : cells) width += cell.width;
-  return width + gap * (static_cast<int>(cells.size()) - 1);
+Box& Box::Add(HWND control, int length, int stretch) {
+  items_.push_back({control, {}, length, stretch, 0});
+  return *this;
 }
 
-void PlaceRow(std::span<const Cell> cells, int left, int top, int right, int height, int gap) {
-  int fixed = 0;
-  int stretching = 0;
-  for (const Cell& cell : cells) {
-    fixed += cell.width;
-    if (cell.width == 0) ++stretching;
-  }
-  const int spare = right - left - fixed - gap * (static_cast<int>(cells.size()) - 1);
-  const int share = stretching > 0 ? std::max(0, spare / stretching) : 0;
-  int x = left;
-  for (const Cell& cell : cells) {
-    const int width = cell.width > 0 ? cell.width : share;
-    ::MoveWindow(cell.control, x, top, width, height, TRUE);
-    x += width + gap;
+Box& Box::AddDropDown(HWND combo, int length, int listHeight) {
+  items_.push_back({combo, {}, length, 0, listHeight});
+  return *this;
+}
+
+Box& Box::Add(Box box, int length, int stretch) {
+  Item item{nullptr, {}, length, stretch, 0};
+  item.box.push_back(std::move(box));
+  items_.push_back(std::move(item));
+  return *this;
+}
+
+int Box::Length() const {
+  int length = 0;
+  for (const Item& item : items_) length += item.length;
+  return length + gap_ * std::max(0, static_cast<int>(items_.size()) - 1);
+}
+
+void Box::Place(const RECT& area) const {
+  const int along = row_ ? area.right - area.left : area.bottom - area.top;
+  const int breadth = row_ ? area.bottom - area.top : area.right - area.left;
+  int stretches = 0;
+  for (const Item& item : items_) stretches += item.stretch;
+  int spare = std::max(0, along - Length());
+  int at = row_ ? area.left : area.top;
+  for (const Item& item : items_) {
+    int share = 0;
+    if (item.stretch > 0) {
+      share = spare * item.stretch / stretches;
+      spare -= share;
+      stretches -= item.stretch;
+    }
+    const int length = item.length + share;
+    const RECT place = row_ ? RECT{at, area.top, at + length, area.bottom}
+                            : RECT{area.left, at, area.right, at + length};
+    if (!item.box.empty()) {
+      item.box.front().Place(place);
+    } else if (item.control != nullptr) {
+      ::MoveWindow(item.control, place.left, place.top, place.right - place.left,
+                   (row_ ? breadth : length) + item.below, TRUE);
+    }
+    at += length + gap_;
   }
 }
 

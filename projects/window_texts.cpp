@@ -59,6 +59,23 @@ constexpr std::array kTexts = {
     TextRow{T::kKaraokeNotForFormat,
             {"Karaoke is for %s only: choose one of those formats, or other word timings.",
              "卡拉 OK 只用于 %s：请选择其中一种格式，或其他逐字时间。"}},
+    TextRow{T::kMoreSettings, {"&More settings…", "更多设置(&M)…"}},
+    TextRow{T::kMoreSettingsTitle, {"More settings", "更多设置"}},
+    TextRow{T::kOk, {"OK", "确定"}},
+    TextRow{T::kCopy, {"&Copy", "复制(&C)"}},
+    TextRow{T::kPreviewStart, {"Start", "开始"}},
+    TextRow{T::kPreviewEnd, {"End", "结束"}},
+    TextRow{T::kPreviewText, {"Captions of the selected project", "选中项目的字幕"}},
+    TextRow{T::kPreviewReading, {"Reading…", "正在读取…"}},
+    TextRow{T::kPreviewMore,
+            {"… the first %s of %s captions: the file has them all",
+             "……这里只显示前 %s 条，共 %s 条：文件里是全部"}},
+    TextRow{T::kCopied, {"%s captions of %s copied as %s", "已复制 %s 条字幕：%s（%s）"}},
+    TextRow{T::kNothingToCopy,
+            {"Select the project whose captions to copy.", "请先选中要复制字幕的项目。"}},
+    TextRow{T::kClipboardRefused,
+            {"The clipboard could not take the captions: another program is using it. Try again.",
+             "剪贴板无法接收字幕：另一个程序正在使用它。请再试一次。"}},
 };
 
 constexpr bool InTheOrderOfText() {

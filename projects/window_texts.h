@@ -49,6 +49,18 @@ enum class Text {
   kWordsPerWord,
   kWordsKaraoke,
   kKaraokeNotForFormat,
+  kMoreSettings,
+  kMoreSettingsTitle,
+  kOk,
+  kCopy,
+  kPreviewStart,
+  kPreviewEnd,
+  kPreviewText,
+  kPreviewReading,
+  kPreviewMore,
+  kCopied,
+  kNothingToCopy,
+  kClipboardRefused,
 };
 
 struct TextRow {

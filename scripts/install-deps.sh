@@ -6,8 +6,9 @@
 set -euo pipefail
 
 native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjson-dev libcli11-dev
-        # A real ASS reader for the tests of --format ass.
-        ffmpeg
+        # A real ASS reader for the tests of --format ass; xmllint, which checks FCPXML against
+        # Apple's DTD.
+        ffmpeg libxml2-utils
         # Unicode's data: the grapheme cluster table is made from it
         # (scripts/make_grapheme_breaks.py), and the unit tests run its own test of the rules.
         unicode-data

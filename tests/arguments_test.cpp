@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tekora::options {
 namespace {
 
@@ -75,8 +77,12 @@ TEST(ParseArguments, FormatsAndRulesInAnyCaseShortNamesAndNearMisses) {
 TEST(UsageText, NamesEveryOptionEveryFormatAndTheExitStatuses) {
   for (const Language language : {Language::English, Language::Chinese}) {
     const std::string usage = UsageText(language);
+    // The names in one column, two spaces or more after the longest.
+    std::size_t longest = 0;
+    for (const FormatRow& row : Formats()) longest = std::max(longest, row.name.size());
     for (const FormatRow& row : Formats()) {
-      EXPECT_NE(usage.find(std::string(row.name) + std::string(6 - row.name.size(), ' ') +
+      EXPECT_NE(usage.find("  " + std::string(row.name) +
+                           std::string(longest + 2 - row.name.size(), ' ') +
                            std::string(row.help.In(language))),
                 std::string::npos)
           << row.name;

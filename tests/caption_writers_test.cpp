@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "export/base/export_error.h"
+#include "export/captions/caption_language.h"
+#include "export/captions/frame_rate.h"
+#include "export/captions/xml_text.h"
 
 namespace tekora {
 namespace {
@@ -20,11 +24,13 @@ class StringSink : public ByteSink {
 };
 
 std::string Written(OutputFormat format, const std::vector<TimedCaption>& captions,
+                    const std::optional<DraftFacts>& draft = std::nullopt,
                     const WriterOptions& options = {}) {
   StringSink sink;
   {
     BufferedOutput out(sink);
     const auto writer = MakeCaptionWriter(format, out, options);
+    if (draft) writer->UseDraft(*draft);
     writer->Begin();
     for (const TimedCaption& caption : captions) writer->Write(caption);
     writer->End();
@@ -88,7 +94,132 @@ INSTANTIATE_TEST_SUITE_P(
                    "{\"start\":360000000000,\"end\":360000009999,\"text\":\"late\\t\\u0001\","
                    "\"track\":3,\"material_id\":\"\",\"form\":\"plain\"}\r\n"
                    "]}\r\n",
-                   "{\"captions\":[]}\r\n"}));
+                   "{\"captions\":[]}\r\n"},
+        FormatCase{OutputFormat::Sbv,
+                   "0:00:00.000,0:00:01.999\r\n第一句\r\n\r\n"
+                   "1:02:03.456,1:02:05.000\r\ntwo\r\nlines <i>&</i> \"q\"\r\n\r\n"
+                   "100:00:00.000,100:00:00.009\r\nlate\t\x01\r\n\r\n",
+                   ""},
+        // The file's language is its first track's (0); another's is its cue's own.
+        FormatCase{OutputFormat::Ttml,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                   "<tt xmlns=\"http://www.w3.org/ns/ttml\" "
+                   "xmlns:ttp=\"http://www.w3.org/ns/ttml#parameter\" ttp:timeBase=\"media\" "
+                   "xml:lang=\"en\">\r\n  <body>\r\n    <div>\r\n"
+                   "      <p begin=\"00:00:00.000\" end=\"00:00:01.999\" "
+                   "xml:lang=\"zh-Hans\">第一句</p>\r\n"
+                   "      <p begin=\"01:02:03.456\" end=\"01:02:05.000\">two<br/>lines "
+                   "&lt;i&gt;&amp;&lt;/i&gt; &quot;q&quot;</p>\r\n"
+                   "      <p begin=\"100:00:00.000\" end=\"100:00:00.009\">late\t\uFFFD</p>\r\n"
+                   "    </div>\r\n  </body>\r\n</tt>\r\n",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                   "<tt xmlns=\"http://www.w3.org/ns/ttml\" "
+                   "xmlns:ttp=\"http://www.w3.org/ns/ttml#parameter\" ttp:timeBase=\"media\" "
+                   "xml:lang=\"und\">\r\n  <body>\r\n    <div>\r\n"
+                   "    </div>\r\n  </body>\r\n</tt>\r\n"}));
+
+// At 29.97 frames a second, 100 hours in: times stay whole frames of 1001/30000 s (numerators
+// past 32 bits), a caption shorter than a frame lasts one, each track takes a lane of its own,
+// and the gap reaches the last caption when the draft's own length is shorter.
+TEST(TimedTextWriters, FramesOfTheDraftsRateLateInALongTimeline) {
+  DraftFacts draft;
+  draft.looks.looks.emplace_back();
+  draft.fps = 29.97;
+  draft.duration = kHour;
+  draft.projectName = "a & b";
+  const std::string fcpxml = Written(OutputFormat::Fcpxml, kCaptions, draft);
+  for (const std::string_view expected :
+       {R"(<format id="r1" frameDuration="1001/30000s" width="1920" height="1080"/>)",
+        R"(<project name="a &amp; b">)",
+        R"(<gap name="Gap" offset="0s" start="0s" duration="10800001212/30000s">)",
+        R"(<caption lane="1" offset="0s" duration="60060/30000s" )"
+        R"(role="iTT?captionFormat=ITT.zh-Hans">)",
+        R"(<caption lane="2" offset="111703592/30000s" duration="46046/30000s" )"
+        R"(role="iTT?captionFormat=ITT.en">)",
+        R"(<caption lane="3" offset="10800000211/30000s" duration="1001/30000s" )"
+        R"(role="iTT?captionFormat=ITT.en">)",
+        "<text-style ref=\"ts2\">two\r\nlines &lt;i&gt;&amp;&lt;/i&gt; "
+        "&quot;q&quot;</text-style>"}) {
+    EXPECT_NE(fcpxml.find(expected), std::string::npos) << expected << "\n" << fcpxml;
+  }
+  const std::string itt = Written(OutputFormat::Itt, kCaptions, draft);
+  for (const std::string_view expected :
+       {R"(ttp:timeBase="smpte" ttp:frameRate="30" ttp:frameRateMultiplier="1000 1001")",
+        R"(<p begin="01:01:59:22" end="01:02:01:08" region="bottom">)",
+        R"(<p begin="99:54:00:11" end="99:54:00:12" region="bottom">)"}) {
+    EXPECT_NE(itt.find(expected), std::string::npos) << expected << "\n" << itt;
+  }
+}
+
+TEST(FrameRate, TheDraftsFpsAsAWholeRatio) {
+  const std::tuple<double, std::uint64_t, std::uint64_t> cases[] = {
+      {30, 30, 1},           {30.000001, 30, 1},
+      {29.97, 30000, 1001},  {29.970029830932617, 30000, 1001},
+      {23.976, 24000, 1001}, {59.94, 60000, 1001},
+      {25, 25, 1},           {12.5, 25, 2},
+      {1000, 1000, 1},       {0.0001, 1, 1000}};
+  for (const auto& [fps, frames, seconds] : cases) {
+    const FrameRate rate = FrameRateOf(fps);
+    EXPECT_EQ(rate.frames, frames) << fps;
+    EXPECT_EQ(rate.seconds, seconds) << fps;
+  }
+  const FrameRate ntsc = FrameRateOf(29.97);
+  EXPECT_EQ(ntsc.NearestFrame(1'001'000), 30u);
+  EXPECT_EQ(ntsc.FrameFrom(1'001'000), 30u);
+  EXPECT_EQ(ntsc.FrameFrom(1'001'001), 31u);
+  EXPECT_EQ(ntsc.TimecodeFrames(), 30u);
+  // The latest time a draft places, without the product overflowing.
+  constexpr std::uint64_t kLatest = std::uint64_t{1} << 53;
+  EXPECT_EQ(FrameRateOf(1000).NearestFrame(kLatest), 9'007'199'254'741u);
+  EXPECT_EQ(ntsc.NearestFrame(kLatest), 269'946'031'611u);
+}
+
+TEST(CaptionLanguage, TheScriptMostLettersAreIn) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"我们现在开始", "zh-Hans"},
+      {"我們現在開始", "zh-Hant"},
+      {"第一句", "zh-Hans"},  // no character of one script alone
+      {"我用iPhone拍的视频", "zh-Hans"},
+      {"今日はいい天気ですね", "ja"},
+      {"안녕하세요", "ko"},
+      {"Привет, мир", "ru"},
+      {"مرحبا بالعالم", "ar"},
+      {"שלום", "he"},
+      {"Γειά σου", "el"},
+      {"สวัสดี", "th"},
+      {"नमस्ते", "hi"},
+      {"Hello, Tekora", "en"},
+      {"12:30 !!", "und"},
+      {"", "und"},
+  };
+  ScriptCounter counter;
+  for (const auto& [text, tag] : cases) {
+    ScriptCounts counts;
+    counter.Count(text, counts);
+    EXPECT_EQ(LanguageTag(counts), tag) << text;
+  }
+}
+
+TEST(XmlText, EscapedReplacedOrAsTyped) {
+  const std::pair<std::string_view, std::string_view> texts[] = {
+      {"a<b&c>\"d\"", "a&lt;b&amp;c&gt;&quot;d&quot;"},
+      {"]]>", "]]&gt;"},
+      {"x\x01y\x1F\tz", "x\uFFFDy\uFFFD\tz"},
+      {"\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD", "\uFFFD\uFFFD\uFFFD"},  // U+FFFE, U+FFFF, U+FFFD
+      {"cut \xE5\xAD", "cut \uFFFD\uFFFD"},
+      {"\xC0\xAF\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},  // overlong, a surrogate
+      {"مرحبا \u202Eabc", "مرحبا \u202Eabc"},
+      {"two\nlines", "two<br/>lines"},
+  };
+  for (const auto& [text, escaped] : texts) {
+    std::string out;
+    AppendXmlText(out, text, "<br/>");
+    EXPECT_EQ(out, escaped) << text;
+  }
+  std::string attribute;
+  AppendXmlAttribute(attribute, "a\tb\nc\"<");
+  EXPECT_EQ(attribute, "a&#9;b&#10;c&quot;&lt;");
+}
 
 // Captions holding what a reader of the format would take for its own syntax: a time line, a
 // NUL, an arrow, tags at the start of an LRC line (and brackets that are no tag).
@@ -192,7 +323,8 @@ TEST(CsvCells, StartingLikeAFormulaGetASingleQuoteUnlessRaw) {
     const std::vector<TimedCaption> captions = {
         {0, 1'000'000, c.caption, CaptionForm::Plain, 1, ""}};
     EXPECT_EQ(Written(OutputFormat::Csv, captions), start + c.cell + "\r\n") << c.caption;
-    EXPECT_EQ(Written(OutputFormat::Csv, captions, {.rawCells = true}), start + c.raw + "\r\n")
+    EXPECT_EQ(Written(OutputFormat::Csv, captions, std::nullopt, {.rawCells = true}),
+              start + c.raw + "\r\n")
         << c.caption;
   }
 }

@@ -12,6 +12,7 @@ Under Wine, with --native, each converted output is also compared with the nativ
 import argparse
 import json
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -26,7 +27,10 @@ from captured_run import run_captured  # noqa: E402
 BINARY, EMULATOR, NATIVE, TESTDATA, WINDOWS = "", [], "", "", False
 CONFIGURATIONS = ["s2t", "s2tw", "s2twp", "s2hk", "t2s", "tw2s", "tw2sp", "hk2s"]
 # The formats whose files hold nothing but the captions' text outside ASCII.
-FORMATS = ["txt", "srt", "vtt", "lrc", "json"]
+FORMATS = ["txt", "srt", "vtt", "lrc", "json", "sbv"]
+# And those that also name the text's language, which follows the converted text.
+TAGGED_FORMATS = ["ttml", "itt", "fcpxml"]
+CHINESE_TAGS = re.compile(r"zh-Han[st]")
 ENGLISH = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
 
 # Characters with several counterparts and the words s2twp and tw2sp change, in captions of a
@@ -85,7 +89,11 @@ class ConvertedAsOpenCCConverts(unittest.TestCase):
                     status, converted, error = export(BINARY, draft, "--format", form,
                                                       "--convert", configuration)
                     self.assertEqual(status, 0, error)
-                    self.assertEqual(converted, opencc(configuration, plain))
+                    expected = opencc(configuration, plain)
+                    if form in TAGGED_FORMATS:  # the language's script is checked below
+                        converted = CHINESE_TAGS.sub("zh", converted)
+                        expected = CHINESE_TAGS.sub("zh", expected)
+                    self.assertEqual(converted, expected)
                     if NATIVE:
                         self.assertEqual(converted, export(NATIVE, draft, "--format", form,
                                                            "--convert", configuration,
@@ -94,7 +102,15 @@ class ConvertedAsOpenCCConverts(unittest.TestCase):
     def test_phrases_in_every_configuration(self):
         with tempfile.TemporaryDirectory() as folder:
             draft = phrase_draft(folder)
-            self.check(draft, CONFIGURATIONS, FORMATS)
+            self.check(draft, CONFIGURATIONS, FORMATS + TAGGED_FORMATS)
+            # The files that name the language name the converted text's script.
+            for configuration in CONFIGURATIONS:
+                tag = "zh-Hant" if configuration.startswith("s2") else "zh-Hans"
+                for form in TAGGED_FORMATS:
+                    with self.subTest(format=form, convert=configuration):
+                        converted = export(BINARY, draft, "--format", form,
+                                           "--convert", configuration)[1]
+                        self.assertEqual(set(CHINESE_TAGS.findall(converted)), {tag})
             # The table shows what the conversion is for: nothing the same after s2twp.
             converted = export(BINARY, draft, "--convert", "s2twp")[1]
             self.assertIn("軟體和記憶體", converted)
@@ -104,8 +120,11 @@ class ConvertedAsOpenCCConverts(unittest.TestCase):
         drafts = real_drafts()
         if not drafts:
             self.skipTest("no ../shared/testdata/drafts")
+        # The conversion is the reading's, the same for every format: under Wine, where each run
+        # costs a second, three of them show it for the real drafts.
+        formats = ["txt", "srt", "fcpxml"] if WINDOWS else FORMATS + TAGGED_FORMATS
         for draft in drafts:
-            self.check(draft, CONFIGURATIONS, FORMATS)
+            self.check(draft, CONFIGURATIONS, formats)
 
 
 class MissingDictionaries(unittest.TestCase):

@@ -339,6 +339,11 @@ TEST_F(ExportRun, RunsThatFollowTheTimelineRefuseWhatIsNotADraftSayingWhyAndMake
       {R"({"name":"tekora","version":"1.0.0","dependencies":{}})", ExportOutcome::NoTexts,
        "\"" + path + "\" is JSON but not an editor's draft",
        "“" + path + "”是 JSON，但不是剪映的草稿"},
+      // Text segments, but no materials for them to show.
+      {R"({"tracks":[{"type":"text","segments":[{"material_id":"a",)"
+       R"("target_timerange":{"start":0,"duration":1000000}}]}]})",
+       ExportOutcome::NoTexts, "\"" + path + "\" is JSON but not an editor's draft",
+       "“" + path + "”是 JSON，但不是剪映的草稿"},
       {"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=", ExportOutcome::Refused,
        "\"" + path + "\" is encrypted", "“" + path + "”已加密"},
   };

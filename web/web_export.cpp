@@ -180,6 +180,7 @@ void Export(const std::string& path, const std::string& options, Language langua
   tekora::ExportTarget target;
   target.file = draft;
   target.stream = &sink;
+  if (!project.folder.empty()) target.projectName = project.name;
   const tekora::ExportResult result = tekora::RunExport(
       draft, exportOptions, target, [&](std::string_view line) { report.log.emplace_back(line); });
   report.result = &result;

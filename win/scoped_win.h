@@ -1,9 +1,11 @@
 // Owners of the Win32 resources Tekora holds, and HRESULT checks: every handle, shell allocation,
-// GDI object and COM reference is released by one of these, never by hand.
+// GDI object, device context, COM reference and the thread's COM itself is released by one of
+// these, never by hand.
 #pragma once
 
 #include <windows.h>
 #include <objbase.h>
+#include <ole2.h>
 
 #include <memory>
 #include <stdexcept>
@@ -74,6 +76,63 @@ struct RegistryKeyCloser {
 };
 // An open registry key.
 using RegistryKey = std::unique_ptr<std::remove_pointer_t<HKEY>, RegistryKeyCloser>;
+
+// A window's device context, for measuring or drawing on it (the screen's for no window),
+// released when it goes.
+class ScopedDC {
+ public:
+  explicit ScopedDC(HWND window) noexcept : window_(window), dc_(::GetDC(window)) {}
+  ScopedDC(const ScopedDC&) = delete;
+  ScopedDC& operator=(const ScopedDC&) = delete;
+  ~ScopedDC() {
+    if (dc_ != nullptr) ::ReleaseDC(window_, dc_);
+  }
+
+  HDC Get() const noexcept { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// A font (or other GDI object) selected into a device context while this lives.
+class SelectedObject {
+ public:
+  SelectedObject(HDC dc, HGDIOBJ object) noexcept : dc_(dc), old_(::SelectObject(dc, object)) {}
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+  ~SelectedObject() {
+    if (old_ != nullptr && old_ != HGDI_ERROR) ::SelectObject(dc_, old_);
+  }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// COM on the calling thread while this lives, in a single-threaded apartment as windows need
+// it; with OLE too (OleInitialize) where a window's drag and drop and clipboard want it. A thread
+// where it cannot start goes on: what needs COM then fails on its own, and says so.
+class ComApartment {
+ public:
+  enum class With { Com, Ole };
+  explicit ComApartment(With with = With::Com) noexcept
+      : with_(with),
+        started_(SUCCEEDED(with == With::Ole
+                               ? ::OleInitialize(nullptr)
+                               : ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  ~ComApartment() {
+    if (!started_) return;
+    if (with_ == With::Ole) ::OleUninitialize();
+    else ::CoUninitialize();
+  }
+
+ private:
+  With with_;
+  bool started_;
+};
 
 // One COM interface pointer, released when it goes. Receive() gives the out-parameter of calls
 // that hand out a new reference, as in CoCreateInstance(..., IID_PPV_ARGS(pointer.Receive())).

@@ -1,7 +1,6 @@
 #include "app/vcl/Forms.h"
 
 #include <commctrl.h>
-#include <ole2.h>
 
 #include <algorithm>
 #include <new>
@@ -273,19 +272,9 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
 // ---------------------------------------------------------------------------------------------
 // TApplication
 
-struct TApplication::OleSession {
-  OleSession() : initialised(SUCCEEDED(::OleInitialize(nullptr))) {}
-  ~OleSession() {
-    if (initialised) ::OleUninitialize();
-  }
-  OleSession(const OleSession&) = delete;
-  OleSession& operator=(const OleSession&) = delete;
-  const bool initialised;
-};
-
 TApplication::TApplication() {
   Application = this;
-  ole_ = std::make_unique<OleSession>();
+  ole_ = std::make_unique<tekora::win::ComApartment>(tekora::win::ComApartment::With::Ole);
   INITCOMMONCONTROLSEX controls{sizeof controls,
                                 ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_LINK_CLASS};
   ::InitCommonControlsEx(&controls);

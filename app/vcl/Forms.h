@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/vcl/Controls.h"
+#include "win/scoped_win.h"
 
 namespace vcl {
 
@@ -92,8 +93,7 @@ class TApplication {
 
  private:
   // OLE, and with it COM, for the dialogs and the shell calls of the main thread.
-  struct OleSession;
-  std::unique_ptr<OleSession> ole_;
+  std::unique_ptr<tekora::win::ComApartment> ole_;
   UnicodeString title_;
   HICON icon_ = nullptr;
   std::vector<std::unique_ptr<TForm>> forms_;

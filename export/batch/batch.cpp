@@ -73,6 +73,7 @@ Prepared Prepare(const Project& project, const std::string& name, const BatchSet
   ExportTarget target;
   target.file = output.TemporaryPath();
   target.replace = false;
+  target.projectName = project.name;
   std::string lastLine;
   const ExportResult result = session.Run(project.draft, settings.options, target,
                                           [&](std::string_view line) { lastLine = line; });

@@ -8,6 +8,8 @@
 
 #include "export/captions/caption_writers.h"
 
+#include "export/captions/timed_text_writers.h"
+
 namespace tekora {
 namespace {
 
@@ -431,7 +433,7 @@ std::string WithoutCommas(std::string_view text) {
 class AssWriter : public CaptionWriter {
  public:
   explicit AssWriter(BufferedOutput& out) : out_(out) { looks_.looks.emplace_back(); }
-  void UseLooks(const DraftLooks& looks) override { looks_ = looks; }
+  void UseDraft(const DraftFacts& draft) override { looks_ = draft.looks; }
   void Begin() override {
     const CanvasSize& canvas = looks_.canvas;
     out_ << "[Script Info]" << kLineEnd << "ScriptType: v4.00+" << kLineEnd
@@ -537,6 +539,38 @@ class AssWriter : public CaptionWriter {
   std::string text_;
 };
 
+// H:MM:SS.mmm, cut to the millisecond.
+std::string_view SbvTime(std::uint64_t microseconds, Digits& buffer) {
+  const std::uint64_t ms = microseconds / 1000;
+  char* const end = buffer.data() + buffer.size();
+  char* at = WriteBackwards(end, ms % 1000, 3);
+  *--at = '.';
+  at = WriteBackwards(at, ms / 1000 % 60, 2);
+  *--at = ':';
+  at = WriteBackwards(at, ms / 60'000 % 60, 2);
+  *--at = ':';
+  at = WriteBackwards(at, ms / 3'600'000, 1);
+  return {at, static_cast<std::size_t>(end - at)};
+}
+
+// YouTube's SubViewer captions: "START,END", the caption's lines, a blank line. A caption holds
+// no blank line, so none of its lines can start a cue.
+class SbvWriter : public CaptionWriter {
+ public:
+  explicit SbvWriter(BufferedOutput& out) : out_(out) {}
+  void Write(const TimedCaption& caption) override {
+    Digits start, end;
+    out_ << SbvTime(caption.start, start) << ',' << SbvTime(caption.end, end) << kLineEnd;
+    WriteLines(out_, WithoutNul(caption.text, text_));
+    out_ << kLineEnd;
+  }
+  std::uint64_t TimeUnit() const override { return 1000; }
+
+ private:
+  BufferedOutput& out_;
+  std::string text_;
+};
+
 template <typename Writer>
 std::unique_ptr<CaptionWriter> Make(BufferedOutput& out, const WriterOptions& options) {
   if constexpr (std::is_constructible_v<Writer, BufferedOutput&, const WriterOptions&>) {
@@ -607,6 +641,45 @@ constexpr FormatRow kFormats[] = {
      Make<AssWriter>,
      true,
      true},
+    {OutputFormat::Fcpxml,
+     "fcpxml",
+     "fcpxml",
+     true,
+     ByteOrderMark::Never,
+     {"FCPXML captions for Final Cut Pro and DaVinci Resolve",
+      "FCPXML 字幕，用于 Final Cut Pro 和 DaVinci Resolve"},
+     MakeFcpxmlWriter,
+     true,
+     false,
+     false,
+     true},
+    {OutputFormat::Itt,
+     "itt",
+     "itt",
+     true,
+     ByteOrderMark::Never,
+     {"iTT, Apple's timed text: timecode at the draft's frame rate",
+      "iTT，苹果的定时文本：按草稿帧率的时间码"},
+     MakeIttWriter,
+     true,
+     false,
+     false,
+     true},
+    {OutputFormat::Ttml,
+     "ttml",
+     "ttml",
+     true,
+     ByteOrderMark::Never,
+     {"TTML timed text for Premiere Pro and broadcast tools",
+      "TTML 定时文本，用于 Premiere Pro 和广播工具"},
+     MakeTtmlWriter},
+    {OutputFormat::Sbv,
+     "sbv",
+     "sbv",
+     true,
+     ByteOrderMark::OnRequest,
+     {"SBV subtitles for YouTube", "SBV 字幕，用于 YouTube"},
+     Make<SbvWriter>},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "export/captions/caption_output.h"
@@ -13,7 +14,7 @@
 
 namespace tekora {
 
-enum class OutputFormat { Txt, Srt, Vtt, Lrc, Json, Csv, Ass };
+enum class OutputFormat { Txt, Srt, Vtt, Lrc, Json, Csv, Ass, Fcpxml, Itt, Ttml, Sbv };
 
 // Whether a file of the format starts with a UTF-8 byte-order mark.
 enum class ByteOrderMark {
@@ -22,13 +23,23 @@ enum class ByteOrderMark {
   Always,     // spreadsheets read UTF-8 only with it
 };
 
+// What a writer may need of the draft beyond its captions: its canvas and looks (ASS, the
+// placements of iTT and FCPXML), the frame rate its times are counted in, the length of its
+// timeline and the project's name (FCPXML).
+struct DraftFacts {
+  DraftLooks looks;
+  double fps = 30;             // a usable one: the draft's, or the 30 that stands in
+  std::uint64_t duration = 0;  // the draft's own `duration`, in microseconds (0: none given)
+  std::string projectName;
+};
+
 // Every text format ends its lines with CR LF and is UTF-8, with a byte-order mark only as its
 // row of the formats table says.
 class CaptionWriter {
  public:
   virtual ~CaptionWriter() = default;
-  // The draft's canvas and looks, for a format that shows them; before Begin.
-  virtual void UseLooks(const DraftLooks& /*looks*/) {}
+  // What the format needs of the draft; before Begin.
+  virtual void UseDraft(const DraftFacts& /*draft*/) {}
   virtual void Begin() {}
   virtual void Write(const TimedCaption& caption) = 0;
   virtual void End() {}
@@ -60,6 +71,7 @@ struct FormatRow {
   // Spreadsheets open it: a cell that would start like a formula is neutralised, unless
   // WriterOptions::rawCells.
   bool guardsFormulas = false;
+  bool countsFrames = false;  // its times are frames of the draft's rate
 };
 
 std::span<const FormatRow> Formats();

@@ -136,13 +136,13 @@ void KeepForPreview(std::uint64_t start, std::uint64_t end, std::string_view tex
 // The file around the captions `writeCaptions` gives the format's writer: the byte-order mark
 // when there is one, the writer's beginning and end, all in large writes.
 template <typename WriteCaptions>
-void WriteFile(const ExportOptions& options, const DraftLooks& looks, ByteSink& sink,
+void WriteFile(const ExportOptions& options, const DraftFacts& draft, ByteSink& sink,
                WriteCaptions&& writeCaptions) {
   BufferedOutput out(sink);
   if (WritesByteOrderMark(options)) out << kByteOrderMark;
   const std::unique_ptr<CaptionWriter> writer =
       MakeCaptionWriter(options.format, out, options.writer);
-  writer->UseLooks(looks);
+  writer->UseDraft(draft);
   writer->Begin();
   writeCaptions(*writer);
   writer->End();
@@ -150,9 +150,9 @@ void WriteFile(const ExportOptions& options, const DraftLooks& looks, ByteSink& 
 }
 
 // Every other export follows the timeline, whose captions are read once the whole draft is.
-void WriteTimeline(const TimelineCollector& timeline, const ExportOptions& options, ByteSink& sink,
-                   ExportResult& result) {
-  WriteFile(options, timeline.Looks(), sink, [&](CaptionWriter& writer) {
+void WriteTimeline(const TimelineCollector& timeline, const DraftFacts& draft,
+                   const ExportOptions& options, ByteSink& sink, ExportResult& result) {
+  WriteFile(options, draft, sink, [&](CaptionWriter& writer) {
     const TimelineCount count = timeline.ForEachCaption(
         [&](const TimedCaption& caption) {
           writer.Write(caption);
@@ -185,9 +185,9 @@ std::vector<Cue> CollectCues(const TimelineCollector& timeline, CueWords& words,
 // Writes `cues` as the last steps leave them; a cue that the format would show for no time is
 // left out and counted, as the timeline does without shaping.
 void WriteCues(std::span<const Cue* const> cues, const CueFinishing& finishing,
-               const DraftLooks& looks, const ExportOptions& options, ByteSink& sink,
+               const DraftFacts& draft, const ExportOptions& options, ByteSink& sink,
                ExportResult& result) {
-  WriteFile(options, looks, sink, [&](CaptionWriter& writer) {
+  WriteFile(options, draft, sink, [&](CaptionWriter& writer) {
     const std::uint64_t unit = writer.TimeUnit();
     FinishCues(cues, finishing, [&](const Cue& cue) {
       if (unit != 0 && cue.end / unit == cue.start / unit) {
@@ -241,7 +241,7 @@ std::unique_ptr<FileSink> OpenTarget(const ExportTarget& target, const ReadFiles
 }
 
 // A file per text track: the tracks chosen, or every one.
-void WriteTrackFiles(const ShapedCues& shaped, const DraftLooks& looks,
+void WriteTrackFiles(const ShapedCues& shaped, const DraftFacts& draft,
                      const ExportOptions& options, const ExportTarget& target,
                      const ReadFiles& read, ExportResult& result, std::vector<std::string>& made) {
   std::map<std::uint32_t, std::vector<const Cue*>> byTrack;
@@ -254,7 +254,7 @@ void WriteTrackFiles(const ShapedCues& shaped, const DraftLooks& looks,
     const std::unique_ptr<FileSink> file =
         OpenTarget(target, read, TrackFileName(target.file, track.number), made);
     result.outputFiles.push_back(file->Path());
-    WriteCues(byTrack[track.number], shaped.finishing, looks, options, *file, result);
+    WriteCues(byTrack[track.number], shaped.finishing, draft, options, *file, result);
   }
   if (!result.outputFiles.empty()) result.outputFile = result.outputFiles.front();
 }
@@ -365,6 +365,20 @@ void NoteUnusableCanvas(const TimelineCollector& timeline, const ExportOptions& 
   result.notes.push_back({Message::kUnusableCanvas, {shown(canvas->width), shown(canvas->height)}});
 }
 
+// What the format's writer may need of the draft besides its captions. The project's name is the
+// one the caller gives, else the draft's own, else its file's (without the extension).
+DraftFacts FactsOf(const TimelineCollector& timeline, const std::string& draftPath,
+                   const ExportTarget& target, const ExportResult& result) {
+  DraftFacts facts{timeline.Looks(), timeline.Fps().value_or(kDefaultFps), timeline.Duration(),
+                   target.projectName};
+  if (facts.projectName.empty()) facts.projectName = result.draftName;
+  if (facts.projectName.empty()) {
+    const std::string_view file = LastPart(draftPath);
+    facts.projectName = std::string(file.substr(0, file.rfind('.')));
+  }
+  return facts;
+}
+
 ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options,
                       const ExportTarget& target, const RunLog& log, ExportResult& result,
                       bool& onlyEmptyLines, ExportSession::Kept& kept,
@@ -403,8 +417,9 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
       result.refusal = std::move(refusal);
       return ExportOutcome::Refused;
     }
-    // A draft whose own materials hold no texts may still show its compound clips' captions.
-    noTexts = noTexts && timeline->PlacedSegments() == 0;
+    // A draft whose own materials hold no texts may still show its compound clips' captions;
+    // its own segments can show none.
+    noTexts = noTexts && timeline->PlacedFromCompoundClips() == 0;
     NoteUnusableCanvas(*timeline, options, result);
   }
   if (noTexts && options.FollowsTimeline()) {  // no file: it is not an editor's draft
@@ -412,6 +427,9 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
     return ExportOutcome::NoTexts;
   }
   if (options.FollowsTimeline()) result.textTracks = NumberedTextTracks(*timeline);
+  if (options.FollowsTimeline() && FormatOf(options.format).countsFrames) {
+    result.unusableFps = timeline->UnusableFps();
+  }
   // Shaped before any file is made: a draft the steps refuse leaves none.
   CueWords words;
   std::optional<ShapedCues> shaped;
@@ -434,8 +452,10 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
       return ExportOutcome::Refused;
     }
   }
+  const DraftFacts facts =
+      options.FollowsTimeline() ? FactsOf(*timeline, draftPath, target, result) : DraftFacts();
   if (shaped && options.shaping.splitTracks && target.stream == nullptr) {
-    WriteTrackFiles(*shaped, timeline->Looks(), options, target, read, result, made);
+    WriteTrackFiles(*shaped, facts, options, target, read, result, made);
     log(Message::kLogParsed);
     for (const std::string& written : result.outputFiles) log(Message::kLogOutputIn, written);
     return ExportOutcome::Exported;
@@ -448,9 +468,9 @@ ExportOutcome RunOnce(const std::string& draftPath, const ExportOptions& options
     std::vector<const Cue*> cues;
     cues.reserve(shaped->cues.size());
     for (const Cue& cue : shaped->cues) cues.push_back(&cue);
-    WriteCues(cues, shaped->finishing, timeline->Looks(), options, sink, result);
+    WriteCues(cues, shaped->finishing, facts, options, sink, result);
   } else if (options.FollowsTimeline()) {
-    WriteTimeline(*timeline, options, sink, result);
+    WriteTimeline(*timeline, facts, options, sink, result);
   } else {
     classic->WriteTo(sink, result, WritesByteOrderMark(options));
     onlyEmptyLines = result.captions == 0 && classic->LineCount() > 0;

@@ -66,6 +66,9 @@ struct ExportTarget {
   // A file of that name is left alone and the next free "name (2).ext", "name (3).ext", ... is
   // made instead; `replace` is then not looked at.
   bool numberIfTaken = false;
+  // The project the draft is of, as the editor names it, for a format that names it (FCPXML's
+  // project); empty: the draft's own name, else its file's.
+  std::string projectName = {};
 };
 
 enum class ExportOutcome {

@@ -301,7 +301,7 @@ class DraftLayout {
       return value.IfArray([&](JsonValue element) { return Track(element, track++); },
                            tracksIsArray_);
     }
-    if (key == "duration" && draft_ != 0 && FirstTime(durationSeen_)) {
+    if (key == "duration" && FirstTime(durationSeen_)) {
       std::optional<std::uint64_t> duration;
       const JsonConsumed done = Time(value, duration);
       if (duration) visitor_.DraftDuration(draft_, *duration);

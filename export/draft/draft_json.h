@@ -158,7 +158,7 @@ class DraftVisitor {
   virtual bool WantsCompounds() const { return false; }
   // A nested draft begins inside `parent`: the number its texts and segments will carry.
   virtual DraftNumber NestedDraft(DraftNumber parent) { return parent; }
-  // A nested draft's `duration`, in microseconds.
+  // A draft's `duration`, in microseconds: the draft's own (0) or a nested draft's.
   virtual void DraftDuration(DraftNumber /*draft*/, std::uint64_t /*duration*/) {}
   // Each element of materials.drafts, after its nested draft (whose texts and segments come
   // first).

@@ -125,6 +125,7 @@ void TimelineCollector::Restart() {
   fps_.reset();
   unusableFps_.reset();
   unusableCanvas_.reset();
+  duration_ = 0;
   ForgetLooks();
   materialWords_.clear();
   words_.clear();

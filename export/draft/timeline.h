@@ -147,6 +147,8 @@ class TimelineCollector : public DraftVisitor {
   // The segments placed on text tracks, the compound clips' too: at least as many as the
   // captions ForEachCaption gives.
   std::size_t PlacedSegments() const { return segments_.size() + mapped_.size(); }
+  // The segments that compound clips place, once placed.
+  std::size_t PlacedFromCompoundClips() const { return mapped_.size(); }
   // How many text tracks place a segment: the draft's own and, once placed, its compound clips'.
   std::uint32_t TextTrackCount() const { return mainTracks_ + nestedTracks_; }
   // The draft's frame rate, when its `fps` is a usable one (1 to 1000).
@@ -157,6 +159,8 @@ class TimelineCollector : public DraftVisitor {
   // The draft's canvas as written when it is there but not usable for ASS: a side that does not
   // round to 1 to kLargestCanvas pixels (the looks keep the default canvas instead).
   const std::optional<CanvasSize>& UnusableCanvas() const { return unusableCanvas_; }
+  // The draft's own `duration`, the length of its timeline (0 when it gives none).
+  std::uint64_t Duration() const { return duration_; }
 
  private:
   // Texts are kept in arenas_ (ids and captions, copied while they are fresh in the cache), so
@@ -212,6 +216,7 @@ class TimelineCollector : public DraftVisitor {
   std::optional<double> fps_;
   std::optional<std::string> unusableFps_;
   std::optional<CanvasSize> unusableCanvas_;
+  std::uint64_t duration_ = 0;
   bool keepLooks_ = false;
   DraftLooks looks_;
   std::map<CaptionLook, std::uint32_t> lookIndex_;

@@ -42,6 +42,10 @@ DraftNumber TimelineCollector::NestedDraft(DraftNumber /*parent*/) {
 }
 
 void TimelineCollector::DraftDuration(DraftNumber draft, std::uint64_t duration) {
+  if (draft == 0) {
+    duration_ = duration;
+    return;
+  }
   CompoundData().drafts.at(draft).duration = duration;
 }
 

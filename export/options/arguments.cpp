@@ -60,12 +60,15 @@ std::map<std::string, OutputFormat> FormatsByName() {
   return formats;
 }
 
-// --format's help: what it is, then a line for each format of the table.
+// --format's help: what it is, then a line for each format of the table, the names in a column
+// with two spaces or more after each (the manual page keeps such lines as rows).
 std::string FormatHelp(Language language) {
+  std::size_t longest = 0;
+  for (const FormatRow& row : Formats()) longest = std::max(longest, row.name.size());
   std::string help = Say(language, Message::kHelpFormat);
   for (const FormatRow& row : Formats()) {
     help.append("\n  ").append(row.name);
-    help.append(row.name.size() < 6 ? 6 - row.name.size() : 1, ' ').append(row.help.In(language));
+    help.append(longest + 2 - row.name.size(), ' ').append(row.help.In(language));
   }
   return help;
 }

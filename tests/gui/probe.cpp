@@ -1410,9 +1410,19 @@ int ShowTreeItem(const Request& request) {
 }
 
 // A report list view's rows: each row's cells, whether it is checked and whether selected.
-int ListRows(const Request& request) {
+// The list view a command names after its window ("#ID"), else the window's first.
+HWND ListOf(const Request& request, std::size_t named, std::string& error) {
+  if (request.args.size() > named)
+    return FindControl(request.window, request.args[named], false, error);
   HWND list = DescendantOfClass(request.window, WC_LISTVIEWW);
-  if (!list) return Fail("no list view in " + Describe(request.selector));
+  if (!list) error = "no list view in " + Describe(request.selector);
+  return list;
+}
+
+int ListRows(const Request& request) {
+  std::string found;
+  HWND list = ListOf(request, 1, found);
+  if (!list) return Fail(found);
   HWND header = reinterpret_cast<HWND>(SendBounded(list, LVM_GETHEADER, 0, 0));
   const auto columns = header ? SendBounded(header, HDM_GETITEMCOUNT, 0, 0) : 1;
   std::string error;
@@ -1491,6 +1501,21 @@ int Resize(const Request& request) {
   return 0;
 }
 
+// The clipboard's Unicode text, or null when it holds none.
+int Clipboard(const Request&) {
+  if (!OpenClipboard(nullptr)) return Fail(Win32Error("OpenClipboard", GetLastError()));
+  std::optional<std::wstring> text;
+  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* characters = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = std::wstring(characters, wcsnlen(characters, GlobalSize(data) / sizeof(wchar_t)));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  Print(text ? Object().Add("text", *text).Text() : Object().Raw("text", "null").Text());
+  return 0;
+}
+
 int Close(const Request& request) {
   const HWND window = request.window;
   PostMessageW(window, WM_CLOSE, 0, 0);
@@ -1533,7 +1558,8 @@ constexpr Command kCommands[] = {
     {L"settext", 3, 3, Target::Window, &SetText},
     {L"filedialog", 1, 1, Target::Window, &FileDialog},
     {L"tree", 1, kAnyNumber, Target::Window, &ShowTreeItem},
-    {L"rows", 1, 1, Target::Window, &ListRows},
+    {L"rows", 1, 2, Target::Window, &ListRows},
+    {L"clipboard", 0, 0, Target::None, &Clipboard},
     {L"row", 3, 3, Target::Window, &SetListRow},
     {L"resize", 3, 3, Target::Window, &Resize},
     {L"close", 1, 1, Target::Window, &Close},

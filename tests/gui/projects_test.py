@@ -37,6 +37,15 @@ LOCALES = {"en": "en_US.UTF-8", "zh": "zh_CN.UTF-8"}
 EXPLANATION_ID, EXPORT_ID, CANCEL_ID, STATUS_ID = 104, 110, 111, 114
 OUTPUT_ID, CHOOSE_ID, REPLACE_ID, REFRESH_ID = 108, 109, 116, 117
 ONLY_ID, WORDS_ID = 119, 121
+MORE_ID, COPY_ID, PREVIEW_ID = 122, 123, 124
+# The "More settings" dialog: its title, and each setting's box (more_settings.h), with the name
+# the registry keeps it under (window_settings.cpp).
+MORE_TITLES = {"en": "More settings", "zh": "更多设置"}
+CUE_BOXES = {"--max-chars": 200, "--max-lines": 201, "--min-gap": 202, "--offset": 203,
+             "--snap": 204, "--bom": 205}
+CUE_VALUES = {"--max-chars": "ProjectsMaxChars", "--max-lines": "ProjectsMaxLines",
+              "--min-gap": "ProjectsMinGap", "--offset": "ProjectsOffset", "--snap": "ProjectsSnap",
+              "--bom": "ProjectsBom"}
 # The output folder's picker: the system's item dialog, its name box.
 CHOOSE_TITLE, NAME_BOX_ID = "Choose the output folder", 1152
 NAME, CHANGED, CAPTIONS, FORM, FOLDER, RESULT = range(6)
@@ -154,15 +163,69 @@ class ProjectWindowTestCase(gui_test.WindowTestCase):
         poll(lambda: self.control(EXPORT_ID)["enabled"], bool, timeout=30)
         return rows
 
-    def screenshot(self, name):
-        """The window as it is now, with anything over it, saved under --screenshots."""
-        rect = self.probe("dump", "--no-msgbox", self.title)["window"]["rect"]
+    def screenshot(self, name, title=None):
+        """The window (or another of its windows) as it is now, with anything over it, saved
+        under --screenshots."""
+        rect = self.probe("dump", "--no-msgbox", title or self.title)["window"]["rect"]
         time.sleep(0.5)
         self.session.screenshot().crop(rect["left"], rect["top"], rect["width"], rect["height"],
                                        Path(SCREENSHOTS) / name)
 
     def files(self, folder):
         return {p.name: p.read_bytes() for p in Path(folder).iterdir()}
+
+    @property
+    def more_title(self):
+        return MORE_TITLES[self.language]
+
+    def open_more_settings(self):
+        """Opens "More settings"; its controls by ID."""
+        self.probe_app("click", "--no-msgbox", self.title, "#%d" % MORE_ID)
+        return self.more_settings_controls()
+
+    def more_settings_controls(self):
+        dump = self.probe_app("dump", self.more_title)
+        return {c["id"]: c for c in flatten(dump["controls"])}
+
+    def give_more_settings(self, values):
+        """Types each of `values` (an option's text, or a check box's state) into the open
+        dialog."""
+        for option, value in values.items():
+            box = CUE_BOXES[option]
+            if isinstance(value, bool):
+                if self.more_settings_controls()[box]["checked"] != value:
+                    self.probe("click", self.more_title, "#%d" % box)
+            else:
+                self.probe("settext", self.more_title, "#%d" % box, value)
+
+    def close_more_settings(self, button):
+        self.probe("press", self.more_title, button)
+        self.probe("gone", self.more_title)
+
+    def shaped_project(self, captions=None, name="shaped"):
+        """A project of the timed draft in the draft folder; its folder."""
+        project = self.drafts / name
+        project.mkdir()
+        (project / "draft_content.json").write_text(
+            json.dumps(timed_draft(captions or SHAPED), ensure_ascii=False), encoding="utf-8")
+        return project
+
+    def select_row(self, folder):
+        """Selects the row of the project in `folder` once the drafts are read; its index."""
+        rows = self.surveyed_rows()
+        index = next(i for i, r in enumerate(rows)
+                     if r["cells"][FOLDER] == self.wine.host_path(folder))
+        self.probe_app("row", "--no-msgbox", self.title, str(index), "select")
+        return index
+
+    def preview(self, done):
+        """The preview's rows' cells, once `done(cells)` holds."""
+        return poll(lambda: [r["cells"] for r in self.probe_app(
+            "rows", "--no-msgbox", self.title, "#%d" % PREVIEW_ID)["rows"]], done, timeout=30)
+
+    def set_values(self, values):
+        for name, text in values.items():
+            self.probe.set_value(OPTIONS_KEY, name, "REG_SZ", sz(text))
 
     def export_to(self, folder, format="srt"):
         """The format and output folder of the window's next start."""
@@ -538,6 +601,224 @@ class PlaintextCopyTest(ProjectWindowTestCase):
         self.assertEqual(self.files(self.output), self.files(expected))
 
 
+def timed_draft(captions, fps=25.0):
+    """A draft of `captions` (start and end in microseconds, text) on one text track, at `fps`."""
+    texts = [{"id": "c%d" % i, "type": "text",
+              "content": json.dumps({"text": text}, ensure_ascii=False)}
+             for i, (_, _, text) in enumerate(captions)]
+    segments = [{"material_id": "c%d" % i,
+                 "target_timerange": {"start": start, "duration": end - start}}
+                for i, (start, end, _) in enumerate(captions)]
+    return {"fps": fps, "duration": max(end for _, end, _ in captions),
+            "materials": {"texts": texts}, "tracks": [{"type": "text", "segments": segments}]}
+
+
+# Captions that each cue setting changes: lines longer than eight characters, two cues closer than
+# five frames at 25 a second, times between frames.
+SHAPED = [(1010000, 2990000, "a first caption, long enough to wrap"),
+          (3010000, 4020000, "第二条字幕也长得需要换行"),
+          (4050000, 6130000, "third")]
+
+
+def srt_cues(text):
+    """An SRT file's cues as the preview shows them: start, end, the lines on one line."""
+    cues = []
+    for block in text.lstrip("\ufeff").replace("\r\n", "\n").strip().split("\n\n"):
+        lines = block.split("\n")
+        start, _, end = lines[1].partition(" --> ")
+        cues.append([start.replace(",", "."), end.replace(",", "."), " / ".join(lines[2:])])
+    return cues
+
+
+class MoreSettingsTest(ProjectWindowTestCase):
+    """The "More settings" dialog: each setting written as tekora-export's option writes it,
+    greyed out where the command line refuses the combination, remembered, and a value the
+    option parser refuses named as the dialog names it."""
+
+    # (what the dialog is given, tekora-export's options for the same)
+    CASES = [({"--max-chars": "8"}, ["--max-chars", "8"]),
+             ({"--max-chars": "8", "--max-lines": "1"}, ["--max-chars", "8", "--max-lines", "1"]),
+             ({"--min-gap": "5"}, ["--min-gap", "5"]),
+             ({"--offset": "-500ms"}, ["--offset=-500ms"]),
+             ({"--snap": True}, ["--snap"]),
+             ({"--bom": True}, ["--bom"])]
+
+    def setUp(self):
+        super().setUp()
+        self.project = self.shaped_project()
+        self.export_to(self.wine.host_path(self.output), "srt")
+
+    def test_each_setting_writes_the_file_as_the_command_line_option_does(self):
+        self.set_values({"ProjectsReplace": "1"})
+        self.open_projects()
+        index = self.select_row(self.project)
+        self.choose([index])
+        file = self.output / "shaped.srt"
+        self.export(lambda rows: file.exists() and rows[index]["cells"][RESULT])
+        plain = file.read_bytes()
+        given_before = {}
+        for given, options in self.CASES:
+            with self.subTest(given=given):
+                emptied = {option: False if isinstance(value, bool) else ""
+                           for option, value in given_before.items() if option not in given}
+                self.open_more_settings()
+                self.give_more_settings({**emptied, **given})
+                self.close_more_settings("OK")
+                file.unlink()
+                self.export(lambda rows: file.exists() and rows[index]["cells"][RESULT])
+                written = file.read_bytes()
+                self.assertNotEqual(written, plain, "the setting changes the file")
+                self.assertEqual(written.decode("utf-8"), self.cli(
+                    "--format", "srt", *options, "--stdout", self.wine.host_path(self.project)))
+                given_before = given
+
+    def test_greyed_out_where_the_command_line_refuses_and_remembered(self):
+        self.open_projects()
+        controls = self.open_more_settings()
+        self.assertFalse(controls[CUE_BOXES["--max-lines"]]["enabled"], "no line length yet")
+        self.assertTrue(controls[CUE_BOXES["--bom"]]["enabled"], "SRT takes a mark on request")
+        given = {"--max-chars": "20", "--max-lines": "2", "--min-gap": "3", "--offset": "1s",
+                 "--snap": True}
+        self.give_more_settings(given)
+        self.assertTrue(self.more_settings_controls()[CUE_BOXES["--max-lines"]]["enabled"])
+        self.close_more_settings("OK")
+        self.app.stop()
+        # (format, whether the mark is offered, whether it is shown checked)
+        for format, offered, checked in (("srt", True, False), ("json", False, False),
+                                         ("csv", False, True)):
+            with self.subTest(format=format):
+                self.export_to(self.wine.host_path(self.output), format)
+                self.open_projects()
+                try:
+                    controls = self.open_more_settings()
+                    for option, value in given.items():
+                        box = controls[CUE_BOXES[option]]
+                        self.assertEqual(box["checked"] if isinstance(value, bool) else
+                                         box["text"], value, option)
+                    bom = controls[CUE_BOXES["--bom"]]
+                    self.assertEqual((bom["enabled"], bom["checked"]), (offered, checked))
+                    self.close_more_settings("Cancel")
+                finally:
+                    self.app.stop()
+                    self.app = None
+
+    def test_a_refused_value_is_named_as_the_window_names_the_setting(self):
+        # (language, option, value, the message)
+        cases = [("en", "--max-chars", "0",
+                  "Max characters per line: '0' is not a whole number from 1"),
+                 ("zh", "--offset", "soon",
+                  "时间偏移：“soon”不是时间（HH:MM:SS:FF，或秒数如 3600s，或毫秒数如 -500ms）")]
+        buttons = {"en": ("OK", "Cancel"), "zh": ("确定", "取消")}
+        for language, option, value, message in cases:
+            with self.subTest(language=language, option=option):
+                self.open_projects(language)
+                try:
+                    self.open_more_settings()
+                    self.give_more_settings({option: value})
+                    ok, cancel = buttons[language]
+                    self.probe("press", self.more_title, ok)
+                    box = self.probe_app("text", "--msgbox", self.title)
+                    self.assertEqual(box["texts"], [message])
+                    self.assertEqual([i["icon"] for i in box["icons"] if i["visible"]], ["error"])
+                    self.probe("press", "--msgbox", self.title, box["buttons"][0])
+                    focus = self.probe("dump", self.more_title)["window"]["focus"]
+                    self.assertEqual(focus["id"], CUE_BOXES[option], "the box it is about")
+                    self.close_more_settings(cancel)
+                    self.assertEqual(self.open_more_settings()[CUE_BOXES[option]]["text"], "",
+                                     "not taken")
+                    self.close_more_settings(cancel)
+                finally:
+                    self.app.stop()
+                    self.app = None
+
+    def test_a_refused_value_kept_from_before_stops_the_export(self):
+        self.set_values({"ProjectsMaxChars": "x"})
+        before = tree(self.scratch)
+        self.open_projects()
+        self.choose([self.select_row(self.project)])
+        self.probe_app("click", "--no-msgbox", self.title, "#%d" % EXPORT_ID)
+        box = self.probe_app("text", "--msgbox", self.title)
+        self.assertEqual(box["texts"], ["Max characters per line: 'x' is not a whole number from 1"])
+        self.probe("press", "--msgbox", self.title, box["buttons"][0])
+        self.assertTrue(self.control(EXPORT_ID)["enabled"], "no export started")
+        self.assertEqual(tree(self.scratch), before, "nothing written")
+
+
+class PreviewTest(ProjectWindowTestCase):
+    """The selected project's first 500 cues beside the list, as the export with the chosen
+    options writes them."""
+
+    def read(self, cells):
+        return cells and cells[0][0] != ""  # not the line that says they are being read
+
+    def test_first_cues_are_the_srt_files(self):
+        project = self.shaped_project()
+        # (the settings kept, tekora-export's options for them)
+        for values, options in (({}, []),
+                                ({"ProjectsMaxChars": "8", "ProjectsOffset": "1s",
+                                  "ProjectsSnap": "1"},
+                                 ["--max-chars", "8", "--offset", "1s", "--snap"])):
+            with self.subTest(options=options):
+                self.probe.delete(OPTIONS_KEY)  # the case before's settings, kept at its end
+                self.export_to(self.wine.host_path(self.output), "txt")
+                self.set_values(values)
+                self.open_projects()
+                try:
+                    self.select_row(project)
+                    expected = srt_cues(self.cli("--format", "srt", *options, "--stdout",
+                                                 self.wine.host_path(project)))
+                    self.assertEqual(self.preview(self.read), expected)
+                finally:
+                    self.app.stop()
+                    self.app = None
+
+    def test_at_most_500_cues_and_how_many_there_are(self):
+        project = self.shaped_project(
+            [(i * 1000000, i * 1000000 + 500000, "字幕 %d" % i) for i in range(520)], "many")
+        self.open_projects()
+        self.select_row(project)
+        cells = self.preview(lambda cells: len(cells) > 500)
+        expected = srt_cues(self.cli("--format", "srt", "--stdout", self.wine.host_path(project)))
+        self.assertEqual(cells[:500], expected[:500])
+        self.assertEqual(len(cells), 501)
+        self.assertEqual(cells[500][:2], ["", ""])
+        self.assertIn("first 500 of 520", cells[500][2])
+
+
+class CopyTest(ProjectWindowTestCase):
+    """Copy puts the selected project's file, in the chosen format and options, on the clipboard
+    as text: what tekora-export --stdout writes for the same, without a byte-order mark."""
+
+    # (format, the settings kept, tekora-export's options for them)
+    CASES = [("srt", {}, []),
+             ("csv", {}, []),
+             ("vtt", {"ProjectsMaxChars": "8", "ProjectsSnap": "1"}, ["--max-chars", "8", "--snap"]),
+             ("txt", {"ProjectsBom": "1"}, ["--bom"])]
+
+    def test_the_clipboard_holds_what_stdout_gives(self):
+        project = self.shaped_project()
+        for format, values, options in self.CASES:
+            with self.subTest(format=format, options=options):
+                self.probe.delete(OPTIONS_KEY)  # the case before's settings, kept at its end
+                self.export_to(self.wine.host_path(self.output), format)
+                self.set_values(values)
+                self.open_projects()
+                try:
+                    self.surveyed_rows()
+                    self.probe_app("click", "--no-msgbox", self.title, "#%d" % COPY_ID)
+                    self.status(lambda t: t.startswith("Select the project"), timeout=5)
+                    self.select_row(project)
+                    self.probe_app("click", "--no-msgbox", self.title, "#%d" % COPY_ID)
+                    status = self.status(lambda t: "copied" in t)
+                    self.assertEqual(status, "3 captions of shaped copied as %s" % format.upper())
+                    expected = self.cli("--format", format, *options, "--stdout",
+                                        self.wine.host_path(project))
+                    self.assertEqual(self.probe("clipboard")["text"], expected.lstrip("\ufeff"))
+                finally:
+                    self.app.stop()
+                    self.app = None
+
+
 class ResultTest(ProjectWindowTestCase):
     """A result longer than its column: the column takes what the window's width leaves, and the
     line under the list shows it whole with the file's whole path."""
@@ -636,8 +917,8 @@ class RefreshTest(ProjectWindowTestCase):
 
 class KeyboardTest(ProjectWindowTestCase):
     # Control IDs in the order Tab visits them; Cancel is disabled while nothing is exported.
-    TAB_ORDER = [101, 102, REFRESH_ID, 103, 106, 115, ONLY_ID, WORDS_ID, 108, 109, REPLACE_ID, 110,
-                 112]
+    TAB_ORDER = [101, 102, REFRESH_ID, 103, PREVIEW_ID, 106, 115, MORE_ID, ONLY_ID, WORDS_ID, 108,
+                 109, REPLACE_ID, 110, 112, COPY_ID]
 
     def test_tab_visits_every_control_in_order(self):
         self.export_to(self.wine.host_path(self.output), "srt")  # a format with word timings
@@ -654,7 +935,8 @@ class KeyboardTest(ProjectWindowTestCase):
 
 class CancelTest(ProjectWindowTestCase):
     """Cancel during an export: the run stops between projects, and every file there is whole.
-    Closing while the drafts are read: the reading stops, and the program ends at once."""
+    Closing while the drafts are read and one previewed: the reading stops, and the program ends
+    at once."""
 
     def big_projects(self):
         """Twelve projects of a large draft in the draft folder; the draft."""
@@ -673,6 +955,8 @@ class CancelTest(ProjectWindowTestCase):
         self.big_projects()
         self.open_projects()
         self.assertIn(WAITING, [r["cells"][CAPTIONS] for r in self.rows()], "still reading")
+        # A preview of a large draft being read too: its thread ends with the window's.
+        self.probe_app("row", "--no-msgbox", self.title, "0", "select")
         closed = time.monotonic()
         self.probe("close", "--no-msgbox", self.title)
         self.assertEqual(self.app.process.wait(30), 0, self.app.state())
@@ -739,6 +1023,7 @@ class PathsTest(ProjectWindowTestCase):
 
 class ScaleTest(ProjectWindowTestCase):
     def test_nothing_clipped_at_100_and_150_percent(self):
+        """The window with a project's preview, and its "More settings" dialog."""
         for language, dpi in ((language, dpi) for language in LOCALES for dpi in (96, 144)):
             with self.subTest(language=language, dpi=dpi):
                 if dpi == 96:
@@ -746,12 +1031,19 @@ class ScaleTest(ProjectWindowTestCase):
                 else:
                     self.probe.set_value(DPI_KEY, "LogPixels", "REG_DWORD",
                                          struct.pack("<I", dpi))
-                dump = self.open_projects(language)
+                self.open_projects(language)
                 try:
-                    self.surveyed_rows()
-                    self.check_inside_and_apart(dump)
+                    self.select_row(self.drafts / PROJECT)
+                    self.preview(lambda cells: len(cells) == 3)
+                    self.check_inside_and_apart(self.probe("dump", "--no-msgbox", self.title))
                     if SCREENSHOTS:
                         self.screenshot("projects-%s-%d.png" % (language, dpi))
+                    self.open_more_settings()
+                    self.check_inside_and_apart(self.probe("dump", self.more_title))
+                    if SCREENSHOTS:
+                        self.screenshot("projects-more-settings-%s-%d.png" % (language, dpi),
+                                        self.more_title)
+                    self.close_more_settings({"en": "Cancel", "zh": "取消"}[language])
                 finally:
                     self.app.stop()
                     self.app = None

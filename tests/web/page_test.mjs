@@ -6,6 +6,7 @@
 //
 // TEKORA_EXPORT: the command line (default build/native/cli/tekora-export);
 // TEKORA_SHARED_TESTDATA_DIR: the real drafts (default ../shared/testdata);
+// TEKORA_FORMATS_LISTING: the formats table (default build/wasm/formats.json);
 // CHROMIUM: the browser (default /usr/bin/chromium);
 // TEKORA_PAGE_TESTS: a regular expression, to run only the tests whose names it finds.
 
@@ -24,7 +25,10 @@ const SHARED = path.resolve(
     process.env.TEKORA_SHARED_TESTDATA_DIR || path.join(REPO, '..', 'shared', 'testdata'));
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const FIXTURES = path.join(REPO, 'tests/data/drafts/com.lveditor.draft');
-const FORMATS = ['txt', 'srt', 'vtt', 'lrc', 'json', 'csv', 'ass'];
+// Every format of the core's table, as the build lists it (formats.json, tools/).
+const FORMATS = JSON.parse(fs.readFileSync(
+    process.env.TEKORA_FORMATS_LISTING || path.join(REPO, 'build/wasm/formats.json'), 'utf8'))
+    .formats.map((row) => row.name);
 const RUN_TIMEOUT = 120000;
 // The page's clock in every test: what no project names is named after it.
 const CLOCK = [2026, 11, 17, 15, 30, 5];
@@ -371,8 +375,10 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   return `${listing.length} members: ${listed.join(', ')}`;
 }
 
+// A format the page's list lacks is a failure, not a choice left as it was.
 async function setFormat(page, format) {
-  await page.select('#format', format);
+  const chosen = await page.select('#format', format);
+  assert(chosen.length === 1 && chosen[0] === format, `the page offers no format ${format}`);
 }
 
 // Whether the core writes a format's files with a byte-order mark 'never' (it refuses --bom),
@@ -511,7 +517,9 @@ async function folders(browser, pageUrl, seen, downloader) {
   for (const way of Object.keys(ways)) {
     cases.push({name: `a project folder with Timelines, ${way}`, way, folder: timelineProject,
                 projects: [timelineProject]});
-    cases.push({name: `a drafts folder, ${way}`, way, folder: FIXTURES, projects: everyProject});
+    // In FCPXML, which names each project inside the file as the command line does.
+    cases.push({name: `a drafts folder, ${way}`, way, folder: FIXTURES, projects: everyProject,
+                format: 'fcpxml'});
     for (const newer of ['draft_content.json', 'draft_info.json']) {
       const folder = bothDrafts(newer);
       cases.push({name: `a project with both drafts, ${newer} the newer, ${way}`, way, folder,
@@ -522,14 +530,15 @@ async function folders(browser, pageUrl, seen, downloader) {
     await check(folderCase.name, async () => {
       const page = await openPage(browser, pageUrl, 'en', seen);
       try {
-        await setFormat(page, 'srt');
+        const format = folderCase.format || 'srt';
+        await setFormat(page, format);
         const shown = await exportedAfter(page, () => ways[folderCase.way](page, folderCase.folder));
         assert(shown.length === folderCase.projects.length,
                `${shown.length} results: ${shown.map((r) => r.name).join(', ')}`);
         // The page lists projects in the order the browser gives the files; match by name.
         let compared = 0;
         for (const project of folderCase.projects) {
-          const expected = commandLineOutput(project, ['--format', 'srt']);
+          const expected = commandLineOutput(project, ['--format', format]);
           const n = shown.findIndex((result) => result.name.startsWith(expectedProjectName(project)));
           assert(n >= 0, `no result for ${project}: ${shown.map((r) => r.name).join(', ')}`);
           if (expected.status !== 0) {
