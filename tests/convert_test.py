@@ -91,9 +91,10 @@ class ConvertedAsOpenCCConverts(unittest.TestCase):
                     self.assertEqual(status, 0, error)
                     expected = opencc(configuration, plain)
                     if form in TAGGED_FORMATS:  # the language's script is checked below
-                        converted = CHINESE_TAGS.sub("zh", converted)
-                        expected = CHINESE_TAGS.sub("zh", expected)
-                    self.assertEqual(converted, expected)
+                        self.assertEqual(CHINESE_TAGS.sub("zh", converted),
+                                         CHINESE_TAGS.sub("zh", expected))
+                    else:
+                        self.assertEqual(converted, expected)
                     if NATIVE:
                         self.assertEqual(converted, export(NATIVE, draft, "--format", form,
                                                            "--convert", configuration,
