@@ -548,7 +548,8 @@ ExportResult ReadSubtitlesFromFile(std::string_view fileName, std::string_view o
   // The name comes first, from the time the run starts.
   ExportTarget target;
   target.file = OutputFileName(outputFolder, platform::LocalNow());
-  return RunExport(fileName, ExportOptions{}, target, appendLine);
+  return RunExport(fileName, ExportOptions{CaptionRule::Classic, OutputFormat::Txt}, target,
+                   appendLine);
 }
 
 }  // namespace tekora

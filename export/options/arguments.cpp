@@ -284,7 +284,7 @@ std::optional<std::vector<std::uint32_t>> TrackList(std::string_view text) {
 }
 
 // An option as a problem names it.
-std::string Shown(const OptionNames& shown, std::string_view option) {
+std::string OptionShown(const OptionNames& shown, std::string_view option) {
   const auto found = shown.find(option);
   return found == shown.end() ? std::string(option) : found->second;
 }
@@ -313,19 +313,20 @@ std::string ReadShaping(const CLI::App& app, const Names& names, Arguments& pars
     const std::optional<std::uint32_t> value = Count(count.given, count.least);
     if (!value) {
       return Say(language, Message::kNotACount,
-                 {Shown(shown, count.option), count.given, std::to_string(count.least)});
+                 {OptionShown(shown, count.option), count.given, std::to_string(count.least)});
     }
     count.keep(*value);
   }
   if (app.count("--offset") > 0) {
     shaping.offset = ParseTimeOffset(names.offset);
     if (!shaping.offset) {
-      return Say(language, Message::kNotATimeOffset, {Shown(shown, "--offset"), names.offset});
+      return Say(language, Message::kNotATimeOffset,
+                 {OptionShown(shown, "--offset"), names.offset});
     }
   }
   if (app.count("--max-lines") > 0 && app.count("--max-chars") == 0) {
     return Say(language, Message::kNeedsOption,
-               {Shown(shown, "--max-lines"), Shown(shown, "--max-chars")});
+               {OptionShown(shown, "--max-lines"), OptionShown(shown, "--max-chars")});
   }
   if (shaping.splitTracks && !parsed.IsSingleRun()) {
     return Say(language, Message::kTakesOneDraft, {"--split-tracks"});
@@ -387,7 +388,7 @@ std::optional<platform::LocalTime> ParseLocalTime(std::string_view text) {
 ExportOptions Arguments::Options() const {
   ExportOptions options;
   options.format = format;
-  options.captions = captions.value_or(CaptionRule::Auto);
+  if (captions) options.captions = *captions;
   options.shaping = shaping;
   options.byteOrderMark = byteOrderMark;
   options.writer.rawCells = csvRaw;
