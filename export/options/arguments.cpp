@@ -1,3 +1,4 @@
+#include "export/base/decimal.h"
 #include "export/options/arguments.h"
 
 #include <CLI/CLI.hpp>
@@ -260,14 +261,9 @@ std::string ParseProblem(const CLI::App& app, const CLI::ParseError& error, Lang
 
 // A whole number of at most nine digits, at least `least`.
 std::optional<std::uint32_t> Count(std::string_view digits, std::uint32_t least) {
-  if (digits.empty() || digits.size() > 9) return std::nullopt;
-  std::uint32_t value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  if (value < least) return std::nullopt;
-  return value;
+  const std::optional<std::uint64_t> value = DigitsValue(digits, 9);
+  if (!value || *value < least) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 // "2" or "1,3": text-track numbers from 1.
@@ -355,13 +351,10 @@ std::string ReadShaping(const CLI::App& app, const Names& names, Arguments& pars
   return {};
 }
 
+// A date's or time's part, or -1.
 int Number(std::string_view digits) {
-  int value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return digits.empty() ? -1 : value;
+  const std::optional<std::uint64_t> value = DigitsValue(digits, 4);
+  return value ? static_cast<int>(*value) : -1;
 }
 
 }  // namespace
@@ -435,7 +428,7 @@ Arguments ParseArguments(const std::vector<std::string>& args, Language language
       return outcome;
     }
   }
-  parsed.format = FormatsByName().at(names.format);
+  parsed.format = *FormatNamed(names.format);  // checked against the table as it was read
   if (!names.captions.empty()) parsed.captions = kRules.at(names.captions);
   if (!names.only.empty()) parsed.only = kKinds.at(names.only);
   if (const std::string problem = ReadShaping(app, names, parsed, language, shown);
