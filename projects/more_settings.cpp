@@ -62,10 +62,10 @@ class MoreSettingsDialog {
     auto* self = reinterpret_cast<MoreSettingsDialog*>(::GetWindowLongPtrW(dialog, DWLP_USER));
     if (self == nullptr) return FALSE;
     if (message == WM_INITDIALOG) self->dialog_ = dialog;
-    return self->Handle(message, wParam, lParam);
+    return self->OnMessage(message, wParam, lParam);
   }
 
-  INT_PTR Handle(UINT message, WPARAM wParam, LPARAM) {
+  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
       case WM_INITDIALOG:
         Create();

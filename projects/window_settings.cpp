@@ -174,7 +174,7 @@ void RestoreValue(WindowSettings& settings, std::string_view name, std::string t
 
 std::vector<std::string> ArgumentsOf(const WindowSettings& settings,
                                      std::span<const CueSetting> rows) {
-  std::vector<std::string> arguments = {"--captions", "auto", "--format", settings.format};
+  std::vector<std::string> arguments = {"--format", settings.format};
   if (settings.pairTracks) arguments.emplace_back("--pair-tracks");
   AddChoice(kOnly, settings.only, arguments);
   if (FormatRowOf(settings).timed) AddChoice(kWords, settings.words, arguments);

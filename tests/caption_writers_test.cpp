@@ -23,7 +23,7 @@ class StringSink : public ByteSink {
   std::string bytes_;
 };
 
-std::string Written(OutputFormat format, const std::vector<TimedCaption>& captions,
+std::string Written(OutputFormat format, const std::vector<Cue>& captions,
                     const std::optional<DraftFacts>& draft = std::nullopt,
                     const WriterOptions& options = {}) {
   StringSink sink;
@@ -32,7 +32,7 @@ std::string Written(OutputFormat format, const std::vector<TimedCaption>& captio
     const auto writer = MakeCaptionWriter(format, out, options);
     if (draft) writer->UseDraft(*draft);
     writer->Begin();
-    for (const TimedCaption& caption : captions) writer->Write(caption);
+    for (const Cue& caption : captions) writer->Write(caption);
     writer->End();
     out.Flush();
   }
@@ -41,7 +41,7 @@ std::string Written(OutputFormat format, const std::vector<TimedCaption>& captio
 
 // Microseconds: 1 h 2 min 3.456789 s; 100 h; a time whose hundredths and milliseconds are cut.
 constexpr std::uint64_t kHour = 3'600'000'000;
-const std::vector<TimedCaption> kCaptions = {
+const std::vector<Cue> kCaptions = {
     {0, 1'999'999, "第一句", CaptionForm::Json, 1, "m1"},
     {kHour + 123'456'789, kHour + 125'000'000, "two\nlines <i>&</i> \"q\"", CaptionForm::Markup, 0,
      "m\"2"},
@@ -224,7 +224,7 @@ TEST(XmlText, EscapedReplacedOrAsTyped) {
 // Captions holding what a reader of the format would take for its own syntax: a time line, a
 // NUL, an arrow, tags at the start of an LRC line (and brackets that are no tag).
 const std::string kNulCaption = "[00:59.00]x\0y--->"s;
-const std::vector<TimedCaption> kSyntaxCaptions = {
+const std::vector<Cue> kSyntaxCaptions = {
     {0, 1000, "12\n00:00:50,000 --> 00:00:51,000", CaptionForm::Plain, 0, "a"},
     {1000, 2000, kNulCaption, CaptionForm::Plain, 0, "b"},
     {20'000, 30'000, "[Music] [ar:me]", CaptionForm::Plain, 0, "c"},
@@ -270,7 +270,7 @@ TEST(OutputFormats, EveryRowHasAWriterAndNamesOfItsOwn) {
     EXPECT_TRUE(extensions.insert(row.extension).second) << row.extension;
     EXPECT_EQ(FormatNamed(row.name), row.format);
     EXPECT_FALSE(row.help.english.empty() || row.help.chinese.empty()) << row.name;
-    TimedCaption caption;
+    Cue caption;
     caption.start = 1000000;
     caption.end = 2000000;
     caption.text = "words";
@@ -320,8 +320,7 @@ TEST(CsvCells, StartingLikeAFormulaGetASingleQuoteUnlessRaw) {
       "start,end,start_seconds,end_seconds,track,text\r\n"
       R"("00:00:00,000","00:00:01,000",0.000,1.000,1,)";
   for (const auto& c : cases) {
-    const std::vector<TimedCaption> captions = {
-        {0, 1'000'000, c.caption, CaptionForm::Plain, 1, ""}};
+    const std::vector<Cue> captions = {{0, 1'000'000, c.caption, CaptionForm::Plain, 1, ""}};
     EXPECT_EQ(Written(OutputFormat::Csv, captions), start + c.cell + "\r\n") << c.caption;
     EXPECT_EQ(Written(OutputFormat::Csv, captions, std::nullopt, {.rawCells = true}),
               start + c.raw + "\r\n")

@@ -137,7 +137,7 @@ Placed Place(const std::string& json) {
   }
   for (const Note& note : notes) placed.notes.push_back(note.In(Language::English));
   placed.tracks = timeline.TextTrackCount();
-  placed.count = timeline.ForEachCaption([&](const TimedCaption& c) {
+  placed.count = timeline.ForEachCaption([&](const Cue& c) {
     placed.captions.push_back(std::to_string(c.start) + "-" + std::to_string(c.end) + " " +
                               std::to_string(c.track) + " " + std::string(c.text));
   });

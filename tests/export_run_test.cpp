@@ -15,6 +15,9 @@
 namespace tekora {
 namespace {
 
+// The window's export: the bracketed captions of the text materials.
+const ExportOptions kClassic{CaptionRule::Classic, OutputFormat::Txt};
+
 using namespace std::string_literals;
 using testing::TempFolder;
 
@@ -63,7 +66,7 @@ std::string Caption(const std::string& words) {
 // The log of a run that exported: the window's own lines for the classic run, and for any other
 // the same in the run's language.
 std::vector<std::string> SuccessLog(const std::string& outputFile,
-                                    const ExportOptions& options = {}) {
+                                    const ExportOptions& options = kClassic) {
   if (options.FollowsTimeline() && options.language == Language::English) {
     return {"Encoding: " + kUtf8Name, "Reading the draft...", "Read the draft.",
             "Written to " + outputFile};
@@ -291,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, ExportWithOptions,
     ::testing::Values(
         // The classic export ignores the timeline: one (empty) line per text material.
-        OptionsCase{"Classic", {}, "\r\n\r\n\r\n"},
+        OptionsCase{"Classic", kClassic, "\r\n\r\n\r\n"},
         OptionsCase{"AutoTxtFollowsTheTimeline",
                     {CaptionRule::Auto, OutputFormat::Txt},
                     "first\r\nsecond\r\n"},

@@ -86,7 +86,7 @@ TEST(OutOfMemory, ARunEndsWithEOutOfMemory) {
   testing::TempFolder folder;
   testing::WriteBytes(folder / "draft_content.json", DenseDraft(kMiB / 2));
   for (const ExportOptions& options :
-       {ExportOptions{}, ExportOptions{CaptionRule::Auto, OutputFormat::Srt}}) {
+       {ExportOptions{CaptionRule::Classic}, ExportOptions{CaptionRule::Auto, OutputFormat::Srt}}) {
     ExportTarget target;
     target.file = testing::Utf8(folder / "captions.out");
     ExportResult result;

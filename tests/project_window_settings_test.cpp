@@ -30,14 +30,13 @@ TEST(ProjectWindowSettings, GiveTheCommandLinesOptionsWhereItTakesThem) {
     WindowSettings settings;
     Strings arguments;
   } cases[] = {
-      {"nothing chosen", {}, {"--captions", "auto", "--format", "txt"}},
+      {"nothing chosen", {}, {"--format", "txt"}},
       {"the main window's boxes",
        paired,
-       {"--captions", "auto", "--format", "srt", "--pair-tracks", "--only", "captions",
-        "--karaoke"}},
+       {"--format", "srt", "--pair-tracks", "--only", "captions", "--karaoke"}},
       {"no word timings for a format without times",
        untimed,
-       {"--captions", "auto", "--format", "txt", "--max-chars=16"}},
+       {"--format", "txt", "--max-chars=16"}},
       {"every cue setting, a value as one argument",
        With("srt", {{"--max-chars", " 42 "},
                     {"--max-lines", "2"},
@@ -45,20 +44,16 @@ TEST(ProjectWindowSettings, GiveTheCommandLinesOptionsWhereItTakesThem) {
                     {"--offset", "-500ms"},
                     {"--snap", "1"},
                     {"--bom", "1"}}),
-       {"--captions", "auto", "--format", "srt", "--max-chars=42", "--max-lines=2", "--min-gap=0",
-        "--offset=-500ms", "--snap", "--bom"}},
+       {"--format", "srt", "--max-chars=42", "--max-lines=2", "--min-gap=0", "--offset=-500ms",
+        "--snap", "--bom"}},
       {"empty boxes and boxes not checked give nothing",
        With("srt", {{"--max-chars", ""}, {"--offset", "  "}, {"--snap", "0"}}),
-       {"--captions", "auto", "--format", "srt"}},
+       {"--format", "srt"}},
       {"no lines per cue without a line length",
        With("srt", {{"--max-lines", "2"}}),
-       {"--captions", "auto", "--format", "srt"}},
-      {"no mark where the format has none",
-       With("json", {{"--bom", "1"}}),
-       {"--captions", "auto", "--format", "json"}},
-      {"nor where it always has one",
-       With("csv", {{"--bom", "1"}}),
-       {"--captions", "auto", "--format", "csv"}},
+       {"--format", "srt"}},
+      {"no mark where the format has none", With("json", {{"--bom", "1"}}), {"--format", "json"}},
+      {"nor where it always has one", With("csv", {{"--bom", "1"}}), {"--format", "csv"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ArgumentsOf(c.settings), c.arguments) << c.what;
 }
@@ -93,9 +88,8 @@ TEST(ProjectWindowSettings, AChoiceIsOneRow) {
                               nullptr,
                               kScripts}};
   EXPECT_EQ(ArgumentsOf(With("srt", {{"--convert", "s2t"}}), rows),
-            (Strings{"--captions", "auto", "--format", "srt", "--convert=s2t"}));
-  EXPECT_EQ(ArgumentsOf(With("srt", {{"--convert", ""}}), rows),
-            (Strings{"--captions", "auto", "--format", "srt"}));
+            (Strings{"--format", "srt", "--convert=s2t"}));
+  EXPECT_EQ(ArgumentsOf(With("srt", {{"--convert", ""}}), rows), (Strings{"--format", "srt"}));
 }
 
 TEST(ProjectWindowSettings, ConfigureTheRunThroughTheOptionParser) {

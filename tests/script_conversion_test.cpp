@@ -139,7 +139,7 @@ std::vector<std::string> ConvertedCaptions(const std::string& json, ScriptConver
   std::vector<Note> notes;
   EXPECT_FALSE(timeline.PlaceCompoundClips(nullptr, notes, 1000));
   std::vector<std::string> captions;
-  timeline.ForEachCaption([&](const TimedCaption& caption) {
+  timeline.ForEachCaption([&](const Cue& caption) {
     std::string shown(caption.text);
     for (const TimedWord& word : caption.words) {
       shown += " [" + std::string(word.text) + "@" + std::to_string(word.start) + "-" +

@@ -39,7 +39,7 @@ Collected Collect(const std::vector<TextMaterial>& texts, const std::vector<Seg>
   }
   Collected collected;
   collected.count = timeline.ForEachCaption(
-      [&](const TimedCaption& c) {
+      [&](const Cue& c) {
         collected.captions.push_back(std::to_string(c.start) + "-" + std::to_string(c.end) + " " +
                                      std::to_string(c.track) + " " + std::string(c.text));
       },

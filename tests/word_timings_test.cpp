@@ -177,7 +177,7 @@ WordCaptions Collect(const std::string& json, TextKinds kinds = TextKinds::All) 
   std::vector<Note> notes;
   EXPECT_FALSE(timeline.PlaceCompoundClips(nullptr, notes, 1000));
   WordCaptions collected;
-  collected.count = timeline.ForEachCaption([&](const TimedCaption& c) {
+  collected.count = timeline.ForEachCaption([&](const Cue& c) {
     std::string shown =
         std::to_string(c.start) + "-" + std::to_string(c.end) + " " + std::string(c.text);
     for (const TimedWord& word : c.words) {
@@ -333,7 +333,7 @@ class StringSink : public ByteSink {
 };
 
 // The caption line of each format, written with karaoke.
-std::string Karaoke(OutputFormat format, const TimedCaption& caption) {
+std::string Karaoke(OutputFormat format, const Cue& caption) {
   StringSink sink;
   {
     BufferedOutput out(sink);
@@ -346,11 +346,10 @@ std::string Karaoke(OutputFormat format, const TimedCaption& caption) {
 
 TEST(KaraokeWriters, EachFormatTimesTheWordsInsideTheCaption) {
   // 1.000 s to 3.456 s; the first word at 1.234 s, a word of no length, a gap before the last.
-  const std::vector<TimedWord> words = {
+  std::vector<TimedWord> words = {
       Word(1'234'000, 1'500'000, "Hello, "), Word(1'500'000, 1'500'000, "{big} "),
       Word(1'509'000, 2'000'000, "wide\n"), Word(2'500'000, 3'000'000, "<world>")};
-  TimedCaption caption{1'000'000,         3'456'000, "Hello, {big} wide\n<world>",
-                       CaptionForm::Json, 1,         "m"};
+  Cue caption{1'000'000, 3'456'000, "Hello, {big} wide\n<world>", CaptionForm::Json, 1, "m"};
   caption.words = words;
   // ASS: \k in hundredths to the next word's start, the gap before the first word on its own;
   // 23 + 27 + 0 + 100 + 95 = 245, the cue's 1.00 to 3.45.
@@ -371,10 +370,9 @@ TEST(KaraokeWriters, EachFormatTimesTheWordsInsideTheCaption) {
 }
 
 TEST(KaraokeWriters, VttTimestampsStayInsideTheCue) {
-  const std::vector<TimedWord> words = {Word(1'000'000, 1'000'000, "a"),
-                                        Word(1'000'400, 2'000'000, "b"),
-                                        Word(2'000'000, 2'000'000, "c")};
-  TimedCaption caption{1'000'000, 2'000'500, "abc", CaptionForm::Json, 1, "m"};
+  std::vector<TimedWord> words = {Word(1'000'000, 1'000'000, "a"), Word(1'000'400, 2'000'000, "b"),
+                                  Word(2'000'000, 2'000'000, "c")};
+  Cue caption{1'000'000, 2'000'500, "abc", CaptionForm::Json, 1, "m"};
   caption.words = words;
   // b starts in the millisecond the cue starts in, c in the one it ends in: neither is tagged.
   EXPECT_EQ(Karaoke(OutputFormat::Vtt, caption), "00:00:01.000 --> 00:00:02.000\r\nabc\r\n\r\n");

@@ -16,7 +16,7 @@ namespace {
 // ReadFile and WriteFile take 32-bit counts.
 constexpr std::size_t kLargestTransfer = DWORD{1} << 30;
 
-HANDLE Handle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
+HANDLE HandleOf(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 
 // The system's own text for an error code.
 std::string SystemReason(DWORD error) { return Utf8FromWide(win::SystemMessage(error)); }
@@ -315,7 +315,7 @@ std::string Utf8EncodingName() {
 }
 
 void File::Close() noexcept {
-  if (native_ != kClosed) ::CloseHandle(Handle(native_));
+  if (native_ != kClosed) ::CloseHandle(HandleOf(native_));
   native_ = kClosed;
 }
 
@@ -356,7 +356,7 @@ std::optional<File> File::CreateNew(const std::string& path) {
 }
 
 File File::CheckedOutput(File file) {
-  const HANDLE handle = Handle(file.native_);
+  const HANDLE handle = HandleOf(file.native_);
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle, &info))
     throw CreateError(file.path_, Failure(::GetLastError()));
@@ -369,22 +369,22 @@ File File::CheckedOutput(File file) {
 
 void File::Empty() {
   LARGE_INTEGER start{};
-  if (!::SetFilePointerEx(Handle(native_), start, nullptr, FILE_BEGIN) ||
-      !::SetEndOfFile(Handle(native_))) {
+  if (!::SetFilePointerEx(HandleOf(native_), start, nullptr, FILE_BEGIN) ||
+      !::SetEndOfFile(HandleOf(native_))) {
     throw CreateError(path_, Failure(::GetLastError()));
   }
 }
 
 std::optional<FileIdentity> File::Identity() const {
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(Handle(native_), &info)) return std::nullopt;
+  if (!::GetFileInformationByHandle(HandleOf(native_), &info)) return std::nullopt;
   return FileIdentity{info.dwVolumeSerialNumber,
                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 std::uint64_t File::Size() const {
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(Handle(native_), &size)) {
+  if (!::GetFileSizeEx(HandleOf(native_), &size)) {
     const DWORD error = ::GetLastError();
     throw ReadError("Cannot tell the size of \"" + path_ + "\". " + SystemReason(error),
                     {Message::kCannotRead, {path_}, Note::Kind::Aside, {ReasonSaid(error)}});
@@ -394,7 +394,7 @@ std::uint64_t File::Size() const {
 
 std::size_t File::Read(char* into, std::size_t count) {
   DWORD got = 0;
-  if (!::ReadFile(Handle(native_), into, static_cast<DWORD>(std::min(count, kLargestTransfer)),
+  if (!::ReadFile(HandleOf(native_), into, static_cast<DWORD>(std::min(count, kLargestTransfer)),
                   &got, nullptr)) {
     const DWORD error = ::GetLastError();
     throw ReadError("Cannot read \"" + path_ + "\". " + SystemReason(error),
@@ -408,7 +408,7 @@ std::size_t File::Write(const char* from, std::size_t count, Reason& failure) {
   while (stored < count) {
     DWORD put = 0;
     const DWORD chunk = static_cast<DWORD>(std::min(count - stored, kLargestTransfer));
-    if (!::WriteFile(Handle(native_), from + stored, chunk, &put, nullptr)) {
+    if (!::WriteFile(HandleOf(native_), from + stored, chunk, &put, nullptr)) {
       failure = Failure(::GetLastError());
       break;
     }

@@ -72,7 +72,7 @@ bool IsPlainName(std::string_view name) {
 }
 
 // A name read from the editor's files as a note shows it: a NUL as JSON writes it.
-std::string Shown(std::string_view name) {
+std::string ShownInNote(std::string_view name) {
   std::string shown;
   for (const char c : name) {
     if (c == '\0') {
@@ -82,10 +82,6 @@ std::string Shown(std::string_view name) {
     }
   }
   return shown;
-}
-
-std::string Joined(std::string_view folder, std::string_view name) {
-  return platform::JoinPath(folder, name);
 }
 
 // `path` is `root` or lies below it; both as ResolvedPath gives them.
@@ -130,7 +126,8 @@ class Reader {
     Reason failure;
     const std::optional<std::vector<std::string>> names = platform::FolderEntries(folder, failure);
     if (names && !names->empty()) {
-      const platform::PathFacts first = platform::FactsOf(Joined(folder, names->front()));
+      const platform::PathFacts first =
+          platform::FactsOf(platform::JoinPath(folder, names->front()));
       if (first.kind == Kind::Unreadable) failure = first.failure;
     }
     if (failure.text.empty()) return true;
@@ -168,8 +165,8 @@ class Reader {
 };
 
 std::optional<std::string> MainTimelineDraft(const std::string& folder, Reader& reader) {
-  const std::string timelines = Joined(folder, "Timelines");
-  const std::string index = Joined(timelines, "project.json");
+  const std::string timelines = platform::JoinPath(folder, "Timelines");
+  const std::string index = platform::JoinPath(timelines, "project.json");
   if (reader.FileAt(index) != Reader::Found::File) return std::nullopt;
   const std::optional<std::string> text = reader.Text(index);
   if (!text) return std::nullopt;
@@ -180,10 +177,11 @@ std::optional<std::string> MainTimelineDraft(const std::string& folder, Reader& 
   }
   const std::string id = StringMember(project.Root(), "main_timeline_id");
   if (!IsPlainName(id)) {
-    reader.Say({Message::kTimelineMissing, {index, Shown(id)}});
+    reader.Say({Message::kTimelineMissing, {index, ShownInNote(id)}});
     return std::nullopt;
   }
-  const std::string draft = Joined(Joined(timelines, id), "draft_info.json");
+  const std::string draft =
+      platform::JoinPath(platform::JoinPath(timelines, id), "draft_info.json");
   switch (reader.FileAt(draft)) {
     case Reader::Found::File: return draft;
     case Reader::Found::Nothing: reader.Say({Message::kTimelineMissing, {index, id}}); break;
@@ -196,8 +194,8 @@ std::string DraftIn(const std::string& folder, Reader& reader) {
   if (const std::optional<std::string> timeline = MainTimelineDraft(folder, reader)) {
     return *timeline;
   }
-  std::string content = Joined(folder, "draft_content.json");
-  std::string info = Joined(folder, "draft_info.json");
+  std::string content = platform::JoinPath(folder, "draft_content.json");
+  std::string info = platform::JoinPath(folder, "draft_info.json");
   const bool hasContent = reader.FileAt(content) == Reader::Found::File;
   const bool hasInfo = reader.FileAt(info) == Reader::Found::File;
   if (hasContent && hasInfo) {
@@ -218,7 +216,7 @@ struct MetaInfo {
 // draft_meta_info.json: the project's name and last change, when it is readable (JianYing 6
 // encrypts it).
 MetaInfo ReadMetaInfo(const std::string& folder, Reader& reader) {
-  const std::string path = Joined(folder, "draft_meta_info.json");
+  const std::string path = platform::JoinPath(folder, "draft_meta_info.json");
   if (reader.FileAt(path) != Reader::Found::File) return {};
   const std::optional<std::string> text = reader.Text(path);
   MetaFile meta;
@@ -256,7 +254,7 @@ class Subfolders {
   Subfolders(const std::vector<std::string>& entries, Reader& reader) {
     std::vector<std::pair<std::string, platform::FileIdentity>> links;
     for (const std::string& name : entries) {
-      const std::string path = Joined(reader.DraftFolder(), name);
+      const std::string path = platform::JoinPath(reader.DraftFolder(), name);
       const platform::PathFacts facts = platform::FactsOf(path);
       if (facts.kind == Kind::Unreadable) reader.CannotRead(path, facts.failure);
       if (facts.kind != Kind::Folder || !facts.identity) continue;
@@ -290,17 +288,18 @@ class Subfolders {
 // Whether a folder holds anything of a project; what cannot be told counts, to be said later.
 bool LooksLikeProject(const std::string& folder) {
   for (const char* name : {"draft_content.json", "draft_info.json", "draft_meta_info.json"}) {
-    if (platform::FactsOf(Joined(folder, name)).kind != Kind::Missing) return true;
+    if (platform::FactsOf(platform::JoinPath(folder, name)).kind != Kind::Missing) return true;
   }
   Reason failure;
   return !platform::FolderEntries(folder, failure) ||
-         platform::FactsOf(Joined(Joined(folder, "Timelines"), "project.json")).kind !=
-             Kind::Missing;
+         platform::FactsOf(
+             platform::JoinPath(platform::JoinPath(folder, "Timelines"), "project.json"))
+                 .kind != Kind::Missing;
 }
 
 std::string IndexFile(Reader& reader) {
   for (const char* name : {"root_meta_info.json", "root_draft_meta_info.json"}) {
-    const std::string path = Joined(reader.DraftFolder(), name);
+    const std::string path = platform::JoinPath(reader.DraftFolder(), name);
     switch (reader.FileAt(path)) {
       case Reader::Found::File: return path;
       case Reader::Found::Refused: return {};
@@ -329,11 +328,11 @@ std::vector<Project> IndexedProjects(const Subfolders& subfolders, Reader& reade
   for (const simdjson::dom::element entry : entries) {
     const std::string path = StringMember(entry, "draft_fold_path");
     const std::string_view name = LastPart(path);
-    const std::string folder = Joined(reader.DraftFolder(), name);
+    const std::string folder = platform::JoinPath(reader.DraftFolder(), name);
     const Subfolders::Entry* subfolder =
         HoldsNul(path) || !IsPlainName(name) ? nullptr : subfolders.Find(folder);
     if (subfolder == nullptr) {
-      reader.Say({Message::kIndexEntryOutside, {indexFile, Shown(path)}});
+      reader.Say({Message::kIndexEntryOutside, {indexFile, ShownInNote(path)}});
       continue;
     }
     if (!listed.insert(subfolder->first).second) {
@@ -341,7 +340,7 @@ std::vector<Project> IndexedProjects(const Subfolders& subfolders, Reader& reade
       continue;
     }
     Project project;
-    project.folder = Joined(reader.DraftFolder(), subfolder->second);
+    project.folder = platform::JoinPath(reader.DraftFolder(), subfolder->second);
     project.name = StringMember(entry, "draft_name");
     project.modified = TimeMember(entry, "tm_draft_modified").value_or(0);
     projects.push_back(std::move(project));
@@ -364,9 +363,10 @@ std::int64_t MicrosecondsFromEditorTime(double time) {
 
 bool IsProjectFolder(const std::string& folder) {
   for (const char* name : {"draft_content.json", "draft_info.json", "draft_meta_info.json"}) {
-    if (platform::IsExistingFile(Joined(folder, name))) return true;
+    if (platform::IsExistingFile(platform::JoinPath(folder, name))) return true;
   }
-  return platform::IsExistingFile(Joined(Joined(folder, "Timelines"), "project.json"));
+  return platform::IsExistingFile(
+      platform::JoinPath(platform::JoinPath(folder, "Timelines"), "project.json"));
 }
 
 std::string ProjectDraft(const std::string& folder, const NoteSink& note) {
@@ -384,7 +384,8 @@ Project ProjectAt(const std::string& path, const NoteSink& note) {
   project.draft = path;
   const std::string_view file = LastPart(path);
   const std::string folder = path.substr(0, path.size() - file.size());
-  if (!folder.empty() && platform::IsExistingFile(Joined(folder, "draft_meta_info.json"))) {
+  if (!folder.empty() &&
+      platform::IsExistingFile(platform::JoinPath(folder, "draft_meta_info.json"))) {
     project.folder = folder;
     project.name = ReadMetaInfo(folder, reader).name;
     if (project.name.empty()) project.name = FolderName(folder);
@@ -408,7 +409,7 @@ std::vector<Project> ProjectsIn(const std::string& draftFolder, const NoteSink& 
   std::set<platform::FileIdentity> listed;
   std::vector<Project> found = IndexedProjects(subfolders, reader, listed);
   for (const Subfolders::Entry* subfolder : subfolders.All()) {
-    const std::string folder = Joined(draftFolder, subfolder->second);
+    const std::string folder = platform::JoinPath(draftFolder, subfolder->second);
     if (listed.count(subfolder->first) == 0 && LooksLikeProject(folder)) {
       Project project;
       project.folder = folder;

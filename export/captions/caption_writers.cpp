@@ -53,7 +53,7 @@ std::string_view ClockTime(std::uint64_t microseconds, char beforeMilliseconds, 
 }
 
 // "START --> END" of a cue.
-void WriteCueTimes(BufferedOutput& out, const TimedCaption& caption, char beforeMilliseconds) {
+void WriteCueTimes(BufferedOutput& out, const Cue& caption, char beforeMilliseconds) {
   Digits start, end;
   out << ClockTime(caption.start, beforeMilliseconds, start) << " --> "
       << ClockTime(caption.end, beforeMilliseconds, end) << kLineEnd;
@@ -112,9 +112,7 @@ void WriteLines(BufferedOutput& out, std::string_view text) {
 class TxtWriter : public CaptionWriter {
  public:
   explicit TxtWriter(BufferedOutput& out) : out_(out) {}
-  void Write(const TimedCaption& caption) override {
-    WriteLines(out_, WithoutNul(caption.text, text_));
-  }
+  void Write(const Cue& caption) override { WriteLines(out_, WithoutNul(caption.text, text_)); }
 
  private:
   BufferedOutput& out_;
@@ -124,7 +122,7 @@ class TxtWriter : public CaptionWriter {
 class SrtWriter : public CaptionWriter {
  public:
   explicit SrtWriter(BufferedOutput& out) : out_(out) {}
-  void Write(const TimedCaption& caption) override {
+  void Write(const Cue& caption) override {
     Digits number;
     out_ << Number(++number_, number) << kLineEnd;
     WriteCueTimes(out_, caption, ',');
@@ -148,7 +146,7 @@ class VttWriter : public CaptionWriter {
  public:
   explicit VttWriter(BufferedOutput& out) : out_(out) {}
   void Begin() override { out_ << "WEBVTT" << kLineEnd << kLineEnd; }
-  void Write(const TimedCaption& caption) override {
+  void Write(const Cue& caption) override {
     WriteCueTimes(out_, caption, '.');
     escaped_.clear();
     if (caption.words.empty()) {
@@ -211,7 +209,7 @@ std::string_view LrcStamp(std::uint64_t microseconds, char open, char close, Dig
 class LrcWriter : public CaptionWriter {
  public:
   explicit LrcWriter(BufferedOutput& out) : out_(out) {}
-  void Write(const TimedCaption& caption) override {
+  void Write(const Cue& caption) override {
     Digits stamp;
     line_.assign(LrcStamp(caption.start, '[', ']', stamp));
     if (caption.words.empty()) {
@@ -276,7 +274,7 @@ class JsonWriter : public CaptionWriter {
  public:
   explicit JsonWriter(BufferedOutput& out) : out_(out) {}
   void Begin() override { out_ << "{\"captions\":["; }
-  void Write(const TimedCaption& caption) override {
+  void Write(const Cue& caption) override {
     Digits start, end;
     out_ << (first_ ? "" : ",") << kLineEnd << "{\"start\":" << Number(caption.start, start)
          << ",\"end\":" << Number(caption.end, end) << ",\"text\":";
@@ -339,7 +337,7 @@ class CsvWriter : public CaptionWriter {
   CsvWriter(BufferedOutput& out, const WriterOptions& options)
       : out_(out), raw_(options.rawCells) {}
   void Begin() override { out_ << "start,end,start_seconds,end_seconds,track,text" << kLineEnd; }
-  void Write(const TimedCaption& caption) override {
+  void Write(const Cue& caption) override {
     Digits digits;
     WriteCsvField(out_, ClockTime(caption.start, ',', digits), field_);
     out_ << ',';
@@ -450,7 +448,7 @@ class AssWriter : public CaptionWriter {
          << "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text"
          << kLineEnd;
   }
-  void Write(const TimedCaption& caption) override {
+  void Write(const Cue& caption) override {
     Digits start, end;
     const std::size_t look = caption.look < looks_.looks.size() ? caption.look : 0;
     out_ << "Dialogue: 0," << AssTime(caption.start, start) << ',' << AssTime(caption.end, end)
@@ -475,7 +473,7 @@ class AssWriter : public CaptionWriter {
 
   // A style's own place is the middle of its row: the canvas's centre for centred text, its
   // edges for text aligned left or right, where the draft's place is always written.
-  static std::optional<ScreenPoint> PlaceOf(const TimedCaption& caption, const CaptionLook& look) {
+  static std::optional<ScreenPoint> PlaceOf(const Cue& caption, const CaptionLook& look) {
     const ScreenPoint place = caption.position.value_or(ScreenPoint{});
     if (look.alignment == TextAlignment::Centre && place.x == 0 && place.y == 0) {
       return std::nullopt;
@@ -501,7 +499,7 @@ class AssWriter : public CaptionWriter {
   // {\\kN} before each word, N its hundredths up to the next word's start (the last: the cue's
   // end), so that the gaps go into the word before and the values add up to the cue's length; a
   // gap before the first word gets a {\\kN} of its own, with no text.
-  void WriteKaraoke(const TimedCaption& caption) {
+  void WriteKaraoke(const Cue& caption) {
     const auto hundredths = [](std::uint64_t time) { return time / 10'000; };
     const std::uint64_t first = hundredths(caption.words.front().start);
     Digits digits;
@@ -558,7 +556,7 @@ std::string_view SbvTime(std::uint64_t microseconds, Digits& buffer) {
 class SbvWriter : public CaptionWriter {
  public:
   explicit SbvWriter(BufferedOutput& out) : out_(out) {}
-  void Write(const TimedCaption& caption) override {
+  void Write(const Cue& caption) override {
     Digits start, end;
     out_ << SbvTime(caption.start, start) << ',' << SbvTime(caption.end, end) << kLineEnd;
     WriteLines(out_, WithoutNul(caption.text, text_));

@@ -41,7 +41,7 @@ class CaptionWriter {
   // What the format needs of the draft; before Begin.
   virtual void UseDraft(const DraftFacts& /*draft*/) {}
   virtual void Begin() {}
-  virtual void Write(const TimedCaption& caption) = 0;
+  virtual void Write(const Cue& caption) = 0;
   virtual void End() {}
   // The smallest time the format shows, in microseconds (0: it shows none). A caption whose
   // start and end are equal once cut to it would show for no time, or, where a cue must end

@@ -6,6 +6,7 @@
 #include <limits>
 #include <numeric>
 
+#include "export/base/decimal.h"
 #include "export/base/std_compat.h"
 #include "export/base/utf8.h"
 #include "export/captions/cue_lines.h"
@@ -176,30 +177,20 @@ std::string ClockText(std::uint64_t microseconds) {
 constexpr std::uint64_t kLatestOffset = kLatestTime;
 constexpr std::uint64_t kMostFrames = 10'000'000;
 
-// The digits of `text` from `at` as a number, advancing `at`; nullopt when there are none or
-// too many.
-std::optional<std::uint64_t> Digits(std::string_view text, std::size_t& at) {
-  const std::size_t from = at;
-  std::uint64_t value = 0;
-  while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-    if (at - from >= 12) return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(text[at++] - '0');
-  }
-  if (at == from) return std::nullopt;
-  return value;
-}
+// Twelve digits at most: no time or count can overflow.
+constexpr std::size_t kMostDigits = 12;
 
 std::optional<TimeOffset> TimecodeOffset(std::string_view text, TimeOffset offset) {
   std::uint64_t parts[4];
-  std::size_t at = 0;
   for (int i = 0; i < 4; ++i) {
-    if (i > 0 && (at >= text.size() || text[at++] != ':')) return std::nullopt;
-    const std::size_t from = at;
-    const std::optional<std::uint64_t> part = Digits(text, at);
-    if (!part || (i > 0 && at - from != 2)) return std::nullopt;
+    if (i > 0 && !text.starts_with(':')) return std::nullopt;
+    if (i > 0) text.remove_prefix(1);
+    const std::size_t before = text.size();
+    const std::optional<std::uint64_t> part = TakeDigits(text, kMostDigits);
+    if (!part || (i > 0 && before - text.size() != 2)) return std::nullopt;
     parts[i] = *part;
   }
-  if (at != text.size() || parts[1] >= 60 || parts[2] >= 60) return std::nullopt;
+  if (!text.empty() || parts[1] >= 60 || parts[2] >= 60) return std::nullopt;
   if (parts[0] > kLatestOffset / 3'600'000'000 || parts[3] > kMostFrames) return std::nullopt;
   offset.microseconds = ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 1'000'000;
   offset.frames = parts[3];
@@ -218,19 +209,18 @@ std::optional<TimeOffset> UnitOffset(std::string_view text, TimeOffset offset) {
   } else {
     return std::nullopt;
   }
-  std::size_t at = 0;
-  const std::optional<std::uint64_t> whole = Digits(text, at);
+  const std::optional<std::uint64_t> whole = TakeDigits(text, kMostDigits);
   if (!whole) return std::nullopt;
   std::uint64_t fraction = 0, fractionScale = 1;
-  if (at < text.size() && text[at] == '.') {
-    ++at;
-    const std::size_t from = at;
-    const std::optional<std::uint64_t> digits = Digits(text, at);
+  if (text.starts_with('.')) {
+    text.remove_prefix(1);
+    const std::size_t before = text.size();
+    const std::optional<std::uint64_t> digits = TakeDigits(text, kMostDigits);
     if (!digits) return std::nullopt;
     fraction = *digits;
-    for (std::size_t i = from; i < at; ++i) fractionScale *= 10;
+    for (std::size_t i = text.size(); i < before; ++i) fractionScale *= 10;
   }
-  if (at != text.size()) return std::nullopt;
+  if (!text.empty()) return std::nullopt;
   offset.microseconds = *whole * scale + fraction * scale / fractionScale;
   if (offset.microseconds > kLatestOffset) return std::nullopt;
   return offset;

@@ -67,25 +67,6 @@ class CueTexts {
   KeptArrays<std::uint32_t> counts_;
 };
 
-// A caption that the shaping steps may change.
-struct Cue {
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-  // Lines joined by "\n": the timeline's text, a part of it, or one kept in CueTexts.
-  std::string_view text;
-  CaptionForm form = CaptionForm::None;
-  std::uint32_t track = 0;      // the text track's number, as TimedCaption's
-  std::string_view materialId;  // the timeline's, valid while it is
-  std::uint32_t look = 0;       // as TimedCaption's
-  std::optional<ScreenPoint> position = std::nullopt;
-  // For karaoke: the caption's words, kept in CueWords; the steps move them with the cue.
-  std::span<TimedWord> words = {};
-  // A stacked cue's lines in groups, kept in CueTexts: after pairing, the lines of each track it
-  // stacks, in order; once shaped with --max-lines, the lines of each cue it is split into (none
-  // when it fits). Empty for a cue of one track.
-  std::span<const std::uint32_t> groups = {};
-};
-
 // What becomes of the words of recognised captions.
 enum class WordTimings {
   None,     // the captions as they are
@@ -162,7 +143,6 @@ struct ShapedCues {
 ShapedCues ShapeCues(std::vector<Cue> cues, const CueShaping& shaping,
                      const std::vector<TextTrack>& textTracks, double fps);
 
-using CueSink = std::function<void(const Cue&)>;
 // Calls `onCue` with each cue that `cues` (by start time, as ShapeCues left them, or those of
 // one track) become by the last steps: split into cues of at most `maxLines` lines (a stacked
 // cue into its groups), gap, offset, snap. The cue and its text are valid during the call.

@@ -66,8 +66,8 @@ class ClassicCaptions : public DraftVisitor {
     BufferedOutput out(sink);
     if (byteOrderMark) out << "\xEF\xBB\xBF";
     const std::unique_ptr<CaptionWriter> writer = MakeCaptionWriter(OutputFormat::Txt, out);
-    const TimedCaption empty;
-    TimedCaption caption;
+    const Cue empty;
+    Cue caption;
     std::size_t at = 0;
     lines_.ForEach([&](const Line& line) {
       for (std::size_t i = 0; i < line.emptyBefore; ++i) writer->Write(empty);
@@ -154,7 +154,7 @@ void WriteTimeline(const TimelineCollector& timeline, const DraftFacts& draft,
                    const ExportOptions& options, ByteSink& sink, ExportResult& result) {
   WriteFile(options, draft, sink, [&](CaptionWriter& writer) {
     const TimelineCount count = timeline.ForEachCaption(
-        [&](const TimedCaption& caption) {
+        [&](const Cue& caption) {
           writer.Write(caption);
           CountCaption(result.textTracks, caption.track);
           KeepForPreview(caption.start, caption.end, caption.text, options, result);
@@ -171,10 +171,9 @@ std::vector<Cue> CollectCues(const TimelineCollector& timeline, CueWords& words,
                              ExportResult& result) {
   std::vector<Cue> cues;
   cues.reserve(timeline.PlacedSegments());
-  const TimelineCount count = timeline.ForEachCaption([&](const TimedCaption& caption) {
-    cues.push_back({caption.start, caption.end, caption.text, caption.form, caption.track,
-                    caption.materialId, caption.look, caption.position,
-                    caption.words.empty() ? std::span<TimedWord>() : words.Keep(caption.words)});
+  const TimelineCount count = timeline.ForEachCaption([&](const Cue& caption) {
+    Cue& cue = cues.emplace_back(caption);
+    if (!caption.words.empty()) cue.words = words.Keep(caption.words);
     CountCaption(result.textTracks, caption.track);
   });
   result.segmentsLeftOut = count.leftOut;
@@ -194,8 +193,7 @@ void WriteCues(std::span<const Cue* const> cues, const CueFinishing& finishing,
         ++result.segmentsLeftOut;
         return;
       }
-      writer.Write({cue.start, cue.end, cue.text, cue.form, cue.track, cue.materialId, cue.look,
-                    cue.position, cue.words});
+      writer.Write(cue);
       KeepForPreview(cue.start, cue.end, cue.text, options, result);
       ++result.captions;
     });
@@ -560,7 +558,8 @@ ExportResult ReadSubtitlesFromFile(std::string_view fileName, std::string_view o
   // The name comes first, from the time the run starts.
   ExportTarget target;
   target.file = OutputFileName(outputFolder, platform::LocalNow());
-  return RunExport(fileName, ExportOptions{}, target, appendLine);
+  return RunExport(fileName, ExportOptions{CaptionRule::Classic, OutputFormat::Txt}, target,
+                   appendLine);
 }
 
 }  // namespace tekora

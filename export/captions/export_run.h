@@ -24,14 +24,15 @@ namespace tekora {
 // Appends one line to the run's log (the window's log pane, or standard output).
 using LogSink = std::function<void(std::string_view line)>;
 
-// What a run does. The default is the classic export: the bracketed captions of the text
-// materials, one line each in the order of materials.texts. Any other combination follows the
-// timeline instead: the captions of the text tracks' segments, by start time.
+// What a run does. By default it follows the timeline: the captions of the text tracks' segments,
+// by start time, in every editor's form. The classic export (CaptionRule::Classic with txt, what
+// the window asks for) writes the bracketed captions of the text materials instead, one line each
+// in the order of materials.texts.
 struct ExportOptions {
-  ExportOptions(CaptionRule rule = CaptionRule::Classic, OutputFormat file = OutputFormat::Txt)
+  ExportOptions(CaptionRule rule = CaptionRule::Auto, OutputFormat file = OutputFormat::Txt)
       : captions(rule), format(file) {}
 
-  CaptionRule captions = CaptionRule::Classic;
+  CaptionRule captions = CaptionRule::Auto;
   OutputFormat format = OutputFormat::Txt;
   // Which kind of the editor's text the timeline keeps (--only): its caption track, text added
   // with the text tool, or both.

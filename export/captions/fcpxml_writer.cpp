@@ -73,7 +73,7 @@ class FcpxmlWriter : public CaptionWriter {
  public:
   explicit FcpxmlWriter(BufferedOutput& out) : out_(out) {}
   void UseDraft(const DraftFacts& draft) override { draft_ = draft; }
-  void Write(const TimedCaption& caption) override { kept_.Keep(caption); }
+  void Write(const Cue& caption) override { kept_.Keep(caption); }
   void End() override {
     const FrameRate rate = FrameRateOf(draft_.fps);
     std::vector<FramedCaption> framed;

@@ -2,7 +2,7 @@
 
 namespace tekora {
 
-void KeptCaptions::Keep(const TimedCaption& caption) {
+void KeptCaptions::Keep(const Cue& caption) {
   const bool atTop = caption.position && caption.position->y > 0;
   captions_.push_back({caption.start, caption.end, caption.track, caption.look, atTop,
                        texts_.size(), caption.text.size()});

@@ -27,7 +27,7 @@ struct KeptCaption {
 
 class KeptCaptions {
  public:
-  void Keep(const TimedCaption& caption);
+  void Keep(const Cue& caption);
 
   const std::vector<KeptCaption>& All() const { return captions_; }
   std::string_view TextOf(const KeptCaption& caption) const {

@@ -39,7 +39,7 @@ class TtmlWriter : public CaptionWriter {
  public:
   TtmlWriter(BufferedOutput& out, Profile profile) : out_(out), profile_(profile) {}
   void UseDraft(const DraftFacts& draft) override { rate_ = FrameRateOf(draft.fps); }
-  void Write(const TimedCaption& caption) override { kept_.Keep(caption); }
+  void Write(const Cue& caption) override { kept_.Keep(caption); }
   void End() override {
     const std::string_view language = kept_.FirstLanguage();
     WriteHead(language);

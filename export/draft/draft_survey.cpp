@@ -58,7 +58,7 @@ DraftSurvey SurveyDraft(const std::string& path, DraftDocument& draft) {
     std::optional<CaptionForm> form;
     bool mixed = false;
     survey.captions = timeline
-                          .ForEachCaption([&](const TimedCaption& caption) {
+                          .ForEachCaption([&](const Cue& caption) {
                             mixed = mixed || (form && *form != caption.form);
                             form = caption.form;
                           })

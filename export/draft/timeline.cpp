@@ -241,7 +241,7 @@ void TimelineCollector::Segment(const TextSegment& segment) {
                        segment.duration, mainTracks_, 0, position});
 }
 
-TimelineCount TimelineCollector::ForEachCaption(const TimedCaptionSink& onCaption,
+TimelineCount TimelineCollector::ForEachCaption(const CueSink& onCaption,
                                                 std::uint64_t timeUnit) const {
   TimelineCount count;
   count.leftOut = leftOut_ + mappedLeftOut_;

@@ -34,10 +34,14 @@ struct TimedWord {
 };
 
 // One caption as the writers get it.
-struct TimedCaption {
+// A caption with its times: as the timeline gives it, as the subtitle steps change it (a part of
+// it, a paired cue's lines, words moved with it) and as a format's writer writes it. Its views
+// are valid while what they view is: the timeline's during its call, the steps' while their
+// texts are.
+struct Cue {
   std::uint64_t start = 0;  // microseconds from the start of the video
   std::uint64_t end = 0;    // start + duration
-  // The caption's lines joined by "\n", none of them blank. Valid during the call only.
+  // The caption's lines joined by "\n", none of them blank.
   std::string_view text;
   CaptionForm form = CaptionForm::None;
   // The text track's number, as --tracks counts them: the draft's own text tracks from 1 in its
@@ -48,9 +52,13 @@ struct TimedCaption {
   // segment's place when the draft gives one.
   std::uint32_t look = 0;
   std::optional<ScreenPoint> position = std::nullopt;
-  // Only when the timeline keeps words: the caption's words, when they spell its text. Valid
-  // during the call only.
-  std::span<const TimedWord> words = {};
+  // Only when the timeline keeps words: the caption's words, when they spell its text; the steps
+  // move them with the cue.
+  std::span<TimedWord> words = {};
+  // A stacked cue's lines in groups: after pairing, the lines of each track it stacks, in order;
+  // once shaped with --max-lines, the lines of each cue it is split into (none when it fits).
+  // Empty for a cue of one track.
+  std::span<const std::uint32_t> groups = {};
 };
 
 // Which of the editor's two kinds of text a run keeps: its caption track (字幕: speech
@@ -88,7 +96,7 @@ class NestedDraftFiles {
   virtual NestedFile Read(std::string_view filePath, TimelineCollector& timeline) = 0;
 };
 
-using TimedCaptionSink = std::function<void(const TimedCaption&)>;
+using CueSink = std::function<void(const Cue&)>;
 
 // Gathers, while the reader walks the draft, what the timeline needs: the caption of each text
 // material that has an id and a content, read by `rule` right away while its content is fresh
@@ -142,7 +150,7 @@ class TimelineCollector : public DraftVisitor {
   // a caption that is empty or only white space; when several materials share an id, the first
   // with a content counts. With a `timeUnit` (in microseconds), a caption whose start and end
   // are equal once cut to it is left out too.
-  TimelineCount ForEachCaption(const TimedCaptionSink& onCaption, std::uint64_t timeUnit = 0) const;
+  TimelineCount ForEachCaption(const CueSink& onCaption, std::uint64_t timeUnit = 0) const;
 
   // The segments placed on text tracks, the compound clips' too: at least as many as the
   // captions ForEachCaption gives.

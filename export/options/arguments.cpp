@@ -1,3 +1,4 @@
+#include "export/base/decimal.h"
 #include "export/options/arguments.h"
 
 #include <CLI/CLI.hpp>
@@ -283,14 +284,9 @@ std::string ParseProblem(const CLI::App& app, const CLI::ParseError& error, Lang
 
 // A whole number of at most nine digits, at least `least`.
 std::optional<std::uint32_t> Count(std::string_view digits, std::uint32_t least) {
-  if (digits.empty() || digits.size() > 9) return std::nullopt;
-  std::uint32_t value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  if (value < least) return std::nullopt;
-  return value;
+  const std::optional<std::uint64_t> value = DigitsValue(digits, 9);
+  if (!value || *value < least) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 // "2" or "1,3": text-track numbers from 1.
@@ -307,7 +303,7 @@ std::optional<std::vector<std::uint32_t>> TrackList(std::string_view text) {
 }
 
 // An option as a problem names it.
-std::string Shown(const OptionNames& shown, std::string_view option) {
+std::string OptionShown(const OptionNames& shown, std::string_view option) {
   const auto found = shown.find(option);
   return found == shown.end() ? std::string(option) : found->second;
 }
@@ -336,19 +332,20 @@ std::string ReadShaping(const CLI::App& app, const Names& names, Arguments& pars
     const std::optional<std::uint32_t> value = Count(count.given, count.least);
     if (!value) {
       return Say(language, Message::kNotACount,
-                 {Shown(shown, count.option), count.given, std::to_string(count.least)});
+                 {OptionShown(shown, count.option), count.given, std::to_string(count.least)});
     }
     count.keep(*value);
   }
   if (app.count("--offset") > 0) {
     shaping.offset = ParseTimeOffset(names.offset);
     if (!shaping.offset) {
-      return Say(language, Message::kNotATimeOffset, {Shown(shown, "--offset"), names.offset});
+      return Say(language, Message::kNotATimeOffset,
+                 {OptionShown(shown, "--offset"), names.offset});
     }
   }
   if (app.count("--max-lines") > 0 && app.count("--max-chars") == 0) {
     return Say(language, Message::kNeedsOption,
-               {Shown(shown, "--max-lines"), Shown(shown, "--max-chars")});
+               {OptionShown(shown, "--max-lines"), OptionShown(shown, "--max-chars")});
   }
   if (shaping.splitTracks && !parsed.IsSingleRun()) {
     return Say(language, Message::kTakesOneDraft, {"--split-tracks"});
@@ -377,13 +374,10 @@ std::string ReadShaping(const CLI::App& app, const Names& names, Arguments& pars
   return {};
 }
 
+// A date's or time's part, or -1.
 int Number(std::string_view digits) {
-  int value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return digits.empty() ? -1 : value;
+  const std::optional<std::uint64_t> value = DigitsValue(digits, 4);
+  return value ? static_cast<int>(*value) : -1;
 }
 
 }  // namespace
@@ -410,7 +404,7 @@ std::optional<platform::LocalTime> ParseLocalTime(std::string_view text) {
 ExportOptions Arguments::Options() const {
   ExportOptions options;
   options.format = format;
-  options.captions = captions.value_or(CaptionRule::Auto);
+  if (captions) options.captions = *captions;
   options.shaping = shaping;
   options.byteOrderMark = byteOrderMark;
   options.writer.rawCells = csvRaw;
@@ -458,7 +452,7 @@ Arguments ParseArguments(const std::vector<std::string>& args, Language language
       return outcome;
     }
   }
-  parsed.format = FormatsByName().at(names.format);
+  parsed.format = *FormatNamed(names.format);  // checked against the table as it was read
   if (!names.captions.empty()) parsed.captions = kRules.at(names.captions);
   if (!names.only.empty()) parsed.only = kKinds.at(names.only);
   if (!names.convert.empty()) parsed.convert = ConversionsByName().at(names.convert);
