@@ -9,7 +9,6 @@ project window lists the first way and fills in counts the second.
 import argparse
 import json
 import os
-import subprocess
 import sys
 import tempfile
 from pathlib import Path
@@ -49,7 +48,7 @@ def main():
         out = Path(work, "out")
         out.mkdir()
         exported = batch.timed([args.binary, "--all", "--force", "--format", "srt", "--drafts-dir",
-                          str(real), "--output-dir", str(out)], args.runs)
+                                str(real), "--output-dir", str(out)], args.runs)
     print("%-52s %8.1f ms ± %5.1f" % ("--list, %d projects of tiny drafts" % args.projects,
                                       small[0] * 1e3, small[1] * 1e3))
     print("%-52s %8.1f ms ± %5.1f" % ("--list, 200 projects of real drafts (194 MB)",

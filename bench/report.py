@@ -42,7 +42,8 @@ def main():
     if shaped_rss is not None:
         print("%-32s %11.1f MiB" % ("large: all subtitle options peak RSS", shaped_rss / MIB))
 
-    mean = lambda t, n: t[n]["mean"]
+    def mean(t, n):
+        return t[n]["mean"]
     checks = [
         ("reference / tekora-export", mean(big_t, "reference_export.py")
          / mean(big_t, "tekora-export --captions classic"), ">=", 25),

@@ -80,7 +80,7 @@ def stand_in_program(folder, name, help_text, version_text):
                        '  --help) exec cat %s ;;\n'
                        '  --version) exec cat %s ;;\n'
                        'esac\nexit 2\n' % (shlex.quote(str(folder / "help.txt")),
-                                          shlex.quote(str(folder / "version.txt"))))
+                                           shlex.quote(str(folder / "version.txt"))))
     program.chmod(0o755)
     return program
 

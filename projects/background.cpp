@@ -8,7 +8,7 @@ void LatestJob::Ask(Job job) {
     next_ = std::move(job);
   }
   if (!thread_.joinable()) {
-    thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+    thread_ = std::jthread([this](const std::stop_token& stop) { Run(stop); });
   }
   wake_.notify_one();
 }
@@ -19,7 +19,7 @@ void LatestJob::Stop() {
   thread_.join();
 }
 
-void LatestJob::Run(std::stop_token stop) {
+void LatestJob::Run(const std::stop_token& stop) {
   for (;;) {
     Job job;
     {

@@ -61,7 +61,7 @@ class LatestJob {
   ~LatestJob() { Stop(); }
 
  private:
-  void Run(std::stop_token stop);
+  void Run(const std::stop_token& stop);
 
   std::mutex mutex_;
   std::condition_variable_any wake_;

@@ -51,7 +51,7 @@ std::wstring WindowText(HWND control) {
 
 }  // namespace
 
-ProjectsWindow::ProjectsWindow(Language language, std::vector<std::string> paths)
+ProjectsWindow::ProjectsWindow(Language language, const std::vector<std::string>& paths)
     : language_(language), model_(language, SystemTextRules()), list_(model_) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};

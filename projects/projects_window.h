@@ -39,7 +39,7 @@ inline constexpr ULONG_PTR kPathsData = 0x54504A31;  // "TPJ1"
 
 class ProjectsWindow {
  public:
-  ProjectsWindow(Language language, std::vector<std::string> paths);
+  ProjectsWindow(Language language, const std::vector<std::string>& paths);
   ProjectsWindow(const ProjectsWindow&) = delete;
   ProjectsWindow& operator=(const ProjectsWindow&) = delete;
   ~ProjectsWindow();

@@ -65,6 +65,7 @@ void ProjectsWindow::StartExport() {
   std::optional<BatchSettings> settings = BatchSettingsOrSay();
   if (!settings) return;
   std::vector<Project> projects;
+  projects.reserve(chosen.size());
   for (std::size_t row : chosen) projects.push_back(model_.At(row).project);
   if (RefusesOutput(settings->outputFolder, projects)) return;
   for (std::size_t row : chosen) {
@@ -82,7 +83,7 @@ void ProjectsWindow::StartExport() {
   SetExporting(true);
   RememberSettings();
   batch_ = std::jthread([this, projects = std::move(projects), settings = std::move(*settings),
-                         chosen = std::move(chosen)](std::stop_token stop) {
+                         chosen = std::move(chosen)](const std::stop_token& stop) {
     const BatchTally tally = ExportBatch(
         projects, settings,
         [&](std::size_t index, const Project&, const ProjectOutcome& outcome) {

@@ -45,6 +45,7 @@ std::vector<Listed> ProjectsWindow::Listing() {
 void ProjectsWindow::AddPaths(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   std::vector<Listed> added;
+  added.reserve(paths.size());
   for (const std::string& path : paths) added.push_back({ProjectAt(path, Ignored), path});
   const std::size_t from = model_.Add(std::move(added));
   ShowRows();
@@ -64,7 +65,7 @@ void ProjectsWindow::StartSurvey(std::size_t from) {
   }
   if (drafts.empty()) return;
   surveys_.emplace_back(
-      [this, listing = listing_, drafts = std::move(drafts)](std::stop_token stop) {
+      [this, listing = listing_, drafts = std::move(drafts)](const std::stop_token& stop) {
         for (const auto& [row, draft] : drafts) {
           if (stop.stop_requested()) return;
           inbox_.Post(Surveyed{listing, row, SurveyDraft(draft)});

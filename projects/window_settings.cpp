@@ -166,9 +166,12 @@ void RestoreValue(WindowSettings& settings, std::string_view name, std::string t
     if (field.name != name) continue;
     if (field.text != nullptr) settings.*field.text = std::move(text);
     else settings.*field.box = text == "1";
+    return;
   }
   for (const CueSetting& row : kCue) {
-    if (row.stored == name) settings.cue[std::string(row.option)] = std::move(text);
+    if (row.stored != name) continue;
+    settings.cue[std::string(row.option)] = std::move(text);
+    return;
   }
 }
 

@@ -48,8 +48,10 @@ web=(emscripten node-acorn libcli11-dev libpcre2-dev libsimdjson-dev nodejs chro
 # LibreOffice's spreadsheet without its windows: the CSV test opens our files in it, headless, to
 # see that no cell becomes a formula (about 200 MB; it skips with a message when missing).
 spreadsheet=(libreoffice-calc-nogui)
-# The code's layout (scripts/check-format.sh) and the JavaScript's rules (scripts/lint-js.sh).
-lint=(clang-format git python3 eslint)
+# The code's layout (scripts/check-format.sh), its checks (scripts/tidy.sh: clang-tidy over the
+# native and the windows-clang builds' compile commands) and the JavaScript's and Python's rules
+# (scripts/lint-js.sh, scripts/lint-python.sh).
+lint=(clang-format clang-tidy git python3 eslint flake8)
 # Drawing the program's icon (scripts/make-icon.sh).
 icon=(librsvg2-bin imagemagick python3)
 packages=()

@@ -237,7 +237,8 @@ def median_cut(counts, limit):
 
 def dib_8(width, height, rows):
     """256 colours: pixels at least half opaque keep their colour; the rest are masked out."""
-    opaque = lambda x, y: rows[y][4 * x + 3] >= 128
+    def opaque(x, y):
+        return rows[y][4 * x + 3] >= 128
     counts = {}
     for y in range(height):
         for x in range(width):

@@ -37,3 +37,7 @@ ctest --preset sanitize
 echo "== windows-clang (build only)"
 cmake --preset windows-clang >/dev/null
 cmake --build --preset windows-clang
+
+# Over the native and windows-clang builds' compile commands.
+echo "== clang-tidy"
+scripts/tidy.sh

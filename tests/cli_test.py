@@ -759,7 +759,6 @@ class ProjectsFixture(CliCase):
                    "--output-dir", host(self.out.path), *extra)
 
 
-
 class ProjectsTest(ProjectsFixture):
     def test_list_shows_every_project_newest_first(self):
         code, out, err = run("--list", "--drafts-dir", host(FIXTURE))

@@ -258,7 +258,7 @@ class CompoundClipsTest(Case):
 
     def test_a_clip_that_holds_itself_refuses_the_draft(self):
         itself = draft([text("x", "x")], [text_track(("x", 0, 1_000_000)),
-                                           video_track(("N1", 0, 1_000_000, 0))],
+                                          video_track(("N1", 0, 1_000_000, 0))],
                        [compound("N1", file_path=PLACEHOLDER + "/subdraft/N1/draft_content.json")])
         back = draft([], [video_track(("P", 0, 1_000_000, 0))],
                      [compound("P", file_path="draft_content.json")])

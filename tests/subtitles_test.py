@@ -160,7 +160,7 @@ class PairsAndTracksTest(SubtitlesCase):
         self.assertEqual((start, end), (0, 6100))
         self.assertEqual(len(lines), 3)
         self.assertTrue(lines[0].startswith("بِسْمِ"), lines)
-        self.assertEqual([l.strip() for l in lines[1:]],
+        self.assertEqual([line.strip() for line in lines[1:]],
                          ["Mehribon va rahmli", "Allohning nomi bilan boshlayman"])
 
     def test_pairs_tracks_selects_and_splits(self):
@@ -254,7 +254,6 @@ class PairsAndTracksTest(SubtitlesCase):
         status, err, files = self.export(draft(tracks[:2], texts), "--tracks", "2")
         self.assertEqual((status, files), (1, {}), err)
         self.assertIn("--tracks 2 selects no caption: none of the draft's text tracks holds one", err)
-
 
     def test_a_batch_refuses_only_the_drafts_without_the_track(self):
         for name, tracks in (("one", [[("a", 0, 1_000_000)]]),
@@ -461,7 +460,6 @@ class FilesTest(SubtitlesCase):
         self.assertIn("--split-tracks takes one draft", err)
 
 
-
 def ffmpeg_reading(ass_path, srt_path):
     """(status, warnings) of ffmpeg converting an ASS file to SRT; None without ffmpeg."""
     if not shutil.which("ffmpeg"):
@@ -605,6 +603,7 @@ class AssTest(SubtitlesCase):
                 data = self.only(files)
                 self.assertIn(",,0,0,0,,%s\r\n" % shown, data.decode("utf-8"))
                 self.read_back(data)
+
 
 def main():
     global BINARY, EMULATOR, TESTDATA, WINDOWS

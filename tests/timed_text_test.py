@@ -255,11 +255,11 @@ class BadInputTest(TimedTextCase):
             ("ttml", b'<tt xmlns="http://www.w3.org/ns/ttml" xml:lang="en"><body><div><p begin='
                      b'"00:00:01.000" end="00:00:02.000">\x01</p></div></body></tt>\r\n'),
             ("itt", itt_head + b'<p begin="00:00:01:30" end="00:00:02:00" region="bottom">x</p>'
-                    b'</div></body></tt>\r\n'),
+             b'</div></body></tt>\r\n'),
             ("itt", itt_head + b'<p begin="00:00:01:00" end="00:00:02:00" region="middle">x</p>'
-                    b'</div></body></tt>\r\n'),
+             b'</div></body></tt>\r\n'),
             ("itt", itt_head + b'<p begin="00:00:01:00" end="00:00:02:00"><span>x</span></p>'
-                    b'</div></body></tt>\r\n'),
+             b'</div></body></tt>\r\n'),
             ("fcpxml", fcpxml(caption(b"1", b"1.5s", b"30/30s"))),
             ("fcpxml", fcpxml(caption(b"1", b"31/60s", b"30/30s"))),
             ("fcpxml", fcpxml(caption(b"1", b"0s", b"30/30s") +

@@ -40,7 +40,7 @@ bool SetClipboardText(HWND owner, std::wstring_view text) {
   const OpenClipboard clipboard(owner);
   if (!clipboard || !::EmptyClipboard()) return false;
   if (::SetClipboardData(CF_UNICODETEXT, memory.get()) == nullptr) return false;
-  memory.release();  // the clipboard's now
+  static_cast<void>(memory.release());  // the clipboard's now
   return true;
 }
 

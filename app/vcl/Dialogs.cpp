@@ -123,6 +123,7 @@ void TOpenDialog::SetUp(IFileOpenDialog& dialog) const {
   if (!Title.empty()) Check(dialog.SetTitle(Title.c_str()), "IFileOpenDialog::SetTitle");
   const auto pairs = FilterPairs(Filter);
   std::vector<COMDLG_FILTERSPEC> types;
+  types.reserve(pairs.size());
   for (const auto& [label, pattern] : pairs) types.push_back({label.c_str(), pattern.c_str()});
   if (!types.empty()) {
     Check(dialog.SetFileTypes(static_cast<UINT>(types.size()), types.data()),
@@ -145,7 +146,7 @@ void TOpenDialog::SetUp(IFileOpenDialog& dialog) const {
 bool TOpenDialog::ExecuteClassicDialog(HWND owner) {
   UnicodeString filter;
   for (const auto& [label, pattern] : FilterPairs(Filter)) {
-    filter += label + L'\0' + pattern + L'\0';
+    filter.append(label).append(1, L'\0').append(pattern).append(1, L'\0');
   }
   filter += L'\0';
   std::vector<wchar_t> name(32768, L'\0');

@@ -35,7 +35,7 @@ UnicodeString DescriptionText(const wchar_t* resource) {
   return tekora::WideFromUtf8(utf8.starts_with("\xEF\xBB\xBF") ? utf8.substr(3) : utf8);
 }
 
-UnicodeString MessageOf(std::exception_ptr error) {
+UnicodeString MessageOf(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const Exception& e) {
@@ -305,7 +305,9 @@ void TApplication::Run() {
 
 void TApplication::Terminate() { ::PostQuitMessage(0); }
 
-void TApplication::HandleException(std::exception_ptr error) { ShowException(MessageOf(error)); }
+void TApplication::HandleException(const std::exception_ptr& error) {
+  ShowException(MessageOf(error));
+}
 
 void TApplication::ShowException(const UnicodeString& message) {
   ::MessageBoxW(::GetActiveWindow(), ErrorReportText(message).c_str(), title_.c_str(),

@@ -88,7 +88,7 @@ class TApplication {
   bool IsMainForm(const TForm* form) const noexcept { return form == mainForm_; }
 
   // The default error report: a modal box with the error's message, the error icon and the title.
-  void HandleException(std::exception_ptr error);
+  void HandleException(const std::exception_ptr& error);
   void ShowException(const UnicodeString& message);
 
  private:

@@ -126,7 +126,7 @@ class Workers {
         names_(names),
         settings_(settings),
         output_(output),
-        stop_(stop),
+        stop_(std::move(stop)),
         prepared_(projects.size()) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t count = std::min<std::size_t>({cores, kMostWorkers, projects.size()});
@@ -276,13 +276,14 @@ void BatchTally::Count(ProjectOutcome::Kind kind) {
 }
 
 BatchTally ExportBatch(const std::vector<Project>& projects, const BatchSettings& settings,
-                       const ProjectReport& report, std::stop_token stop) {
+                       const ProjectReport& report, const std::stop_token& stop) {
   BatchTally tally;
   tally.forbidden = ForbiddenOutputOf(projects, settings);
   if (tally.forbidden) return tally;
   OutputNames names;
   const std::string extension(FormatExtension(settings.options.format));
   std::vector<std::string> fileNames;
+  fileNames.reserve(projects.size());
   for (const Project& project : projects) fileNames.push_back(names.For(project.name, extension));
   BatchOutput output(settings.outputFolder, settings.existing);
   Workers workers(projects, fileNames, settings, output, stop);

@@ -102,6 +102,6 @@ using ProjectReport =
 // editor's (ForbiddenOutputOf) is refused before anything is read or written: nothing is
 // reported then, and the tally says why.
 BatchTally ExportBatch(const std::vector<Project>& projects, const BatchSettings& settings,
-                       const ProjectReport& report, std::stop_token stop = {});
+                       const ProjectReport& report, const std::stop_token& stop = {});
 
 }  // namespace tekora

@@ -142,7 +142,7 @@ class Reader {
   void LeadsOutside(const std::string& path) {
     note_({Message::kLinkLeadsOutside, {path, draftFolder_}});
   }
-  void Say(Note note) { note_(note); }
+  void Say(const Note& note) { note_(note); }
 
   // Whether something could not be read since the last call.
   bool TakeFailure() { return std::exchange(failed_, false); }
@@ -299,7 +299,7 @@ bool LooksLikeProject(const std::string& folder) {
 
 std::string IndexFile(Reader& reader) {
   for (const char* name : {"root_meta_info.json", "root_draft_meta_info.json"}) {
-    const std::string path = platform::JoinPath(reader.DraftFolder(), name);
+    std::string path = platform::JoinPath(reader.DraftFolder(), name);
     switch (reader.FileAt(path)) {
       case Reader::Found::File: return path;
       case Reader::Found::Refused: return {};

@@ -48,7 +48,7 @@ class BufferedOutput {
   void Flush();
 
  private:
-  static constexpr std::size_t kChunk = 256 * 1024;
+  static constexpr std::size_t kChunk = std::size_t{256} * 1024;
   ByteSink& sink_;
   std::string buffer_;
 };

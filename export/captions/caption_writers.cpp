@@ -38,8 +38,10 @@ std::string_view Number(std::uint64_t value, Digits& buffer) {
   return {start, static_cast<std::size_t>(end - start)};
 }
 
-// HH:MM:SS,mmm, cut (not rounded) to the millisecond; hours take as many digits as they need.
-std::string_view ClockTime(std::uint64_t microseconds, char beforeMilliseconds, Digits& buffer) {
+// HH:MM:SS,mmm, cut (not rounded) to the millisecond; hours take as many digits as they need,
+// `hourDigits` at least.
+std::string_view ClockTime(std::uint64_t microseconds, char beforeMilliseconds, Digits& buffer,
+                           int hourDigits = 2) {
   const std::uint64_t ms = microseconds / 1000;
   char* const end = buffer.data() + buffer.size();
   char* at = WriteBackwards(end, ms % 1000, 3);
@@ -48,7 +50,7 @@ std::string_view ClockTime(std::uint64_t microseconds, char beforeMilliseconds, 
   *--at = ':';
   at = WriteBackwards(at, ms / 60'000 % 60, 2);
   *--at = ':';
-  at = WriteBackwards(at, ms / 3'600'000, 2);
+  at = WriteBackwards(at, ms / 3'600'000, hourDigits);
   return {at, static_cast<std::size_t>(end - at)};
 }
 
@@ -539,16 +541,7 @@ class AssWriter : public CaptionWriter {
 
 // H:MM:SS.mmm, cut to the millisecond.
 std::string_view SbvTime(std::uint64_t microseconds, Digits& buffer) {
-  const std::uint64_t ms = microseconds / 1000;
-  char* const end = buffer.data() + buffer.size();
-  char* at = WriteBackwards(end, ms % 1000, 3);
-  *--at = '.';
-  at = WriteBackwards(at, ms / 1000 % 60, 2);
-  *--at = ':';
-  at = WriteBackwards(at, ms / 60'000 % 60, 2);
-  *--at = ':';
-  at = WriteBackwards(at, ms / 3'600'000, 1);
-  return {at, static_cast<std::size_t>(end - at)};
+  return ClockTime(microseconds, '.', buffer, 1);
 }
 
 // YouTube's SubViewer captions: "START,END", the caption's lines, a blank line. A caption holds

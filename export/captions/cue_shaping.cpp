@@ -239,7 +239,7 @@ std::optional<TimeOffset> ParseTimeOffset(std::string_view text) {
 }
 
 std::string_view CueTexts::Keep(std::string_view text) {
-  constexpr std::size_t kBlock = 64 * 1024;
+  constexpr std::size_t kBlock = std::size_t{64} * 1024;
   if (capacity_ - used_ < text.size()) {
     capacity_ = std::max(kBlock, text.size());
     blocks_.push_back(UninitializedArray<char[]>(capacity_));

@@ -586,17 +586,12 @@ class DraftLayout {
   }
 
   static JsonConsumed TargetRange(JsonValue value, TextSegment& segment, bool& placed) {
-    bool startSeen = false, durationSeen = false;
-    std::optional<std::uint64_t> start, duration;
-    const JsonConsumed done = value.IfObject([&](std::string_view key, JsonValue member) {
-      if (key == "start" && FirstTime(startSeen)) return Time(member, start);
-      if (key == "duration" && FirstTime(durationSeen)) return Time(member, duration);
-      return member.Skip();
-    });
-    placed = start && duration && *start + *duration <= kLatestTime;
+    std::optional<TimeRange> range;
+    const JsonConsumed done = ReadTimeRange(value, range);
+    placed = range.has_value();
     if (placed) {
-      segment.start = *start;
-      segment.duration = *duration;
+      segment.start = range->start;
+      segment.duration = range->duration;
     }
     return done;
   }

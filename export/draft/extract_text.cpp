@@ -16,8 +16,8 @@ namespace {
 constexpr std::string_view kMarkupPattern = R"(<size=[^>]*>\[(.*?)\]</size>)";
 
 // Large enough for any caption the JIT code meets; it grows on demand up to the maximum.
-constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
-constexpr PCRE2_SIZE kJitStackMax = 8 * 1024 * 1024;
+constexpr PCRE2_SIZE kJitStackStart = PCRE2_SIZE{32} * 1024;
+constexpr PCRE2_SIZE kJitStackMax = PCRE2_SIZE{8} * 1024 * 1024;
 
 // PCRE2's default limits (ten million steps) end the search of a `content` of ten million
 // characters, which a draft can hold. The JIT code counts at most one step per byte of the text

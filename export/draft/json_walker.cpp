@@ -1,5 +1,6 @@
 #include "export/draft/json_walker.h"
 
+#include <algorithm>
 #include <new>
 
 namespace tekora {
@@ -189,7 +190,7 @@ bool RepairUnpairedSurrogates(char* text, std::size_t length) {
       i += 12;
       continue;
     }
-    std::memcpy(text + i + 2, "FFFD", 4);
+    std::copy_n("FFFD", 4, text + i + 2);  // the escape's four digits, in place
     repaired = true;
     i += 6;
   }

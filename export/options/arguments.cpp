@@ -267,7 +267,7 @@ std::optional<std::string> NearestOption(const CLI::App& app, std::string_view g
 
 // The parser's own complaint in the user's language where it is one of ours to word.
 std::string ParseProblem(const CLI::App& app, const CLI::ParseError& error, Language language) {
-  const std::string what = error.what();
+  std::string what = error.what();
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
     return Say(language, Message::kMissingValue, {what.substr(0, what.find(':'))});
   }

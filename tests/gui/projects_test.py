@@ -386,7 +386,6 @@ class OutputRefusalTest(ProjectWindowTestCase):
                     self.app.stop()
                     self.app = None
 
-
     def test_editor_folders_refused_when_chosen(self):
         external = self.project_copy("外部项目")
         drafts, project = self.wine.host_path(self.drafts), self.wine.host_path(external)
@@ -857,8 +856,8 @@ class ResultTest(ProjectWindowTestCase):
         for wider in (0, 240):
             self.probe_app("resize", self.title, str(rect["width"] + wider), str(rect["height"]))
             # The window may take its new size after the probe has asked for it.
-            listing = poll(self.listing, lambda l: l["client_width"] == inside + wider and
-                           sum(l["widths"]) == l["client_width"], timeout=5)
+            listing = poll(self.listing, lambda shown: shown["client_width"] == inside + wider
+                           and sum(shown["widths"]) == shown["client_width"], timeout=5)
             self.assertEqual(listing["client_width"], inside + wider)
             self.assertEqual(sum(listing["widths"]), listing["client_width"], wider)
             widths.append(listing["widths"])
