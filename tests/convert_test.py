@@ -5,7 +5,8 @@ table of phrases and for every real draft, in the formats whose every non-captio
 and where it looked.
 
     convert_test.py --binary build/native/cli/tekora-export [--testdata ../shared/testdata]
-                    [--windows --emulator scripts/wine-run.sh [--native build/native/cli/tekora-export]]
+                    [--windows --emulator scripts/wine-run.sh
+                     [--native build/native/cli/tekora-export]]
 
 Under Wine, with --native, each converted output is also compared with the native program's.
 """
