@@ -42,10 +42,10 @@ MORE_ID, COPY_ID, PREVIEW_ID = 122, 123, 124
 # the registry keeps it under (window_settings.cpp).
 MORE_TITLES = {"en": "More settings", "zh": "更多设置"}
 CUE_BOXES = {"--max-chars": 200, "--max-lines": 201, "--min-gap": 202, "--offset": 203,
-             "--snap": 204, "--bom": 205}
+             "--snap": 204, "--bom": 205, "--csv-raw": 206}
 CUE_VALUES = {"--max-chars": "ProjectsMaxChars", "--max-lines": "ProjectsMaxLines",
               "--min-gap": "ProjectsMinGap", "--offset": "ProjectsOffset", "--snap": "ProjectsSnap",
-              "--bom": "ProjectsBom"}
+              "--bom": "ProjectsBom", "--csv-raw": "ProjectsCsvRaw"}
 # The output folder's picker: the system's item dialog, its name box.
 CHOOSE_TITLE, NAME_BOX_ID = "Choose the output folder", 1152
 NAME, CHANGED, CAPTIONS, FORM, FOLDER, RESULT = range(6)
@@ -670,6 +670,34 @@ class MoreSettingsTest(ProjectWindowTestCase):
                 self.assertEqual(written.decode("utf-8"), self.cli(
                     "--format", "srt", *options, "--stdout", self.wine.host_path(self.project)))
                 given_before = given
+
+    def test_raw_cells_for_csv_only_as_the_command_line_writes_them(self):
+        project = self.shaped_project([(0, 1000000, "=1+1"), (2000000, 3000000, "- Where?")],
+                                      name="formulas")
+        self.set_values({"ProjectsReplace": "1"})
+        for format, offered in (("csv", True), ("srt", False)):
+            with self.subTest(format=format):
+                self.export_to(self.wine.host_path(self.output), format)
+                self.open_projects()
+                try:
+                    index = self.select_row(project)
+                    controls = self.open_more_settings()
+                    self.assertEqual(controls[CUE_BOXES["--csv-raw"]]["enabled"], offered)
+                    if not offered:
+                        self.close_more_settings("Cancel")
+                        continue
+                    self.give_more_settings({"--csv-raw": True})
+                    self.close_more_settings("OK")
+                    self.choose([index])
+                    file = self.output / "formulas.csv"
+                    self.export(lambda rows: file.exists() and rows[index]["cells"][RESULT])
+                    self.assertEqual(file.read_bytes().decode("utf-8"), self.cli(
+                        "--format", "csv", "--csv-raw", "--stdout",
+                        self.wine.host_path(project)))
+                    self.assertNotIn("'=1+1", file.read_bytes().decode("utf-8"), "a raw cell")
+                finally:
+                    self.app.stop()
+                    self.app = None
 
     def test_greyed_out_where_the_command_line_refuses_and_remembered(self):
         self.open_projects()
