@@ -29,8 +29,8 @@ from captured_run import run_captured
 
 ARGS = None
 
-WINDOWS_FILES = {"Tekora.exe", "TekoraProjects.exe", "tekora-export.exe", "README.txt", "LICENSE.txt",
-                 "licenses/PCRE2.txt", "licenses/simdjson.txt", "licenses/CLI11.txt",
+WINDOWS_FILES = {"Tekora.exe", "TekoraProjects.exe", "tekora-export.exe", "README.txt",
+                 "LICENSE.txt", "licenses/PCRE2.txt", "licenses/simdjson.txt", "licenses/CLI11.txt",
                  "licenses/MinGW-w64.txt"}
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tekora"
 JSON_VERBS = r"HKCU\Software\Classes\SystemFileAssociations\.json\shell"

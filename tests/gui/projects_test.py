@@ -486,9 +486,11 @@ def kinds_draft():
               "type": "subtitle", "add_type": 1, "recognize_task_id": "task", "words": words},
              {"id": "b", "content": json.dumps({"text": "a title"}), "type": "text"}]
     tracks = [{"type": "text", "segments": [
-                  {"material_id": "a", "target_timerange": {"start": 1000000, "duration": 2000000}}]},
+                  {"material_id": "a",
+                   "target_timerange": {"start": 1000000, "duration": 2000000}}]},
               {"type": "text", "segments": [
-                  {"material_id": "b", "target_timerange": {"start": 1200000, "duration": 3000000}}]}]
+                  {"material_id": "b",
+                   "target_timerange": {"start": 1200000, "duration": 3000000}}]}]
     return {"duration": 10000000, "materials": {"texts": texts}, "tracks": tracks}
 
 
@@ -765,7 +767,8 @@ class MoreSettingsTest(ProjectWindowTestCase):
         self.choose([self.select_row(self.project)])
         self.probe_app("click", "--no-msgbox", self.title, "#%d" % EXPORT_ID)
         box = self.probe_app("text", "--msgbox", self.title)
-        self.assertEqual(box["texts"], ["Max characters per line: 'x' is not a whole number from 1"])
+        self.assertEqual(box["texts"],
+                         ["Max characters per line: 'x' is not a whole number from 1"])
         self.probe("press", "--msgbox", self.title, box["buttons"][0])
         self.assertTrue(self.control(EXPORT_ID)["enabled"], "no export started")
         self.assertEqual(tree(self.scratch), before, "nothing written")
@@ -819,7 +822,8 @@ class CopyTest(ProjectWindowTestCase):
     # (format, the settings kept, tekora-export's options for them)
     CASES = [("srt", {}, []),
              ("csv", {}, []),
-             ("vtt", {"ProjectsMaxChars": "8", "ProjectsSnap": "1"}, ["--max-chars", "8", "--snap"]),
+             ("vtt", {"ProjectsMaxChars": "8", "ProjectsSnap": "1"},
+              ["--max-chars", "8", "--snap"]),
              ("txt", {"ProjectsBom": "1"}, ["--bom"])]
 
     def test_the_clipboard_holds_what_stdout_gives(self):
