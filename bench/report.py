@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints run.sh's table from the timing JSON files and peak RSS figures.
 
-    report.py BIG_TIMES.json SMALL_TIMES.json BIG_DRAFT SMALL_DRAFT RSS_KB REF_RSS_KB [SHAPED_RSS_KB]
+    report.py BIG_TIMES.json SMALL_TIMES.json BIG_DRAFT SMALL_DRAFT RSS_KB REF_RSS_KB \
+              [SHAPED_RSS_KB]
 """
 import json
 import os
@@ -47,8 +48,8 @@ def main():
     checks = [
         ("reference / tekora-export", mean(big_t, "reference_export.py")
          / mean(big_t, "tekora-export --captions classic"), ">=", 25),
-        ("tekora-export / cat", mean(big_t, "tekora-export --captions classic") / mean(big_t, "cat draft"),
-         "<=", 4),
+        ("tekora-export / cat", mean(big_t, "tekora-export --captions classic")
+         / mean(big_t, "cat draft"), "<=", 4),
         ("peak RSS / draft size", rss / big_size, "<=", 2.5),
         ("--format srt / classic", mean(big_t, "tekora-export --format srt")
          / mean(big_t, "tekora-export --captions classic"), "<=", 1.2),

@@ -43,6 +43,12 @@ Offered ByteOrderMarkOffer(const WindowSettings&, const FormatRow& format) {
   return {};
 }
 
+// Only the formats that spreadsheets open guard their cells.
+Offered RawCellsOffer(const WindowSettings&, const FormatRow& format) {
+  if (format.guardsFormulas) return {};
+  return {Offer::No, {"only CSV guards its cells", "只有 CSV 会保护单元格"}};
+}
+
 using K = CueSettingKind;
 
 // The "More settings" dialog's settings, in its order.
@@ -77,6 +83,12 @@ constexpr CueSetting kCue[] = {
      {"for programs that take a file without it for another encoding",
       "有些程序要有它才把文件当作 UTF-8"},
      &ByteOrderMarkOffer},
+    {"--csv-raw",
+     "ProjectsCsvRaw",
+     K::Flag,
+     {"CSV cells as &typed", "CSV 单元格保持原样(&T)"},
+     {"no quote before a cell that starts like a formula", "以公式开头的单元格前不加单引号"},
+     &RawCellsOffer},
 };
 
 // The values the registry keeps besides the dialog's, and their fields.

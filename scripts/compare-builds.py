@@ -38,7 +38,8 @@ def main():
     parser.add_argument("new")
     parser.add_argument("--options", action="append", default=[],
                         help="a further option set to compare, as one string")
-    parser.add_argument("--formats", help="the formats, comma-separated (default: the seven of main)")
+    parser.add_argument("--formats",
+                        help="the formats, comma-separated (default: the seven of main)")
     args = parser.parse_args()
     names = args.formats.split(",") if args.formats else FORMATS
     option_sets = [[], ["--captions", "classic"]] + [o.split() for o in args.options]

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the table of kFolds in export/base/output_names.cpp from this Python's Unicode data.
 
-    scripts/make_case_folding.py [FILE]   (default: export/base/output_names.cpp, rewritten in place)
+    scripts/make_case_folding.py [FILE]
+        (default: export/base/output_names.cpp, rewritten in place)
 
 Two names are one file on Windows when their simple upper cases are equal (NTFS's up-case
 table), and on macOS when their case foldings are; the table maps each code point to the lower
@@ -64,7 +65,8 @@ def table():
 
 
 def main():
-    path = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).parents[1] / "export" / "base" / "output_names.cpp")
+    path = Path(sys.argv[1] if len(sys.argv) > 1
+                else Path(__file__).parents[1] / "export" / "base" / "output_names.cpp")
     source = path.read_text(encoding="utf-8")
     pattern = re.compile(re.escape(BEGIN) + ".*?" + re.escape(END), re.DOTALL)
     if not pattern.search(source):

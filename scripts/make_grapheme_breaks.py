@@ -86,7 +86,8 @@ def starts(found):
 
 
 def table(found):
-    cells = ["Run(0x%X, %s)" % (first, CLASSES.get(name, "kOther")) for first, name in starts(found)]
+    cells = ["Run(0x%X, %s)" % (first, CLASSES.get(name, "kOther"))
+             for first, name in starts(found)]
     lines, line = [], "   "
     for cell in cells:
         if len(line) + len(cell) + 2 > 100:

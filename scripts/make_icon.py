@@ -68,9 +68,11 @@ def svg(size):
     # Round line ends only where there are pixels enough to show them.
     cap = height / 2 if height >= 3 else 0
     lines = "\n".join(
-        f'  <rect x="{x0}" y="{y}" width="{x1 - x0}" height="{height}" rx="{cap}" fill="{LINE_BLUE}"/>'
+        f'  <rect x="{x0}" y="{y}" width="{x1 - x0}" height="{height}"'
+        f' rx="{cap}" fill="{LINE_BLUE}"/>'
         for x0, y, x1 in layout["lines"])
-    return f"""<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" viewBox="0 0 {size} {size}">
+    return f"""<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" \
+viewBox="0 0 {size} {size}">
   <defs>
     <linearGradient id="blue" x1="0" y1="{sy0}" x2="0" y2="{sy1}" gradientUnits="userSpaceOnUse">
       <stop offset="0" stop-color="{TOP_BLUE}"/>
@@ -115,10 +117,12 @@ def png_header(data):
 
 
 def read_png_rgba(data):
-    """Decodes an 8-bit RGBA (or RGB) non-interlaced PNG into (width, height, rows of RGBA bytes)."""
+    """Decodes an 8-bit RGBA (or RGB) non-interlaced PNG into (width, height, rows of RGBA
+    bytes)."""
     width, height, depth, colour, interlace = png_header(data)
     if depth != 8 or colour not in (2, 6) or interlace != 0:
-        raise ValueError(f"unsupported PNG (depth {depth}, colour type {colour}, interlace {interlace})")
+        raise ValueError(
+            f"unsupported PNG (depth {depth}, colour type {colour}, interlace {interlace})")
     channels = 4 if colour == 6 else 3
     raw = zlib.decompress(b"".join(body for kind, body in png_chunks(data) if kind == b"IDAT"))
     stride = width * channels
@@ -141,7 +145,8 @@ def read_png_rgba(data):
                 corner = previous[i - channels] if i >= channels else 0
                 estimate = left + up - corner
                 pa, pb, pc = abs(estimate - left), abs(estimate - up), abs(estimate - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc
+                                      else up if pb <= pc else corner)) & 0xFF
             elif kind != 0:
                 raise ValueError(f"PNG filter {kind} unknown")
         rows.append(bytes(line) if channels == 4 else
@@ -151,7 +156,8 @@ def read_png_rgba(data):
 
 
 def write_png_rgba(width, height, rows):
-    """Encodes RGBA rows as a PNG, each row with whichever of the filters None, Sub and Up is smallest."""
+    """Encodes RGBA rows as a PNG, each row with whichever of the filters None, Sub and Up is
+    smallest."""
     out, previous = bytearray(), bytes(4 * width)
     for row in rows:
         sub = bytes((row[i] - (row[i - 4] if i >= 4 else 0)) & 0xFF for i in range(len(row)))
@@ -163,7 +169,8 @@ def write_png_rgba(width, height, rows):
         previous = row
 
     def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body)))
 
     return (PNG_SIGNATURE + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(bytes(out), 9)) + chunk(b"IEND", b""))
@@ -281,7 +288,8 @@ def build(out_path, render_dir):
     entries, data = b"", b""
     for size, bits, image in images:
         side = size % 256  # 0 stands for 256
-        entries += struct.pack("<BBBBHHII", side, side, 0, 0, 1, bits, len(image), offset + len(data))
+        entries += struct.pack("<BBBBHHII", side, side, 0, 0, 1, bits, len(image),
+                               offset + len(data))
         data += image
     Path(out_path).write_bytes(header + entries + data)
 
@@ -315,7 +323,8 @@ def read_ico(data):
 
 
 def read_dib(body, width, height, n):
-    size, w, h, planes, bits, compression, _, _, _, used, _ = struct.unpack_from("<IiiHHIIiiII", body)
+    size, w, h, planes, bits, compression, _, _, _, used, _ = struct.unpack_from(
+        "<IiiHHIIiiII", body)
     if size != 40 or (w, h) != (width, 2 * height) or planes != 1 or compression != 0:
         raise ValueError(f"image {n}: unexpected bitmap header {size, w, h, planes, compression}")
     if bits not in (8, 32):
@@ -327,7 +336,8 @@ def read_dib(body, width, height, n):
     colour_stride, mask_stride = row_stride(bits * width), row_stride(width)
     expected = pos + (colour_stride + mask_stride) * height
     if len(body) != expected:
-        raise ValueError(f"image {n}: {len(body)} bytes, a {bits}-bit {width}px image takes {expected}")
+        raise ValueError(
+            f"image {n}: {len(body)} bytes, a {bits}-bit {width}px image takes {expected}")
     mask_pos = pos + colour_stride * height
     rows, masked_colours = [], set()
     for y in range(height):
@@ -369,7 +379,8 @@ def check(ico_path, extract_dir=None):
         if bits == 8 and image["entry_colours"] != 0:
             problems.append(f"image {n}: entry says {image['entry_colours']} colours, not 0 (256)")
         if bits == 8 and image["masked_colours"] - {(0, 0, 0)}:
-            problems.append(f"image {n}: masked-out pixels are not black: {image['masked_colours']}")
+            problems.append(
+                f"image {n}: masked-out pixels are not black: {image['masked_colours']}")
         if bits == 32 and not image["png"] and image["masked_colours"] - {(0, 0, 0, 0)}:
             problems.append(f"image {n}: masked-out pixels are not fully transparent")
         shown = sum(1 for row in image["rows"] for x in range(size) if row[4 * x + 3] >= 128)
@@ -388,12 +399,14 @@ def check(ico_path, extract_dir=None):
             for x in range(size):
                 p, q = low["rows"][y][4 * x:4 * x + 4], high["rows"][y][4 * x:4 * x + 4]
                 if (p[3] == 255) != (q[3] >= 128):
-                    problems.append(f"{size}px: pixel {x},{y} shown in one colour depth, not the other")
+                    problems.append(
+                        f"{size}px: pixel {x},{y} shown in one colour depth, not the other")
                     break
                 if p[3] == 255:
                     worst = max(worst, max(abs(p[k] - q[k]) for k in range(3)))
         if worst > 24:
-            problems.append(f"{size}px: 256-colour image differs from the 32-bit one by up to {worst}")
+            problems.append(
+                f"{size}px: 256-colour image differs from the 32-bit one by up to {worst}")
     for image in images:
         kind = "PNG" if image["png"] else f"{image['bits']}-bit" + (
             f", {len(image['palette'])} palette entries" if image["bits"] == 8 else "")

@@ -84,7 +84,8 @@ def tables():
 
 
 def main():
-    path = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).parents[1] / "export" / "base" / "normal_form.cpp")
+    path = Path(sys.argv[1] if len(sys.argv) > 1
+                else Path(__file__).parents[1] / "export" / "base" / "normal_form.cpp")
     source = path.read_text(encoding="utf-8")
     pattern = re.compile(re.escape(BEGIN) + ".*?" + re.escape(END), re.DOTALL)
     if not pattern.search(source):

@@ -4,7 +4,7 @@
 # under Wine, the page in headless Chromium, and natively again with AddressSanitizer and
 # UndefinedBehaviorSanitizer, where each fuzzing harness also runs for a minute. The Windows build
 # is compiled a second time with clang, as a check of portability. First of all, the code's layout
-# is checked, that its includes point only downwards, and the JavaScript's rules.
+# is checked, that its includes point only downwards, and the JavaScript's and the Python's rules.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +12,7 @@ scripts/install-deps.sh native windows windows-clang package sanitize lint web s
 scripts/check-format.sh
 scripts/check-includes.py
 scripts/lint-js.sh
+scripts/lint-python.sh
 scripts/build-deps.sh windows
 scripts/build-deps.sh wasm
 

@@ -191,7 +191,8 @@ class Folder:
         self._dir.cleanup()
 
     def outputs(self):
-        return sorted(p for p in self.path.iterdir() if p.is_file() and NAME_PATTERN.fullmatch(p.name))
+        return sorted(p for p in self.path.iterdir()
+                      if p.is_file() and NAME_PATTERN.fullmatch(p.name))
 
 
 class CliCase(unittest.TestCase):
@@ -225,9 +226,10 @@ class CliTest(CliCase):
             self.skipTest("no pseudo-terminals here")
         draft = self.drafts.write("draft_content.json", texts([caption("a")]))
         master, slave = pty.openpty()
-        process = subprocess.Popen(EMULATOR + [BINARY, *CLASSIC, "--output-dir", host(self.out.path), host(draft)],
-                                   stdout=slave, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
-                                   env=dict(os.environ, LANG="C.UTF-8"))
+        process = subprocess.Popen(
+            EMULATOR + [BINARY, *CLASSIC, "--output-dir", host(self.out.path), host(draft)],
+            stdout=slave, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+            env=dict(os.environ, LANG="C.UTF-8"))
         os.close(slave)
         shown = b""
         while True:  # until the terminal closes, or the program ended and nothing more comes
@@ -260,7 +262,8 @@ class CliTest(CliCase):
         code, out, _ = run("--help")
         self.assertEqual(code, 0)
         for option, example in (("--output-dir", "--output-dir D:"), ("--format", "--format srt"),
-                                ("--captions", "--captions classic"), ("--stdout", "--stdout --format")):
+                                ("--captions", "--captions classic"),
+                                ("--stdout", "--stdout --format")):
             self.assertIn(option, out)
             self.assertIn("e.g. " + example, out)
         for name in ("classic", "auto", "Exit status"):
@@ -270,8 +273,9 @@ class CliTest(CliCase):
 
     def test_usage_errors_exit_2_with_nothing_on_stdout(self):
         for args in ([], ["--output-dir"], ["--bogus", "d.json"],
-                     ["--format", "SRV", "d.json"], ["--format=", "d.json"], ["--captions", "all", "d.json"],
-                     ["--format"], ["--stdout", "--output-dir", "out", "d.json"]):
+                     ["--format", "SRV", "d.json"], ["--format=", "d.json"],
+                     ["--captions", "all", "d.json"], ["--format"],
+                     ["--stdout", "--output-dir", "out", "d.json"]):
             code, out, err = run(*args)
             self.assertEqual((code, out), (2, ""), args)
             self.assertIn("tekora-export --help", err, args)
@@ -290,7 +294,8 @@ class CliTest(CliCase):
         code, out, err = self.export(texts([caption("第一句"), '{"content":"x"}', caption("😀")]))
         self.assertEqual((code, err), (0, ""))
         [output] = self.out.outputs()
-        self.assertEqual(out, "\n".join([ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)]) + "\n")
+        self.assertEqual(out, "\n".join([ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)])
+                         + "\n")
         self.assertEqual(output.read_bytes(), "第一句\r\n\r\n😀\r\n".encode())
 
     def test_output_defaults_to_the_current_folder(self):
@@ -298,7 +303,8 @@ class CliTest(CliCase):
         code, out, _ = run(*CLASSIC, host(draft), cwd=self.out.path)
         self.assertEqual(code, 0)
         [output] = self.out.outputs()
-        self.assertTrue(out.endswith(OUTPUT_IN + host(self.out.path) + SEP + output.name + "\n"), out)
+        self.assertTrue(out.endswith(OUTPUT_IN + host(self.out.path) + SEP + output.name + "\n"),
+                        out)
 
     def test_refusals_exit_1(self):
         cases = [
@@ -338,14 +344,16 @@ class CliTest(CliCase):
             self.skipTest("no file here that is shorter than its size")
         code, out, err = run(*CLASSIC, "--output-dir", str(self.out.path), str(short))
         self.assertEqual((code, out), (3, ""))
-        self.assertRegex(err, r'^EReadError: Stream read error: ".*enabled" ended after \d+ of \d+ bytes\n$')
+        self.assertRegex(err, r'^EReadError: Stream read error: ".*enabled"'
+                              r' ended after \d+ of \d+ bytes\n$')
         self.assertEqual(self.out.outputs(), [])
 
     def test_invalid_utf8_is_an_unexpected_error_on_stderr(self):
         code, out, err = self.export(texts([caption("a")]).encode() + b"\xc0")
         self.assertEqual(code, 3)
         self.assertEqual(out, ENCODING_UTF8 + "\n")
-        self.assertRegex(err, r'^EEncodingError: ".*draft_content\.json" is not valid UTF-8 text\n$')
+        self.assertRegex(err,
+                         r'^EEncodingError: ".*draft_content\.json" is not valid UTF-8 text\n$')
         self.assertEqual(self.out.outputs(), [])
 
     def test_missing_output_folder_is_an_unexpected_error(self):
@@ -354,7 +362,8 @@ class CliTest(CliCase):
         code, out, err = run(*CLASSIC, "--output-dir", host(missing), host(draft))
         self.assertEqual(code, 3)
         self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING])
-        self.assertTrue(err.startswith('EFCreateError: Cannot create file "' + host(missing) + SEP), err)
+        self.assertTrue(err.startswith('EFCreateError: Cannot create file "' + host(missing) + SEP),
+                        err)
 
     def test_full_disk_is_an_unexpected_error_not_success(self):
         if EMULATOR or os.name != "posix" or os.geteuid() != 0:
@@ -376,7 +385,8 @@ class CliTest(CliCase):
             for old in disk.iterdir():
                 old.unlink()
             (disk / "filler").write_bytes(b"\0" * 65536)
-            timed = self.drafts.write("timed.json", TimedFormatsTest.DRAFT.replace("第一句", "字幕" * 20000))
+            timed = self.drafts.write("timed.json",
+                                      TimedFormatsTest.DRAFT.replace("第一句", "字幕" * 20000))
             code, out, err = run("--format", "srt", "--output-dir", str(disk), str(timed))
             self.assertEqual(code, 3, err)
             self.assertIn('tekora-export: cannot write "', err)
@@ -397,17 +407,22 @@ class CliTest(CliCase):
                 code, out, err = run(*CLASSIC, "--output-dir", host(self.out.path), host(draft))
                 self.assertEqual(code, 0)
                 [output] = self.out.outputs()
-                self.assertEqual(out.splitlines(), [ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)])
+                self.assertEqual(out.splitlines(),
+                                 [ENCODING_UTF8, PARSING, PARSED, OUTPUT_IN + host(output)])
                 self.assertEqual(output.read_bytes(), reference_output(draft.read_bytes()))
                 # None of the real drafts is bracketed: one note names the rule that reads them.
                 cues = len(srt_cues((EXPECTED / (draft.stem + ".srt")).read_bytes()))
-                self.assertEqual(err, "tekora-export: note: every line written is empty: this draft's captions "
-                                      "are not in the bracketed form of early JianYing that --captions classic "
-                                      "reads; --captions auto (the default) reads them: %d caption(s)\n" % cues)
+                self.assertEqual(err, "tekora-export: note: every line written is empty: "
+                                      "this draft's captions are not in the bracketed form "
+                                      "of early JianYing that --captions classic reads; "
+                                      "--captions auto (the default) reads them: %d caption(s)\n"
+                                      % cues)
 
     def test_bracketed_captions_match_the_reference_reading(self):
-        draft = texts([caption("一"), caption("a]b"), '{"content":"<size=1>[x\\u2028y]</size><size=2>[z]</size>"}',
-                       '{"content":"<size=\\n1>[多行属性]</size>"}', '{"content":12}', caption("\\u0000")])
+        draft = texts([caption("一"), caption("a]b"),
+                       '{"content":"<size=1>[x\\u2028y]</size><size=2>[z]</size>"}',
+                       '{"content":"<size=\\n1>[多行属性]</size>"}', '{"content":12}',
+                       caption("\\u0000")])
         code, _, _ = self.export(draft)
         self.assertEqual(code, 0)
         [output] = self.out.outputs()
@@ -456,7 +471,8 @@ class TimedFormatsTest(CliCase):
                 self.assertEqual(code, 0, err)
                 [output] = self.out.outputs()
                 self.assertEqual(output.suffix, "." + fmt)
-                self.assertEqual(out.splitlines(), [LOG_ENCODING, LOG_PARSING, LOG_PARSED, LOG_WRITTEN + host(output)])
+                self.assertEqual(out.splitlines(), [LOG_ENCODING, LOG_PARSING, LOG_PARSED,
+                                                    LOG_WRITTEN + host(output)])
                 self.assertEqual(output.read_bytes().decode("utf-8"), content)
                 self.assertIn("2 timeline segment(s) left out", err)
 
@@ -480,11 +496,13 @@ class TimedFormatsTest(CliCase):
         draft = self.drafts.write("draft_content.json", "[]")
         code, data, err = run_piped("--stdout", "--format", "srt", host(draft))
         self.assertEqual((code, data), (1, b""))
-        self.assertEqual(err.splitlines(), [LOG_ENCODING, f'tekora-export: "{host(draft)}" is JSON but not an '
-                                            "editor's draft: it has no text materials (materials.texts)"])
+        self.assertEqual(err.splitlines(), [
+            LOG_ENCODING, f'tekora-export: "{host(draft)}" is JSON but not an '
+                          "editor's draft: it has no text materials (materials.texts)"])
 
     def test_empty_timeline_gives_an_empty_file_and_a_note(self):
-        for fmt, content in (("srt", b""), ("vtt", b"WEBVTT\r\n\r\n"), ("json", b'{"captions":[]}\r\n')):
+        for fmt, content in (("srt", b""), ("vtt", b"WEBVTT\r\n\r\n"),
+                             ("json", b'{"captions":[]}\r\n')):
             with self.subTest(format=fmt):
                 for old in self.out.outputs():
                     old.unlink()
@@ -508,7 +526,8 @@ class TimedFormatsTest(CliCase):
         for extra in ([], ["--format", "srt"], ["--captions", "auto", "--stdout"]):
             with self.subTest(options=extra):
                 if "--stdout" in extra:
-                    code, out, err = run(*extra, host(self.drafts.write("draft_content.json", encrypted)))
+                    code, out, err = run(*extra,
+                                         host(self.drafts.write("draft_content.json", encrypted)))
                 else:
                     code, out, err = self.export(encrypted, *extra)
                 self.assertEqual(code, 1)
@@ -539,17 +558,18 @@ class TimedFormatsTest(CliCase):
                     '{"material_id":"h","target_timerange":{"start":3000000,"duration":5000}}]}]}')
 
     def test_captions_that_read_as_the_formats_syntax_keep_their_words(self):
-        cues = [(0, 1000, ("12", "00:00:50,000 -- > 00:00:51,000")), (1000, 1500, ("[00:59.00]sixty",)),
-                (1500, 1900, ("a\ufffdb",)), (3000, 3005, ("five ms",))]
+        cues = [(0, 1000, ("12", "00:00:50,000 -- > 00:00:51,000")),
+                (1000, 1500, ("[00:59.00]sixty",)), (1500, 1900, ("a\ufffdb",)),
+                (3000, 3005, ("five ms",))]
         vtt_cues = [(0, 1000, ("12", "00:00:50,000 --> 00:00:51,000"))] + cues[1:]
         expected = {  # what the strict reader reads, and the segments left out
             "srt": (cues, 2),
             "vtt": (vtt_cues, 2),
             "lrc": ([(0, "12 00:00:50,000 --> 00:00:51,000"), (100, " [00:59.00]sixty"),
                      (150, "a\ufffdb")], 3),
-            "json": ([(0, 1000000, "12\n00:00:50,000 --> 00:00:51,000"), (1000000, 1500000, "[00:59.00]sixty"),
-                      (1500000, 1900000, "a\0b"), (2000000, 2000999, "under a millisecond"),
-                      (3000000, 3005000, "five ms")], 1),
+            "json": ([(0, 1000000, "12\n00:00:50,000 --> 00:00:51,000"),
+                      (1000000, 1500000, "[00:59.00]sixty"), (1500000, 1900000, "a\0b"),
+                      (2000000, 2000999, "under a millisecond"), (3000000, 3005000, "five ms")], 1),
             "txt": (["12", "00:00:50,000 --> 00:00:51,000", "[00:59.00]sixty", "a\ufffdb", "zero",
                      "under a millisecond", "five ms"], 0),
         }
@@ -569,7 +589,8 @@ class TimedFormatsTest(CliCase):
     def test_the_strict_readers_refuse_what_breaks_them(self):
         refused = [
             ("srt", b"1\r\n00:00:01,000 --> 00:00:01,000\r\nzero\r\n\r\n"),
-            ("srt", b"1\r\n00:00:00,000 --> 00:00:01,000\r\n12\r\n00:00:50,000 --> 00:00:51,000\r\n\r\n"),
+            ("srt", b"1\r\n00:00:00,000 --> 00:00:01,000\r\n"
+                    b"12\r\n00:00:50,000 --> 00:00:51,000\r\n\r\n"),
             ("srt", b"1\r\n00:00:00,000 --> 00:00:01,000\r\na\0b\r\n\r\n"),
             ("srt", b"1\r\n00:00:00,000 --> 00:00:01,000\r\nno blank line after\r\n"),
             ("vtt", b"WEBVTT\r\n\r\n00:00:01.000 --> 00:00:00.999\r\nbackwards\r\n\r\n"),
@@ -593,7 +614,8 @@ class TimedFormatsTest(CliCase):
         (folder / "draft_content.json").write_text(self.DRAFT, encoding="utf-8")
         output = self.out.path / "字幕 输出"
         output.mkdir()
-        code, out, _ = run("--format", "srt", "--output-dir", host(output), host(folder / "draft_content.json"))
+        code, out, _ = run("--format", "srt", "--output-dir", host(output),
+                           host(folder / "draft_content.json"))
         self.assertEqual(code, 0)
         [srt] = [p for p in output.iterdir() if NAME_PATTERN.fullmatch(p.name)]
         self.assertTrue(out.endswith(LOG_WRITTEN + host(srt) + "\n"), out)
@@ -623,10 +645,12 @@ class RealDraftsTest(CliCase):
                 code, out, err = run("--output-dir", host(self.out.path), host(draft))
                 self.assertEqual((code, err), (0, ""))
                 [output] = self.out.outputs()
-                self.assertEqual(out.splitlines(), [LOG_ENCODING, LOG_PARSING, LOG_PARSED, LOG_WRITTEN + host(output)])
+                self.assertEqual(out.splitlines(), [LOG_ENCODING, LOG_PARSING, LOG_PARSED,
+                                                    LOG_WRITTEN + host(output)])
                 lines = [line for cue in srt_cues((EXPECTED / (draft.stem + ".srt")).read_bytes())
                          for line in cue[3]]
-                self.assertEqual(output.read_bytes().decode("utf-8"), "".join(line + "\r\n" for line in lines))
+                self.assertEqual(output.read_bytes().decode("utf-8"),
+                                 "".join(line + "\r\n" for line in lines))
 
     def test_srt_of_the_3_4_draft_equals_the_outside_reference(self):
         draft = Path(TESTDATA, "drafts", "jianying-3.4-windows-markup.json")
@@ -681,7 +705,8 @@ class SameMinuteTest(CliCase):
                 self.assertEqual((first[0], second[0]), (0, 0))
                 # The log names the file the second run wrote: "(2)" sorts first.
                 written_to = OUTPUT_IN if extra == CLASSIC else LOG_WRITTEN
-                self.assertEqual(second[1].splitlines()[-1], written_to + host(self.out.path / written[0]))
+                self.assertEqual(second[1].splitlines()[-1],
+                                 written_to + host(self.out.path / written[0]))
 
 
 class LanguageTest(CliCase):
@@ -693,28 +718,34 @@ class LanguageTest(CliCase):
         return run_captured(EMULATOR + [BINARY, *args], env=env)
 
     def test_help_errors_and_notes_follow_the_locale(self):
-        encrypted = self.drafts.write("draft_content.json", "U2FsdGVkX1+kKzM0YWFhYWFhYWFhYWFhYWFhYWFhYWE=")
+        encrypted = self.drafts.write("draft_content.json",
+                                      "U2FsdGVkX1+kKzM0YWFhYWFhYWFhYWFhYWFhYWFhYWE=")
         classic = self.drafts.write("classic.json", TimedFormatsTest.DRAFT)
-        package = self.drafts.write("package.json", '{"name":"tool","version":"1.0.0","dependencies":{}}')
+        package = self.drafts.write("package.json",
+                                    '{"name":"tool","version":"1.0.0","dependencies":{}}')
         binary = self.drafts.write("binary.json", b'{"a":"\xff\xfe"}')
         cases = (
             (("--output-dir", host(self.out.path), host(package)), "err",
-             f"“{host(package)}”是 JSON，但不是剪映的草稿", f'"{host(package)}" is JSON but not an editor\'s draft'),
+             f"“{host(package)}”是 JSON，但不是剪映的草稿",
+             f'"{host(package)}" is JSON but not an editor\'s draft'),
             (("--output-dir", host(self.out.path), host(binary)), "err",
              f"“{host(binary)}”不是 UTF-8 文本", f'"{host(binary)}" is not UTF-8 text'),
-            (("--format", "srt", "--output-dir", host(self.out.path), host(self.drafts.path / "missing.json")), "err",
+            (("--format", "srt", "--output-dir", host(self.out.path),
+              host(self.drafts.path / "missing.json")), "err",
              f"“{host(self.drafts.path / 'missing.json')}”不存在", "does not exist"),
             (("--help",), "out", "用法: tekora-export", "Usage: tekora-export"),
             (("--bogus", "d.json"), "err", "未知选项：--bogus\n运行 'tekora-export --help' 查看用法。",
              "unknown option: --bogus\nTry 'tekora-export --help' for more information."),
-            (("--list", "--all"), "err", "--list 和 --all 不能一起用", "--list and --all cannot be used together"),
+            (("--list", "--all"), "err", "--list 和 --all 不能一起用",
+             "--list and --all cannot be used together"),
             (("--output-dir", host(self.out.path), host(encrypted)), "err", "剪映加密了这个草稿",
              ENCRYPTED_SENTENCE),
             (("--captions", "classic", "--output-dir", host(self.out.path), host(classic)), "err",
              "tekora-export: 提示：写出的每一行都是空的", "tekora-export: note: every line written is empty"),
         )
         for args, stream, chinese, english in cases:
-            for locale, expected, other in (("zh_CN.UTF-8", chinese, english), ("en_US.UTF-8", english, chinese)):
+            for locale, expected, other in (("zh_CN.UTF-8", chinese, english),
+                                            ("en_US.UTF-8", english, chinese)):
                 with self.subTest(args=args, locale=locale):
                     code, out, err = self.run_in(locale, *args)
                     text = out if stream == "out" else err
@@ -722,13 +753,19 @@ class LanguageTest(CliCase):
                     self.assertNotIn(other, text)
                     self.assertNotIn("Error:", err)  # no class names of the classic run's errors
                     if locale.startswith("zh") and "classic" not in args:
-                        self.assertIsNone(re.search(r"[A-Za-z]{4,}", re.sub(r'“[^”]*”|--\S+|[\w.-]+\.json|JSON|UTF-8|[Tt]ekora(-export)?|materials\.texts', "", err)), err)
+                        self.assertIsNone(
+                            re.search(r"[A-Za-z]{4,}",
+                                      re.sub(r'“[^”]*”|--\S+|[\w.-]+\.json|JSON|UTF-8'
+                                             r'|[Tt]ekora(-export)?|materials\.texts', "", err)),
+                            err)
                     if code != 0:
                         self.assertEqual(self.out.outputs(), [])
                     if "classic" in args:  # the window's own log lines stay as they are
                         self.assertIn(ENCODING_UTF8, out)
-                    elif "--output-dir" in args and "missing.json" not in args[-1]:  # any other run's: the user's language
-                        self.assertIn("检测到的文件编码是：" if locale.startswith("zh") else LOG_ENCODING, out)
+                    elif "--output-dir" in args and "missing.json" not in args[-1]:
+                        # any other run's: the user's language
+                        self.assertIn("检测到的文件编码是：" if locale.startswith("zh") else LOG_ENCODING,
+                                      out)
 
 
 class ProjectsFixture(CliCase):
@@ -775,7 +812,8 @@ class ProjectsTest(ProjectsFixture):
         (second / "middle").mkdir(parents=True)
         (second / "middle" / "draft_content.json").write_text("{}")
         (second / "middle" / "draft_meta_info.json").write_text(
-            '{"draft_name":"中间的项目","tm_draft_modified":%d}' % (time.mktime((2025, 11, 20, 12, 0, 0, 0, 0, -1)) * 1e6))
+            '{"draft_name":"中间的项目","tm_draft_modified":%d}'
+            % (time.mktime((2025, 11, 20, 12, 0, 0, 0, 0, -1)) * 1e6))
         code, out, err = run("--list", "--drafts-dir", host(FIXTURE), "--drafts-dir", host(second))
         self.assertEqual(code, 0, err)
         names = [line.split("\t")[0] for line in out.splitlines()]
@@ -823,8 +861,9 @@ class ProjectsTest(ProjectsFixture):
         progress = [line for line in err.splitlines() if line.startswith("[")]
         self.assertEqual(len(progress), 6)
         self.assertEqual(progress[1], "[2/6] 我的项目: 3 captions → 我的项目.srt")
-        self.assertTrue(progress[0].startswith("[1/6] 加密的项目: encrypted: encrypted by the editor: use the "
-                                               "editor's own caption export (导出字幕)"), progress[0])
+        self.assertTrue(progress[0].startswith("[1/6] 加密的项目: encrypted: encrypted by the editor: "
+                                               "use the editor's own caption export (导出字幕)"),
+                        progress[0])
         self.assertTrue(progress[5].startswith("[6/6] 空项目: refused: "), progress[5])
         self.assertEqual(err.splitlines()[-1], "6 projects: 4 exported, 1 encrypted, 1 refused")
 
@@ -836,7 +875,8 @@ class ProjectsTest(ProjectsFixture):
         self.assertEqual(code, 1)
         self.assertEqual(mine.read_bytes(), b"kept")
         self.assertIn("[2/6] 我的项目: skipped: ", err)
-        self.assertEqual(err.splitlines()[-1], "6 projects: 0 exported, 1 encrypted, 4 skipped, 1 refused")
+        self.assertEqual(err.splitlines()[-1],
+                         "6 projects: 0 exported, 1 encrypted, 4 skipped, 1 refused")
         self.export_all("--force")
         self.assertEqual(mine.read_bytes().decode(), self.MY_PROJECT_SRT)
 
@@ -858,13 +898,15 @@ class ProjectsTest(ProjectsFixture):
         self.assertEqual(err.splitlines()[-1], "2 projects: 1 exported, 1 encrypted")
 
     def test_an_unexpected_error_in_one_project_is_status_3_and_the_others_go_on(self):
-        code, _, err = run("--all", "--drafts-dir", host(FIXTURE), "--output-dir", host(self.out.path / "gone"))
+        code, _, err = run("--all", "--drafts-dir", host(FIXTURE),
+                           "--output-dir", host(self.out.path / "gone"))
         self.assertEqual(code, 3)
         gone = host(self.out.path / "gone")
         self.assertEqual(err.count(f'cannot create "{gone}'), 4, err)
         self.assertEqual(err.count("it or its folder does not exist"), 4, err)
         self.assertNotIn("EFCreateError", err)
-        self.assertEqual(err.splitlines()[-1], "6 projects: 0 exported, 1 encrypted, 1 refused, 4 failed")
+        self.assertEqual(err.splitlines()[-1],
+                         "6 projects: 0 exported, 1 encrypted, 1 refused, 4 failed")
 
     def test_several_drafts_are_named_after_their_projects(self):
         code, out, err = run("--output-dir", host(self.out.path), host(FIXTURE / UUID),
@@ -880,14 +922,15 @@ class ProjectsTest(ProjectsFixture):
     def test_names_windows_would_change_hide_or_disguise(self):
         # project name -> file name
         names = {"nul.txt": "nul_.txt.txt", "CON ": "CON_.txt", "aux .x": "aux_ .x.txt",
-                 "COM\u00b9": "COM\u00b9_.txt", "lpt9.": "lpt9_.txt", "rtl\u202egnp.exe": "rtl_gnp.exe.txt",
-                 "Vidéo": "Vidéo.txt", "VIDÉO": "VIDÉO (2).txt", "trailing. ": "trailing.txt",
-                 ".hidden": "_.hidden.txt"}
+                 "COM\u00b9": "COM\u00b9_.txt", "lpt9.": "lpt9_.txt",
+                 "rtl\u202egnp.exe": "rtl_gnp.exe.txt", "Vidéo": "Vidéo.txt",
+                 "VIDÉO": "VIDÉO (2).txt", "trailing. ": "trailing.txt", ".hidden": "_.hidden.txt"}
         folders = []
         for number, name in enumerate(names):
             folder = self.drafts.path / f"p{number}"
             shutil.copytree(FIXTURE / "unlisted", folder)
-            (folder / "draft_meta_info.json").write_text(json.dumps({"draft_name": name}), encoding="utf-8")
+            (folder / "draft_meta_info.json").write_text(json.dumps({"draft_name": name}),
+                                                         encoding="utf-8")
             folders.append(host(folder))
         code, _, err = run("--output-dir", host(self.out.path), *folders)
         self.assertEqual(code, 0, err)
@@ -920,8 +963,11 @@ class ProjectsTest(ProjectsFixture):
                 code, out, err = run(*extra, "--output-dir", host(self.out.path), host(draft))
                 self.assertEqual(code, 0, err)
                 [output] = self.out.path.iterdir()
-                self.assertEqual(output.name, "timeline-project.srt" if draft.name == "timeline-project" else "我的项目.srt")
-                self.assertEqual(out.splitlines(), [LOG_ENCODING, LOG_PARSING, LOG_PARSED, LOG_WRITTEN + host(output)])
+                self.assertEqual(output.name,
+                                 "timeline-project.srt" if draft.name == "timeline-project"
+                                 else "我的项目.srt")
+                self.assertEqual(out.splitlines(), [LOG_ENCODING, LOG_PARSING, LOG_PARSED,
+                                                    LOG_WRITTEN + host(output)])
         captions = [cue[3] for cue in srt_cues((self.out.path / "我的项目.srt").read_bytes())]
         self.assertEqual(captions, [cue[3] for cue in srt_cues(self.MY_PROJECT_SRT.encode())])
         # The classic run keeps the window's name, made of the minute of the run.
@@ -936,7 +982,8 @@ class ProjectsTest(ProjectsFixture):
         self.assertEqual((code, out), (1, ""))
         self.assertIn("holds no draft_content.json or draft_info.json", err)
         # The classic run, as the window does, logs a draft that is not there.
-        code, out, err = run(*CLASSIC, "--output-dir", host(self.out.path), host(FIXTURE / "empty-project"))
+        code, out, err = run(*CLASSIC, "--output-dir", host(self.out.path),
+                             host(FIXTURE / "empty-project"))
         self.assertEqual((code, out), (1, "文件不存在，请先选择字幕文件\n"))
         self.assertIn("holds no draft_content.json or draft_info.json", err)
         self.assertEqual(list(self.out.path.iterdir()), [])
@@ -1029,8 +1076,8 @@ class BatchSafetyTest(ProjectsFixture):
         before = snapshot(drafts)
         for output in (drafts, drafts / UUID, drafts / "unlisted"):
             with self.subTest(output=output.name):
-                code, out, err = run("--all", "--format", "json", "--force", "--drafts-dir", host(drafts),
-                                     "--output-dir", host(output))
+                code, out, err = run("--all", "--format", "json", "--force",
+                                     "--drafts-dir", host(drafts), "--output-dir", host(output))
                 self.assertEqual((code, out), (2, ""), err)
                 self.assertIn("draft folder", err)
         code, _, err = run("--format", "json", "--force", "--output-dir", host(drafts / UUID),
@@ -1056,8 +1103,9 @@ class BatchSafetyTest(ProjectsFixture):
         def small_files():
             resource.setrlimit(resource.RLIMIT_FSIZE, (40, 40))
         process = subprocess.run([BINARY, "--all", "--format", "srt", "--drafts-dir", str(FIXTURE),
-                                  "--output-dir", str(self.out.path)], stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, preexec_fn=small_files)
+                                  "--output-dir", str(self.out.path)],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 stdin=subprocess.DEVNULL, preexec_fn=small_files)
         self.assertEqual(process.returncode, 3, process.stderr)
         self.assertEqual(self.output_names(), [])  # neither a cut file nor a temporary one
         code, _, err = self.export_all()  # a rerun skips nothing
@@ -1078,7 +1126,8 @@ class BatchSafetyTest(ProjectsFixture):
                 self.assertEqual(code, 1, err)  # the encrypted and the empty project, nothing else
                 self.assertNotIn("EFCreateError", err)
             self.assertEqual(self.output_names(), sorted(self.EXPORTED))
-            self.assertEqual((self.out.path / "我的项目.srt").read_bytes().decode(), self.MY_PROJECT_SRT)
+            self.assertEqual((self.out.path / "我的项目.srt").read_bytes().decode(),
+                             self.MY_PROJECT_SRT)
 
     def test_two_batches_at_once_leave_one_file_per_project(self):
         # Forced or not: a run that replaces the other's file frees its identity, which the
@@ -1145,14 +1194,15 @@ class DiscoveryTest(CliCase):
     """Without --drafts-dir the program looks where the editors keep their drafts."""
     def test_no_draft_folder_here(self):
         if WINDOWS:
-            self.skipTest("the Windows build's discovery is tested through the registry and settings")
+            self.skipTest(
+                "the Windows build's discovery is tested through the registry and settings")
         code, out, err = run("--list")
         self.assertEqual((code, out), (1, ""))
         self.assertIn("--drafts-dir", err)
 
     def wine(self, *args):
-        result = subprocess.run(EMULATOR + list(args), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                stdin=subprocess.DEVNULL, check=True)
+        result = subprocess.run(EMULATOR + list(args), stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, check=True)
         return result.stdout.decode("utf-8", "replace").strip()
 
     def local_app_data(self):
@@ -1169,7 +1219,8 @@ class DiscoveryTest(CliCase):
         if not WINDOWS:
             self.skipTest("Windows only")
         key = r"HKCU\Software\Bytedance\JianyingPro\GlobalSettings\History"
-        self.wine("reg", "add", key, "/v", "currentCustomDraftPath", "/t", "REG_SZ", "/d", host(FIXTURE), "/f")
+        self.wine("reg", "add", key, "/v", "currentCustomDraftPath", "/t", "REG_SZ",
+                  "/d", host(FIXTURE), "/f")
         try:
             self.assert_lists_the_fixture()
         finally:
@@ -1178,7 +1229,8 @@ class DiscoveryTest(CliCase):
     def test_the_registry_value_and_the_default_folder_are_one_folder(self):
         if not WINDOWS:
             self.skipTest("Windows only")
-        default = self.local_app_data() / "JianyingPro" / "User Data" / "Projects" / "com.lveditor.draft"
+        default = (self.local_app_data() / "JianyingPro" / "User Data" / "Projects"
+                   / "com.lveditor.draft")
         shutil.copytree(FIXTURE, default)
         windows_path = self.wine("winepath", "-w", str(default))
         key = r"HKCU\Software\Bytedance\JianyingPro\GlobalSettings\History"
@@ -1198,7 +1250,8 @@ class DiscoveryTest(CliCase):
         config = self.local_app_data() / "JianyingPro" / "User Data" / "Config"
         config.mkdir(parents=True, exist_ok=True)
         doubled = host(FIXTURE).replace("\\", "\\\\")
-        (config / "globalSetting").write_text("[General]\ncurrentCustomDraftPath=" + doubled + "\n", encoding="utf-8")
+        (config / "globalSetting").write_text("[General]\ncurrentCustomDraftPath=" + doubled + "\n",
+                                              encoding="utf-8")
         try:
             self.assert_lists_the_fixture()
         finally:
@@ -1283,31 +1336,33 @@ class SurroundingsTest(CliCase):
 
     def test_closed_standard_output_never_puts_log_lines_into_the_file(self):
         self.posix_only()
-        code = subprocess.call([BINARY, *CLASSIC, "--output-dir", str(self.out.path), str(self.draft)],
-                               stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               preexec_fn=lambda: os.close(1))
+        code = subprocess.call(
+            [BINARY, *CLASSIC, "--output-dir", str(self.out.path), str(self.draft)],
+            stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=lambda: os.close(1))
         self.assertEqual(code, 0)
         [output] = self.out.outputs()
         self.assertEqual(output.read_bytes(), self.CAPTIONS)
 
     def test_a_log_reader_that_goes_away_does_not_stop_the_export(self):
         self.posix_only()
-        process = subprocess.Popen([BINARY, *CLASSIC, "--output-dir", str(self.out.path), str(self.draft)],
-                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        process = subprocess.Popen(
+            [BINARY, *CLASSIC, "--output-dir", str(self.out.path), str(self.draft)],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
         process.stdout.close()  # like `| head -0`
         self.assertEqual(process.wait(timeout=60), 0)
         [output] = self.out.outputs()
         self.assertEqual(output.read_bytes(), self.CAPTIONS)
-        process = subprocess.Popen([BINARY, "--all", "--output-dir", str(self.out.path),
-                                    "--drafts-dir", str(FIXTURE)],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        process = subprocess.Popen(
+            [BINARY, "--all", "--output-dir", str(self.out.path), "--drafts-dir", str(FIXTURE)],
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
         process.stderr.close()
         self.assertEqual(process.wait(timeout=60), 1)  # the fixture's encrypted and empty projects
         self.assertEqual(len(list(self.out.path.glob("*.txt"))), 5)
 
     def test_paths_longer_than_windows_once_allowed(self):
         # 9 folders of 38 characters: the whole path is far beyond 260 characters.
-        folder = self.drafts.path.joinpath(*["剪映 草稿 😀 folder with a long name %02d" % i for i in range(9)])
+        folder = self.drafts.path.joinpath(*["剪映 草稿 😀 folder with a long name %02d" % i
+                                             for i in range(9)])
         folder.mkdir(parents=True)
         draft = folder / "draft_content.json"
         draft.write_bytes(self.DRAFT.encode())
@@ -1326,7 +1381,8 @@ class SurroundingsTest(CliCase):
             f.truncate(2 ** 31)
         code, out, err = run(*CLASSIC, "--output-dir", host(self.out.path), host(sparse))
         self.assertEqual((code, out), (3, ""))
-        self.assertRegex(err, r"^EReadError: .*huge\.json\" has 2147483648 bytes; drafts of 2 GiB or more")
+        self.assertRegex(err, r"^EReadError: .*huge\.json\" has 2147483648 bytes;"
+                              r" drafts of 2 GiB or more")
         if not EMULATOR and Path("/usr/bin/time").exists():
             rss = self.drafts.path / "rss"
             subprocess.call(["/usr/bin/time", "-f", "%M", "-o", str(rss), BINARY, "--output-dir",
@@ -1350,9 +1406,10 @@ class SurroundingsTest(CliCase):
             folder.chmod(0o755)
         self.out.path.chmod(0o555)
         nobody = 65534
-        result = subprocess.run([BINARY, *CLASSIC, "--output-dir", str(self.out.path), str(self.draft)],
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
-                                user=nobody, group=nobody)
+        result = subprocess.run(
+            [BINARY, *CLASSIC, "--output-dir", str(self.out.path), str(self.draft)],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+            user=nobody, group=nobody)
         self.out.path.chmod(0o755)
         self.assertEqual(result.returncode, 3)
         self.assertIn("Permission denied", result.stderr.decode())
@@ -1372,9 +1429,9 @@ class SurroundingsTest(CliCase):
         for change in ("shrink", "grow"):
             with self.subTest(change=change):
                 big.write_bytes(texts([caption("字幕 %d" % i) for i in range(200000)]).encode())
-                process = subprocess.Popen([BINARY, *CLASSIC, "--output-dir", str(self.out.path), str(big)],
-                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                           stdin=subprocess.DEVNULL)
+                process = subprocess.Popen(
+                    [BINARY, *CLASSIC, "--output-dir", str(self.out.path), str(big)],
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
                 with open(big, "r+b") as f:
                     if change == "shrink":
                         f.truncate(1000)
@@ -1405,7 +1462,8 @@ class SurroundingsTest(CliCase):
         code = None
         result = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && exec "$2" "$3"', "sh",
                                  str(gone), BINARY, str(self.draft)],
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                stdin=subprocess.DEVNULL)
         code, err = result.returncode, result.stderr.decode()
         self.assertEqual(code, 2, err)
         self.assertIn("current folder no longer exists", err)

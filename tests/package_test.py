@@ -37,8 +37,8 @@ OPENCC_FILES = {name + ".json" for name in ("s2t", "s2tw", "s2twp", "s2hk", "t2s
                                 "HKVariants", "TSPhrases", "TSCharacters", "TWVariantsRev",
                                 "TWVariantsRevPhrases", "TWPhrasesRev", "HKVariantsRev",
                                 "HKVariantsRevPhrases")}
-WINDOWS_FILES = {"Tekora.exe", "TekoraProjects.exe", "tekora-export.exe", "README.txt", "LICENSE.txt",
-                 "licenses/PCRE2.txt", "licenses/simdjson.txt", "licenses/CLI11.txt",
+WINDOWS_FILES = {"Tekora.exe", "TekoraProjects.exe", "tekora-export.exe", "README.txt",
+                 "LICENSE.txt", "licenses/PCRE2.txt", "licenses/simdjson.txt", "licenses/CLI11.txt",
                  "licenses/OpenCC.txt", "licenses/marisa.txt", "licenses/MinGW-w64.txt"} | {
                      "opencc/" + name for name in OPENCC_FILES}
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tekora"

@@ -74,8 +74,10 @@ def _cues(lines, times, numbered):
     return cues
 
 
-SRT_TIMES = re.compile(r"(\d{2,}):([0-5]\d):([0-5]\d),(\d{3}) --> (\d{2,}):([0-5]\d):([0-5]\d),(\d{3})")
-VTT_TIMES = re.compile(r"(\d{2,}):([0-5]\d):([0-5]\d)\.(\d{3}) --> (\d{2,}):([0-5]\d):([0-5]\d)\.(\d{3})")
+SRT_TIMES = re.compile(r"(\d{2,}):([0-5]\d):([0-5]\d),(\d{3})"
+                       r" --> (\d{2,}):([0-5]\d):([0-5]\d),(\d{3})")
+VTT_TIMES = re.compile(r"(\d{2,}):([0-5]\d):([0-5]\d)\.(\d{3})"
+                       r" --> (\d{2,}):([0-5]\d):([0-5]\d)\.(\d{3})")
 VTT_REFERENCE = re.compile(r"&(amp|lt|gt);")
 
 
@@ -381,7 +383,8 @@ def fcpxml_document(data):
         start = time(caption.get("offset"), "an offset")
         end = start + time(caption.get("duration"), "a duration")
         if end - start < frame or end > gap:
-            raise FileRejected(f"a caption shorter than a frame or beyond the gap: {caption.attrib}")
+            raise FileRejected(
+                f"a caption shorter than a frame or beyond the gap: {caption.attrib}")
         role = caption.get("role", "")
         match = re.fullmatch(r"iTT\?captionFormat=ITT\.(.+)", role)
         if not match or not BCP47.fullmatch(match.group(1)):
@@ -395,7 +398,8 @@ def fcpxml_document(data):
         styles = {style.get("id") for style in caption.findall("text-style-def")}
         texts = caption.findall("text/text-style")
         if len(texts) != 1 or texts[0].get("ref") not in styles or len(texts[0]):
-            raise FileRejected(f"a caption's text is not one text-style of its own: {caption.attrib}")
+            raise FileRejected(
+                f"a caption's text is not one text-style of its own: {caption.attrib}")
         text = texts[0].text or ""
         if not text:
             raise FileRejected(f"a caption without text: {caption.attrib}")

@@ -106,7 +106,8 @@ def read_csv(data):
     for row in rows[1:]:
         start, end = (strict_readers._time(strict_readers.SRT_TIMES.fullmatch(
             f"{row[0]} --> {row[1]}"), i) for i in (1, 5))
-        if f"{start // 1000}.{start % 1000:03}" != row[2] or f"{end // 1000}.{end % 1000:03}" != row[3]:
+        if (f"{start // 1000}.{start % 1000:03}" != row[2]
+                or f"{end // 1000}.{end % 1000:03}" != row[3]):
             raise strict_readers.FileRejected(f"seconds that disagree with the times: {row}")
         cues.append((start, end, int(row[4]), row[5]))
     return cues
@@ -239,9 +240,11 @@ class PairsAndTracksTest(SubtitlesCase):
         status, err, files = self.export(draft(tracks, texts), "--format", "json")
         self.assertEqual(status, 0, err)
         self.assertEqual(json_cues(self.only(files)), [(0, 1000, 3, "hello")])
-        cases = [("1", "--tracks 1 selects no caption: the draft's captions are on text track(s) 3"),
-                 ("2,1", "--tracks 2,1 selects no caption: the draft's captions are on text track(s) 3"),
-                 ("1,3", None)]
+        cases = [
+            ("1", "--tracks 1 selects no caption: the draft's captions are on text track(s) 3"),
+            ("2,1", "--tracks 2,1 selects no caption: the draft's captions are on text track(s) 3"),
+            ("1,3", None),
+        ]
         for chosen, refusal in cases:
             with self.subTest(tracks=chosen):
                 status, err, files = self.export(draft(tracks, texts), "--tracks", chosen)
@@ -253,7 +256,8 @@ class PairsAndTracksTest(SubtitlesCase):
                     self.assertEqual(self.only(files), b"hello\r\n")
         status, err, files = self.export(draft(tracks[:2], texts), "--tracks", "2")
         self.assertEqual((status, files), (1, {}), err)
-        self.assertIn("--tracks 2 selects no caption: none of the draft's text tracks holds one", err)
+        self.assertIn("--tracks 2 selects no caption: none of the draft's text tracks holds one",
+                      err)
 
     def test_a_batch_refuses_only_the_drafts_without_the_track(self):
         for name, tracks in (("one", [[("a", 0, 1_000_000)]]),
@@ -265,8 +269,8 @@ class PairsAndTracksTest(SubtitlesCase):
                                "2", "--format", "srt", "--output-dir", host(self.root / "out"))
         self.assertEqual(status, 1, out + err)
         self.assertEqual(sorted(p.name for p in (self.root / "out").iterdir()), ["two.srt"])
-        self.assertIn("one: refused: --tracks names text track 2, but the draft has 1 text track(s)",
-                      out + err)
+        self.assertIn("one: refused: --tracks names text track 2,"
+                      " but the draft has 1 text track(s)", out + err)
 
 
 class ShapingTest(SubtitlesCase):
@@ -302,7 +306,8 @@ class ShapingTest(SubtitlesCase):
              [(1000, 3000, ("the quick brown fox jumps over the lazy dog",)),
               (3000, 4000, ("庆历四年春滕子京谪守巴陵郡",)), (4000, 5000, ("next",))]),
             ("all together", 25,
-             ["--max-chars", "20", "--max-lines", "1", "--min-gap", "1", "--offset", "1s", "--snap"],
+             ["--max-chars", "20", "--max-lines", "1", "--min-gap", "1", "--offset", "1s",
+              "--snap"],
              [(2000, 2880, ("the quick brown fox",)), (2920, 3800, ("jumps over the lazy",)),
               (3840, 3960, ("dog",)), (4000, 4960, ("庆历四年春滕子京谪守巴陵郡",)),
               (5000, 6000, ("next",))]),
@@ -415,11 +420,12 @@ class FilesTest(SubtitlesCase):
         profile = (self.root / "profile").as_uri()
         # Comma, double quote, UTF-8, from the first line, standard cells, English, formulas
         # evaluated (the 13th token: what a person may tick in the import dialog).
-        done = subprocess.run([soffice, f"-env:UserInstallation={profile}", "--headless",
-                               "--infilter=CSV:44,34,76,1,,1033,false,true,false,false,false,-1,true",
-                               "--convert-to", "fods", "--outdir", str(self.root),
-                               str(self.root / "guarded.csv"), str(self.root / "raw.csv")],
-                              capture_output=True, text=True, timeout=240)
+        done = subprocess.run(
+            [soffice, f"-env:UserInstallation={profile}", "--headless",
+             "--infilter=CSV:44,34,76,1,,1033,false,true,false,false,false,-1,true",
+             "--convert-to", "fods", "--outdir", str(self.root),
+             str(self.root / "guarded.csv"), str(self.root / "raw.csv")],
+            capture_output=True, text=True, timeout=240)
         self.assertEqual(done.returncode, 0, done.stderr)
         for name in ("guarded", "raw"):
             sheets[name] = libreoffice_text_cells(self.root / f"{name}.fods")
@@ -540,7 +546,8 @@ class AssTest(SubtitlesCase):
                         place = None if (x, y) == (0, 0) else "\\pos(%d,%d)" % (
                             round((1 + x) / 2 * width), round((1 - y) / 2 * height))
                         expected.add((number(material.get("font_size", 5) * height / 100),
-                                      "&H00%s%s%s" % (colour[4:6], colour[2:4], colour[0:2]), place))
+                                      "&H00%s%s%s" % (colour[4:6], colour[2:4], colour[0:2]),
+                                      place))
                 status, _, files = self.export(path.read_text(encoding="utf-8"), "--format", "ass")
                 text = self.only(files).decode("utf-8")
                 styles = {line.split(",")[0][len("Style: "):]: line.split(",")
@@ -567,10 +574,12 @@ class AssTest(SubtitlesCase):
              {"x": 1e30, "y": -1e308},
              "PlayResX: 1920\r\nPlayResY: 1080\r\n",
              ",Bad\ufffdFont,100000,", ",100000,100000,5,", "{\\pos(100000,100000)}", None),
-            ("a canvas of 0.4", {"width": 0.4, "height": 0.4}, {"font_size": 5}, {"x": 0.5, "y": 0},
+            ("a canvas of 0.4", {"width": 0.4, "height": 0.4},
+             {"font_size": 5}, {"x": 0.5, "y": 0},
              "PlayResX: 1920\r\nPlayResY: 1080\r\n", ",54,", ",4.32,5,",
              "{\\pos(1440,540)}", "the draft's canvas (0.4 × 0.4) is not usable"),
-            ("a canvas of 1e30", {"width": 1e30, "height": 1080}, {"font_size": 5}, {"x": 0, "y": 0},
+            ("a canvas of 1e30", {"width": 1e30, "height": 1080},
+             {"font_size": 5}, {"x": 0, "y": 0},
              "PlayResX: 1920\r\nPlayResY: 1080\r\n", ",54,", ",4.32,5,", "", "(1e+30 × 1080)"),
         ]
         for name, canvas, fields, transform, resolution, size, borders, place, note in cases:
@@ -597,8 +606,8 @@ class AssTest(SubtitlesCase):
                  ("nul\u0000", "nul\ufffd")]
         for caption, shown in cases:
             with self.subTest(caption=caption):
-                status, _, files = self.export(draft([[("a", 1_000_000, 2_000_000)]], {"a": caption}),
-                                               "--format", "ass")
+                status, _, files = self.export(
+                    draft([[("a", 1_000_000, 2_000_000)]], {"a": caption}), "--format", "ass")
                 self.assertEqual(status, 0)
                 data = self.only(files)
                 self.assertIn(",,0,0,0,,%s\r\n" % shown, data.decode("utf-8"))

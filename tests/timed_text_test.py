@@ -179,7 +179,8 @@ class LanesAndLanguagesTest(TimedTextCase):
 
     def test_the_project_names_the_fcpxml_project(self):
         def project_of(path):
-            return strict_readers.fcpxml_document(self.stdout(path, "--format", "fcpxml")[0])["project"]
+            return strict_readers.fcpxml_document(
+                self.stdout(path, "--format", "fcpxml")[0])["project"]
 
         text = draft([[("a", 0, 1_000_000)]], {"a": "caption"})
         project = self.root / "项目 & 一"  # no < or > in a Windows name
@@ -293,7 +294,8 @@ def main():
     BINARY, WINDOWS = str(Path(args.binary).resolve()), args.windows
     TESTDATA = args.testdata if args.testdata and Path(args.testdata).is_dir() else ""
     if TESTDATA:  # Apple's DTD lies beside the shared test data
-        strict_readers.FCPXML_DTD = Path(TESTDATA).parent / "reference" / "fcpxml" / "FCPXMLv1_10.dtd"
+        strict_readers.FCPXML_DTD = (Path(TESTDATA).parent / "reference" / "fcpxml"
+                                     / "FCPXMLv1_10.dtd")
     EMULATOR = shlex.split(args.emulator)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 

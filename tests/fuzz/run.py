@@ -8,8 +8,9 @@ The harness starts from the inputs it found before (WORK/NAME/corpus, kept betwe
 seeds (made afresh in WORK/NAME/seeds from the repository's drafts and form descriptions, the
 outside drafts and JSON conformance cases when present, and tests/fuzz/seeds/NAME) and the kept
 regression inputs (tests/fuzz/regressions/NAME), each of which runs first. A draft longer than
-the harness's largest input is also given cut down: each array to its first few elements. An input that fails is saved under
-WORK/NAME/artifacts/ and the exit status is libFuzzer's (0 when nothing failed).
+the harness's largest input is also given cut down: each array to its first few elements. An
+input that fails is saved under WORK/NAME/artifacts/ and the exit status is libFuzzer's (0 when
+nothing failed).
 """
 import argparse
 import hashlib

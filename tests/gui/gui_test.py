@@ -616,7 +616,8 @@ class MainWindowTest(WindowTestCase):
 
 
 # The draft folder as the registry holds it, and as the draft folder box shows it.
-LONG_BACKSLASHED = r"C:\Users\Public\Documents\Video Work\Drafts Archive\2024 Projects\Holiday Trip\0512"
+LONG_BACKSLASHED = (r"C:\Users\Public\Documents\Video Work\Drafts Archive"
+                    r"\2024 Projects\Holiday Trip\0512")
 LONG_SLASHED = "C:/Users/Public/Documents/Video Work/Drafts Archive/2024 Projects/Holiday Trip/0512"
 SIXTY = "D:\\" + "\\".join(["Drafts", "x" * 20, "y" * 20, "z" * 8])
 assert len(SIXTY) == 60
@@ -629,7 +630,8 @@ DRAFT_CASES = [
     ("expandable, not expanded", "REG_EXPAND_SZ", sz(r"%USERPROFILE%\x"), r"%USERPROFILE%\x"),
     ("long, shortened", "REG_SZ", sz(LONG_BACKSLASHED), r"C:\...\Holiday Trip\0512"),
     ("60 characters, as is", "REG_SZ", sz(SIXTY), SIXTY),
-    ("61 characters, shortened", "REG_SZ", sz(SIXTY + "z"), "D:\\...\\" + "y" * 20 + "\\" + "z" * 9),
+    ("61 characters, shortened", "REG_SZ", sz(SIXTY + "z"),
+     "D:\\...\\" + "y" * 20 + "\\" + "z" * 9),
     ("empty", "REG_SZ", sz(""), ""),
     ("cut at an embedded NUL", "REG_SZ", sz("D:\\Drafts\0C:\\Other"), r"D:\Drafts"),
     ("without a terminating NUL", "REG_SZ", r"D:\Drafts".encode("utf-16-le"), r"D:\Drafts"),
@@ -871,7 +873,8 @@ class CommandTestCase(WindowTestCase):
         started = time.time()
         self.command(PARSE_BUTTON)
         prefix = output_folder + "\\"  # no folder: the root of the current drive
-        match = self.expect(UTF8_LINE, PARSING, PARSED, re.compile(re.escape("输出文件在" + prefix) + STAMP))
+        match = self.expect(UTF8_LINE, PARSING, PARSED,
+                            re.compile(re.escape("输出文件在" + prefix) + STAMP))
         self.assertIn(match.group(1), minutes(started, time.time()), "stamp of the output file")
         return prefix + match.group(1) + "jy.txt"
 
@@ -955,7 +958,8 @@ class DraftDialogTest(CommandTestCase):
                     else:
                         self.probe("press", OPEN_DIALOG, OPEN)
                         box = self.probe("text", "--msgbox", OPEN_DIALOG_ERROR)
-                        self.assertEqual([i["icon"] for i in box["icons"] if i["visible"]], ["error"])
+                        self.assertEqual([i["icon"] for i in box["icons"] if i["visible"]],
+                                         ["error"])
                         self.probe("wait", "--no-msgbox", OPEN_DIALOG)  # still open
                         self.probe("press", "--msgbox", OPEN_DIALOG_ERROR, OK)
                         self.probe("gone", "--msgbox", OPEN_DIALOG_ERROR)
@@ -974,7 +978,8 @@ OUTPUT = "字幕输出 二"
 # the selection it started with, the folder the program must take.
 OUTPUT_STEPS = [
     ("cancel at the start", "{desktop}", None, None),
-    ("a folder on the desktop", "{desktop}", lambda start: [start[0], OUTPUT], "{desktop}\\" + OUTPUT),
+    ("a folder on the desktop", "{desktop}", lambda start: [start[0], OUTPUT],
+     "{desktop}\\" + OUTPUT),
     ("opened at the last choice", "{desktop}\\" + OUTPUT, None, None),
     ("a drive's root keeps its backslash", "{desktop}\\" + OUTPUT, lambda start: start[:3], "C:\\"),
     ("opened at the drive's root", "C:\\", None, None),
@@ -1067,7 +1072,8 @@ class ParseTest(CommandTestCase):
         self.assertEqual([icon["icon"] for icon in box["icons"] if icon["visible"]], ["error"])
         reason = self.probe("message", str(ERROR_PATH_NOT_FOUND))["text"].rstrip("\r\n ")
         # The export's error line, with a full stop added only after a character above '.'.
-        line = re.escape('EFCreateError: Cannot create file "%s\\' % output) + STAMP + re.escape('". ' + reason)
+        line = (re.escape('EFCreateError: Cannot create file "%s\\' % output) + STAMP
+                + re.escape('". ' + reason))
         line += r"\." if reason[-1:] > "." else ""
         self.assertEqual(len(box["texts"]), 1, box["texts"])
         self.assertRegex(box["texts"][0], "^" + line + "$", "the reason for error 3 is %r" % reason)
@@ -1200,7 +1206,8 @@ class LinkTest(CommandTestCase):
         handler = '"%s" record "%s" "%%1"' % (self.session.wine.host_path(PROBE),
                                               self.session.wine.host_path(self.record))
         self.probe.set_value(HTTPS_COMMAND_KEY, "", "REG_SZ", sz(handler))
-        self.addCleanup(self.probe.set_value, HTTPS_COMMAND_KEY, "", "REG_SZ", sz(WINE_HTTPS_COMMAND))
+        self.addCleanup(self.probe.set_value, HTTPS_COMMAND_KEY, "", "REG_SZ",
+                        sz(WINE_HTTPS_COMMAND))
         link = find_controls(self.open_window())["LinkLabel1"]
         # The link's own activation, from the keyboard, opens nothing (Tab does not reach the
         # label; the focus is put there). Wine's link control answers Return with NM_RETURN to
@@ -1211,7 +1218,8 @@ class LinkTest(CommandTestCase):
         r = link["rect"]
         # The label is as wide as its text; its last row is below the underline.
         clicks = [("on the link's text", r["left"] + r["width"] // 2, r["top"] + r["height"] // 2),
-                  ("in the label, below the text", r["left"] + r["width"] // 2, r["top"] + r["height"] - 1)]
+                  ("in the label, below the text",
+                   r["left"] + r["width"] // 2, r["top"] + r["height"] - 1)]
         for count, (name, x, y) in enumerate(clicks, 1):
             with self.subTest(name):
                 self.probe_app("clickat", "--no-msgbox", TITLE, str(x), str(y))

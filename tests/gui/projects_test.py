@@ -42,10 +42,10 @@ MORE_ID, COPY_ID, PREVIEW_ID = 122, 123, 124
 # the registry keeps it under (window_settings.cpp).
 MORE_TITLES = {"en": "More settings", "zh": "更多设置"}
 CUE_BOXES = {"--max-chars": 200, "--max-lines": 201, "--min-gap": 202, "--offset": 203,
-             "--snap": 204, "--bom": 205}
+             "--snap": 204, "--bom": 205, "--csv-raw": 206}
 CUE_VALUES = {"--max-chars": "ProjectsMaxChars", "--max-lines": "ProjectsMaxLines",
               "--min-gap": "ProjectsMinGap", "--offset": "ProjectsOffset", "--snap": "ProjectsSnap",
-              "--bom": "ProjectsBom"}
+              "--bom": "ProjectsBom", "--csv-raw": "ProjectsCsvRaw"}
 # The output folder's picker: the system's item dialog, its name box.
 CHOOSE_TITLE, NAME_BOX_ID = "Choose the output folder", 1152
 NAME, CHANGED, CAPTIONS, FORM, FOLDER, RESULT = range(6)
@@ -486,9 +486,11 @@ def kinds_draft():
               "type": "subtitle", "add_type": 1, "recognize_task_id": "task", "words": words},
              {"id": "b", "content": json.dumps({"text": "a title"}), "type": "text"}]
     tracks = [{"type": "text", "segments": [
-                  {"material_id": "a", "target_timerange": {"start": 1000000, "duration": 2000000}}]},
+                  {"material_id": "a",
+                   "target_timerange": {"start": 1000000, "duration": 2000000}}]},
               {"type": "text", "segments": [
-                  {"material_id": "b", "target_timerange": {"start": 1200000, "duration": 3000000}}]}]
+                  {"material_id": "b",
+                   "target_timerange": {"start": 1200000, "duration": 3000000}}]}]
     return {"duration": 10000000, "materials": {"texts": texts}, "tracks": tracks}
 
 
@@ -671,6 +673,34 @@ class MoreSettingsTest(ProjectWindowTestCase):
                     "--format", "srt", *options, "--stdout", self.wine.host_path(self.project)))
                 given_before = given
 
+    def test_raw_cells_for_csv_only_as_the_command_line_writes_them(self):
+        project = self.shaped_project([(0, 1000000, "=1+1"), (2000000, 3000000, "- Where?")],
+                                      name="formulas")
+        self.set_values({"ProjectsReplace": "1"})
+        for format, offered in (("csv", True), ("srt", False)):
+            with self.subTest(format=format):
+                self.export_to(self.wine.host_path(self.output), format)
+                self.open_projects()
+                try:
+                    index = self.select_row(project)
+                    controls = self.open_more_settings()
+                    self.assertEqual(controls[CUE_BOXES["--csv-raw"]]["enabled"], offered)
+                    if not offered:
+                        self.close_more_settings("Cancel")
+                        continue
+                    self.give_more_settings({"--csv-raw": True})
+                    self.close_more_settings("OK")
+                    self.choose([index])
+                    file = self.output / "formulas.csv"
+                    self.export(lambda rows: file.exists() and rows[index]["cells"][RESULT])
+                    self.assertEqual(file.read_bytes().decode("utf-8"), self.cli(
+                        "--format", "csv", "--csv-raw", "--stdout",
+                        self.wine.host_path(project)))
+                    self.assertNotIn("'=1+1", file.read_bytes().decode("utf-8"), "a raw cell")
+                finally:
+                    self.app.stop()
+                    self.app = None
+
     def test_greyed_out_where_the_command_line_refuses_and_remembered(self):
         self.open_projects()
         controls = self.open_more_settings()
@@ -737,7 +767,8 @@ class MoreSettingsTest(ProjectWindowTestCase):
         self.choose([self.select_row(self.project)])
         self.probe_app("click", "--no-msgbox", self.title, "#%d" % EXPORT_ID)
         box = self.probe_app("text", "--msgbox", self.title)
-        self.assertEqual(box["texts"], ["Max characters per line: 'x' is not a whole number from 1"])
+        self.assertEqual(box["texts"],
+                         ["Max characters per line: 'x' is not a whole number from 1"])
         self.probe("press", "--msgbox", self.title, box["buttons"][0])
         self.assertTrue(self.control(EXPORT_ID)["enabled"], "no export started")
         self.assertEqual(tree(self.scratch), before, "nothing written")
@@ -791,7 +822,8 @@ class CopyTest(ProjectWindowTestCase):
     # (format, the settings kept, tekora-export's options for them)
     CASES = [("srt", {}, []),
              ("csv", {}, []),
-             ("vtt", {"ProjectsMaxChars": "8", "ProjectsSnap": "1"}, ["--max-chars", "8", "--snap"]),
+             ("vtt", {"ProjectsMaxChars": "8", "ProjectsSnap": "1"},
+              ["--max-chars", "8", "--snap"]),
              ("txt", {"ProjectsBom": "1"}, ["--bom"])]
 
     def test_the_clipboard_holds_what_stdout_gives(self):

@@ -22,7 +22,8 @@ class JoinedModulesTest(unittest.TestCase):
     def test_each_module_once_after_those_it_imports(self):
         script = self.join({
             "app.mjs": "import {b} from './b.mjs';\nimport {a} from './a.mjs';\nb(a);\n",
-            "b.mjs": "import {\n  a,\n} from './a.mjs';\nexport function b(x) {\n  return a + x;\n}\n",
+            "b.mjs": "import {\n  a,\n} from './a.mjs';\n"
+                     "export function b(x) {\n  return a + x;\n}\n",
             "a.mjs": "export const a = 1;\n",
         })
         self.assertTrue(script.startswith("'use strict';\n"))
