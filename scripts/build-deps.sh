@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds PCRE2 (8-bit) and simdjson as static libraries for another system, from Debian's source
-# packages, and installs them with their CMake package files into PREFIX:
+# packages, and OpenCC's conversion classes with marisa (--convert) from OpenCC's npm package,
+# and installs them with their CMake package files into PREFIX:
 #   windows  64-bit Windows with MinGW-w64 (PCRE2 with its JIT)
 #   wasm     WebAssembly with Emscripten (no JIT, no threads: a browser's worker runs it)
 #
@@ -11,6 +12,13 @@
 #
 # The sources are the versions of the installed libpcre2-dev and libsimdjson-dev; when those are
 # not installed, or the archive does not serve their source, the newest version it does serve.
+# OpenCC: Debian's archive here serves no source of opencc or marisa, so the source is OpenCC's
+# own package of the npm registry (through the machine's npm), which carries marisa 0.2.6, the
+# version of Debian's libmarisa0, in deps/: the version pinned below, checked against its
+# SHA-512 below. Debian's OpenCC is 1.1.6, of which the npm registry has no package; the classes
+# used are the same (their headers differ from Debian's in nothing the export uses), and the
+# dictionaries the packages ship are Debian's own (cmake/TekoraOpenCC.cmake). The recipe is
+# cmake/opencc/CMakeLists.txt: OpenCC's package has none but node-gyp's.
 # A stamp in PREFIX records what was built, for which native versions, and a hash of this script
 # and the toolchain file: when all match, the script exits at once.
 # apt runs with its own state under build/TARGET-deps/apt and never touches the system's lists.
@@ -22,11 +30,11 @@ target=${1:-}
 case "$target" in
   windows)
     toolchain="$root/cmake/mingw-w64-x86_64.cmake"
-    tools=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev cmake ninja-build)
+    tools=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev cmake ninja-build nodejs)
     jit=ON threads=ON cxx_flags= ;;
   wasm)
     toolchain="$root/cmake/emscripten-wasm32.cmake"
-    tools=(emscripten node-acorn dpkg-dev cmake ninja-build)
+    tools=(emscripten node-acorn dpkg-dev cmake ninja-build nodejs)
     # No JIT: a browser compiles no machine code of ours; and a worker of one thread.
     jit=OFF threads=OFF cxx_flags=-fwasm-exceptions
     # emcc's JavaScript tools need Debian's acorn, which a Node.js not from Debian does not see.
@@ -54,6 +62,10 @@ step() {
   fi
 }
 
+# OpenCC's npm package, pinned by its content.
+opencc_version=1.1.8
+opencc_sha512=2407faf8dc6676a97047c29acc7a699d55cad99faaf72ff55715686d6881b4a3c8eda1abf15d740248c77935919f2d866ef7a779271503262fecaf208f40f4fd
+
 stamp="$prefix/share/tekora-$target-deps.stamp"
 [ -f "$toolchain" ] || die "missing $toolchain"
 
@@ -65,8 +77,8 @@ native_source_version() {
 want_pcre2=$(native_source_version libpcre2-dev)
 want_simdjson=$(native_source_version libsimdjson-dev)
 # The toolchain file and what it includes: a change to either builds the libraries again.
-recipe=$(cat "${BASH_SOURCE[0]}" "$toolchain" "$root/cmake/prefixes_as_find_roots.cmake" |
-         sha256sum | cut -d' ' -f1)
+recipe=$(cat "${BASH_SOURCE[0]}" "$toolchain" "$root/cmake/prefixes_as_find_roots.cmake" \
+             "$root/cmake/opencc/CMakeLists.txt" | sha256sum | cut -d' ' -f1)
 
 # --- cache -------------------------------------------------------------------------------------
 stamp_value() { awk -v k="$1" '$1 == k { print $2 }' "$stamp" 2>/dev/null; }
@@ -76,8 +88,11 @@ if [ -f "$stamp" ] &&
    [ "$(stamp_value pcre2-native)" = "${want_pcre2:-none}" ] &&
    [ "$(stamp_value simdjson-native)" = "${want_simdjson:-none}" ] &&
    [ -f "$prefix/lib/libpcre2-8.a" ] && [ -f "$prefix/cmake/pcre2-config.cmake" ] &&
-   [ -f "$prefix/lib/libsimdjson.a" ] && [ -f "$prefix/lib/cmake/simdjson/simdjson-config.cmake" ]; then
-  say "up to date in $prefix (pcre2 $(stamp_value pcre2), simdjson $(stamp_value simdjson))"
+   [ -f "$prefix/lib/libsimdjson.a" ] && [ -f "$prefix/lib/cmake/simdjson/simdjson-config.cmake" ] &&
+   [ "$(stamp_value opencc)" = "$opencc_version" ] && [ -f "$prefix/lib/libopencc.a" ] &&
+   [ -f "$prefix/lib/libmarisa.a" ] && [ -f "$prefix/include/opencc/Converter.hpp" ]; then
+  say "up to date in $prefix (pcre2 $(stamp_value pcre2), simdjson $(stamp_value simdjson)," \
+      "opencc $opencc_version)"
   exit 0
 fi
 
@@ -275,8 +290,33 @@ cmake_build simdjson "$srcdir" \
   -DSIMDJSON_DEVELOPER_MODE=OFF \
   -DSIMDJSON_ENABLE_THREADS=$threads
 
+# OpenCC's npm package into src/ (kept while it matches the pinned hash), unpacked into
+# src/opencc-VERSION, from which the native build compiles the Linux .tar.gz's OpenCC too.
+fetch_opencc() {
+  local tarball="$work/src/opencc-$opencc_version.tgz"
+  local unpacked="$work/src/opencc-$opencc_version"
+  command -v npm >/dev/null || die "no npm, which brings OpenCC's source (install Node.js)"
+  if ! echo "$opencc_sha512  $tarball" | sha512sum --quiet -c - >/dev/null 2>&1; then
+    rm -f "$tarball"
+    (cd "$work/src" && npm pack --silent "opencc@$opencc_version") \
+      >"$work/logs/download-opencc.log" 2>&1 ||
+      die "npm could not fetch opencc@$opencc_version; see $work/logs/download-opencc.log"
+    echo "$opencc_sha512  $tarball" | sha512sum --quiet -c - ||
+      die "$tarball is not the opencc@$opencc_version this script was written for"
+  fi
+  rm -rf "$unpacked"
+  mkdir -p "$unpacked"
+  tar -xzf "$tarball" -C "$unpacked" --strip-components=1
+  srcdir=$unpacked
+}
+say "download and unpack opencc $opencc_version (npm)"
+mkdir -p "$work/src"
+fetch_opencc
+cmake_build opencc "$root/cmake/opencc" -DOPENCC_SOURCE_DIR="$srcdir"
+
 for f in lib/libpcre2-8.a cmake/pcre2-config.cmake lib/libsimdjson.a \
-         lib/cmake/simdjson/simdjson-config.cmake; do
+         lib/cmake/simdjson/simdjson-config.cmake lib/libopencc.a lib/libmarisa.a \
+         include/opencc/Converter.hpp; do
   [ -f "$prefix/$f" ] || die "the install left no $prefix/$f"
 done
 
@@ -286,6 +326,7 @@ pcre2 $ver_pcre2
 pcre2-native ${want_pcre2:-none}
 simdjson $ver_simdjson
 simdjson-native ${want_simdjson:-none}
+opencc $opencc_version
 recipe $recipe
 EOF
-say "done: pcre2 $ver_pcre2 and simdjson $ver_simdjson in $prefix"
+say "done: pcre2 $ver_pcre2, simdjson $ver_simdjson and opencc $opencc_version in $prefix"

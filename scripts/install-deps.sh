@@ -13,10 +13,16 @@ native=(cmake ninja-build g++ pkgconf python3 googletest libpcre2-dev libsimdjso
         # (scripts/make_grapheme_breaks.py), and the unit tests run its own test of the rules.
         unicode-data
         # The web page's modules tested without a browser.
-        nodejs)
+        nodejs
+        # --convert: OpenCC with its dictionaries, and its own opencc, which the tests compare with.
+        libopencc-dev libopencc-data opencc)
+
 # The Windows build: the cross compiler, Debian's sources of the libraries, Wine for the tests.
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 python3 unicode-data
          googletest libcli11-dev
+         # --convert: the dictionaries the packages ship (Debian's), the opencc the tests compare
+         # with, and Node.js, whose npm brings OpenCC's source (scripts/build-deps.sh).
+         libopencc1.1 libopencc-data opencc nodejs
          # The window tests: a virtual display, its pictures and windows, Chinese in the UI fonts.
          xvfb imagemagick x11-utils fonts-noto-cjk
          # Chinese and English locales: Wine takes a program's language and the character set of
@@ -26,11 +32,13 @@ windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev w
 windows_clang=(clang lld)
 # The packages (cmake --build --preset ... --target package): the Windows installer's compiler, the
 # manual page from --help, the .deb's dependencies, and the licence of the command line's parser.
-package=(nsis help2man dpkg-dev libcli11-dev)
+package=(nsis help2man dpkg-dev libcli11-dev
+         # OpenCC's and marisa's licences, for the packages that carry them.
+         libopencc1.1 libmarisa0)
 # The sanitize preset: clang with its sanitizer and libFuzzer runtimes, llvm-symbolizer for
 # readable reports.
 sanitize=(cmake ninja-build clang libclang-rt-14-dev llvm python3 googletest libpcre2-dev libcli11-dev
-          libsimdjson-dev unicode-data)
+          libsimdjson-dev unicode-data libopencc-dev libopencc-data opencc)
 # The web page: Emscripten (with Debian's acorn for its JavaScript tools), the option parser's
 # headers and the libraries' licence files, Node.js, whose npm installs the browser tests' driver
 # (puppeteer-core), Debian's Chromium to run them in, the Chinese fonts for its screenshots, and

@@ -95,7 +95,7 @@ TEST(UsageText, NamesEveryOptionEveryFormatAndTheExitStatuses) {
         "--force",        "DRAFT",       "Exit status", "--pair-tracks", "--tracks",
         "--split-tracks", "--max-chars", "--max-lines", "--min-gap",     "--offset",
         "--snap",         "--bom",       "--only",      "--words",       "--karaoke",
-        "--csv-raw"}) {
+        "--csv-raw",      "--convert"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
   // Each exit status once, and the Chinese help's headings in Chinese.
@@ -216,6 +216,38 @@ TEST(ParseArguments, KindsAndWordTimingsBecomeTheRunsOptions) {
             "--words needs a format with times; --format txt shows none");
   EXPECT_EQ(ParseArguments({"--words", "--karaoke", "--format", "ass", "d"}).problem,
             "--words and --karaoke cannot be used together");
+}
+
+TEST(ParseArguments, ConvertTakesOneOfOpenCCsConfigurations) {
+  const struct {
+    std::vector<std::string> args;
+    ScriptConversion convert;
+  } cases[] = {
+      {{"d"}, ScriptConversion::None},
+      {{"--convert", "s2twp", "d"}, ScriptConversion::S2TWP},
+      {{"--convert=HK2S", "--format", "json", "d"}, ScriptConversion::HK2S},
+      {{"--convert", "t2s", "--convert", "tw2sp", "--all"}, ScriptConversion::TW2SP},
+  };
+  for (const auto& c : cases) {
+    const Arguments parsed = ParseArguments(c.args);
+    ASSERT_NE(parsed.action, Action::UsageError) << parsed.problem;
+    EXPECT_EQ(parsed.Options().convert, c.convert) << ::testing::PrintToString(c.args);
+  }
+  EXPECT_EQ(ParseArguments({"--convert", "s2jp", "d"}).problem,
+            "--convert: 's2jp' is not one of hk2s, s2hk, s2t, s2tw, s2twp, t2s, tw2s, tw2sp");
+  EXPECT_EQ(ParseArguments({"--convert", "s2t", "--captions", "classic", "d"}).problem,
+            "--convert does not apply to --captions classic, which writes the window's file as it "
+            "is");
+  // The help has a line for each configuration, in both languages.
+  for (const Language language : {Language::English, Language::Chinese}) {
+    const std::string usage = UsageText(language);
+    for (const ConversionRow& row : ScriptConversions()) {
+      EXPECT_NE(usage.find(std::string(row.name) + std::string(7 - row.name.size(), ' ') +
+                           Say(language, row.help)),
+                std::string::npos)
+          << row.name;
+    }
+  }
 }
 
 TEST(ParseArguments, TakesTheNamedValues) {

@@ -29,9 +29,18 @@ from captured_run import run_captured
 
 ARGS = None
 
+# --convert's configurations and the dictionaries they name (Debian's libopencc-data and
+# libopencc1.1), as the packages carry them.
+OPENCC_FILES = {name + ".json" for name in ("s2t", "s2tw", "s2twp", "s2hk", "t2s", "tw2s", "tw2sp",
+                                            "hk2s")} | {
+    name + ".ocd2" for name in ("STPhrases", "STCharacters", "TWPhrases", "TWVariants",
+                                "HKVariants", "TSPhrases", "TSCharacters", "TWVariantsRev",
+                                "TWVariantsRevPhrases", "TWPhrasesRev", "HKVariantsRev",
+                                "HKVariantsRevPhrases")}
 WINDOWS_FILES = {"Tekora.exe", "TekoraProjects.exe", "tekora-export.exe", "README.txt",
                  "LICENSE.txt", "licenses/PCRE2.txt", "licenses/simdjson.txt", "licenses/CLI11.txt",
-                 "licenses/MinGW-w64.txt"}
+                 "licenses/OpenCC.txt", "licenses/marisa.txt", "licenses/MinGW-w64.txt"} | {
+                     "opencc/" + name for name in OPENCC_FILES}
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tekora"
 JSON_VERBS = r"HKCU\Software\Classes\SystemFileAssociations\.json\shell"
 # The project window's options.
@@ -60,6 +69,12 @@ def formats():
         return json.load(listing)["formats"]
 
 
+def opencc(configuration, text):
+    """Debian's own conversion of `text`."""
+    return subprocess.run(["opencc", "-c", configuration + ".json"], input=text.encode("utf-8"),
+                          capture_output=True, check=True).stdout.decode("utf-8")
+
+
 def readme_sections(text):
     """README.txt's Chinese and English parts, each up to the next one's heading."""
     chinese = text.split("\r\n中文\r\n", 1)[1].split("\r\nEnglish\r\n", 1)[0]
@@ -74,6 +89,22 @@ class WindowsZipTest(unittest.TestCase):
         folder = Path(ARGS.zip).name[:-len(".zip")] + "/"
         self.assertTrue(all(n.startswith(folder) for n in names), names)
         self.assertEqual({n[len(folder):] for n in names}, WINDOWS_FILES)
+
+    def test_unpacked_program_finds_its_dictionaries_beside_itself(self):
+        wine = WineSession(ARGS.emulator)
+        with tempfile.TemporaryDirectory() as folder, zipfile.ZipFile(ARGS.zip) as archive:
+            archive.extractall(folder)
+            [top] = Path(folder).iterdir()
+            program = "Z:" + str(top / "tekora-export.exe").replace("/", "\\")
+            sample = "Z:" + SAMPLE.replace("/", "\\")
+            # Started from another folder, as a shortcut or a double-click starts it.
+            status, plain, err = wine.run(program, "--stdout", sample, cwd=folder)
+            self.assertEqual(status, 0, err)
+            status, converted, err = wine.run(program, "--stdout", "--convert", "s2twp", sample,
+                                              cwd=folder)
+            self.assertEqual(status, 0, err)
+            self.assertEqual(converted, opencc("s2twp", plain))
+            self.assertNotEqual(converted, plain)
 
     def test_readme_tells_how_to_use_both_programs_in_chinese_and_english(self):
         with zipfile.ZipFile(ARGS.zip) as archive:
@@ -110,9 +141,9 @@ class WineSession:
         # makes; no Mono or Gecko prompts.
         self.env["WINEDLLOVERRIDES"] = "mscoree,mshtml=;winemenubuilder.exe=d"
 
-    def run(self, *args, timeout=300):
+    def run(self, *args, timeout=300, cwd=None):
         return run_captured(self.emulator + [str(a) for a in args], env=self.env,
-                            timeout=timeout, errors="replace")
+                            timeout=timeout, errors="replace", cwd=cwd)
 
     def expand(self, variable):
         status, out, _ = self.run("cmd", "/c", "echo", "%" + variable + "%")
@@ -195,6 +226,11 @@ class WindowsInstallerTest(unittest.TestCase):
             self.assertIn(value, entry)
         status, out, err = wine.run(install_dir / "tekora-export.exe", "--version")
         self.assertEqual((status, out, err), (0, version_line(), ""))
+        sample = "Z:" + SAMPLE.replace("/", "\\")
+        status, plain, err = wine.run(install_dir / "tekora-export.exe", "--stdout", sample)
+        status, converted, err = wine.run(install_dir / "tekora-export.exe", "--stdout",
+                                          "--convert", "t2s", sample)
+        self.assertEqual((status, converted), (0, opencc("t2s", plain)), err)
         # What the project window remembers, as it writes it.
         status, out, err = wine.run("reg", "add", OPTIONS_KEY, "/v", "Format", "/d", "srt", "/f")
         self.assertEqual(status, 0, out + err)
@@ -252,7 +288,10 @@ class LinuxArchiveTest(unittest.TestCase):
                                  "share/doc/tekora-export/README.md",
                                  "share/doc/tekora-export/licenses/PCRE2.txt",
                                  "share/doc/tekora-export/licenses/simdjson.txt",
-                                 "share/doc/tekora-export/licenses/CLI11.txt"})
+                                 "share/doc/tekora-export/licenses/CLI11.txt",
+                                 "share/doc/tekora-export/licenses/OpenCC.txt",
+                                 "share/doc/tekora-export/licenses/marisa.txt"} | {
+                                     "share/tekora-export/opencc/" + n for n in OPENCC_FILES})
 
     def test_unpacked_program_answers_version_and_its_manual_shows_the_options(self):
         with unpacked_archive() as top:
@@ -298,6 +337,24 @@ class LinuxArchiveTest(unittest.TestCase):
                     [reference] = Path(reference_output).iterdir()
                     self.assertEqual(written.read_bytes(), reference.read_bytes())
 
+    def test_program_converts_with_its_own_dictionaries_as_debians_opencc_does(self):
+        with unpacked_archive() as top:
+            program = str(top / "bin" / "tekora-export")
+            status, plain, err = run_captured([program, "--stdout", SAMPLE],
+                                              env=without_library_path())
+            self.assertEqual(status, 0, err)
+            for configuration in ("s2twp", "s2hk"):
+                status, converted, err = run_captured(
+                    [program, "--stdout", "--convert", configuration, SAMPLE],
+                    env=without_library_path())
+                self.assertEqual((status, converted), (0, opencc(configuration, plain)), err)
+            # Its own files, not the system's: without them it says which one it lacks.
+            (top / "share" / "tekora-export" / "opencc" / "STPhrases.ocd2").unlink()
+            status, out, err = run_captured([program, "--stdout", "--convert", "s2t", SAMPLE],
+                                            env=without_library_path())
+            self.assertEqual(status, 3, err)
+            self.assertIn('"STPhrases.ocd2", which is not in', err)
+
 
 class DebianPackageTest(unittest.TestCase):
     def test_version_dependencies_and_files(self):
@@ -306,13 +363,16 @@ class DebianPackageTest(unittest.TestCase):
         self.assertIn("Package: tekora-export\n", fields)
         self.assertIn("Version: %s\n" % ARGS.version, fields)
         # The shared libraries the program loads, as dpkg-shlibdeps found them.
-        for library in ("libpcre2-8-0", "libsimdjson", "libstdc++6", "libc6"):
+        for library in ("libpcre2-8-0", "libsimdjson", "libstdc++6", "libc6", "libopencc1.1",
+                        "libopencc-data"):
             self.assertIn(library, fields)
         listing = subprocess.run(["dpkg-deb", "--contents", ARGS.deb], check=True,
                                  capture_output=True, text=True).stdout
         for path in ("./usr/bin/tekora-export", "./usr/share/man/man1/tekora-export.1",
                      "./usr/share/doc/tekora-export/licenses/CLI11.txt"):
             self.assertIn(path, listing)
+        # Debian's OpenCC packages bring --convert's files.
+        self.assertNotIn("/opencc/", listing)
 
     def test_description_says_what_the_program_writes(self):
         description = subprocess.run(["dpkg-deb", "--field", ARGS.deb, "Description"], check=True,

@@ -5,6 +5,8 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +56,19 @@ std::optional<std::int64_t> ModifiedTime(const std::string& path);
 std::string JoinPath(std::string_view folder, std::string_view name);
 // The whole of a small file, or nothing when it cannot be read or holds more than `limit` bytes.
 std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit);
+
+// The folder of the running program's own file, as the system names it (absolute); nothing where
+// the system cannot tell (the web page's module).
+std::optional<std::string> ProgramFolder();
+
+// A C library stream, for a library that reads its files only through one; closed when it goes.
+struct CFileCloser {
+  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+using CFile = std::unique_ptr<std::FILE, CFileCloser>;
+// Opens an existing file for reading in binary mode (on Windows by its UTF-16 name, so that any
+// path opens); empty, with the system's reason in `failure`, when it cannot be opened.
+CFile OpenCFileForReading(const std::string& path, Reason& failure);
 
 // Which file an open file is, whatever path led to it (device and inode, volume and file ID).
 struct FileIdentity {

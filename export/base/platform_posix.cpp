@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -236,6 +239,30 @@ std::optional<std::int64_t> MicrosecondsAt(const LocalTime& local) {
   const std::time_t seconds = std::mktime(&parts);
   if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
   return static_cast<std::int64_t>(seconds) * 1'000'000;
+}
+
+std::optional<std::string> ProgramFolder() {
+#ifdef __APPLE__
+  std::uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::string path(size, '\0');
+  if (_NSGetExecutablePath(path.data(), &size) != 0) return std::nullopt;
+  path.resize(std::strlen(path.c_str()));
+  const std::optional<std::string> resolved = ResolvedPath(path);
+  if (!resolved) return std::nullopt;
+  return std::string(ParentOf(*resolved));
+#else
+  // Linux's name of the program's own file, links resolved.
+  const std::optional<std::string> resolved = ResolvedPath("/proc/self/exe");
+  if (!resolved) return std::nullopt;
+  return std::string(ParentOf(*resolved));
+#endif
+}
+
+CFile OpenCFileForReading(const std::string& path, Reason& failure) {
+  CFile file(std::fopen(path.c_str(), "rb"));
+  if (!file) failure = LastFailure();
+  return file;
 }
 
 HostSystem ThisSystem() {

@@ -57,6 +57,29 @@ std::int64_t MicrosecondsSince1970(const FILETIME& time) {
 
 HostSystem ThisSystem() { return HostSystem::Windows; }
 
+std::optional<std::string> ProgramFolder() {
+  // The name may be longer than MAX_PATH: the buffer grows until the whole name fits.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return std::nullopt;
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const std::string name = Utf8FromWide(path);
+  return std::string(ParentOf(name));
+}
+
+CFile OpenCFileForReading(const std::string& path, Reason& failure) {
+  CFile file(::_wfopen(WidePath(path).c_str(), L"rb"));
+  if (!file) failure = Failure(::GetLastError());
+  return file;
+}
+
 std::string EnvironmentVariable(const std::string& name) {
   const std::wstring wide = WideFromUtf8(name);
   const DWORD needed = ::GetEnvironmentVariableW(wide.c_str(), nullptr, 0);

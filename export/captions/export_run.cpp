@@ -267,6 +267,17 @@ struct ExportSession::Kept {
   std::optional<ClassicCaptions> classic;
   std::optional<TimelineCollector> timeline;
   CaptionRule timelineRule = CaptionRule::Auto;
+  // The conversion's dictionaries, loaded by the first run that asks for them.
+  std::unique_ptr<ScriptConverter> converter;
+
+  const ScriptConverter* ConverterFor(ScriptConversion conversion) {
+    if (conversion == ScriptConversion::None) return nullptr;
+    if (!converter || converter->Conversion() != conversion) {
+      converter.reset();
+      converter = std::make_unique<ScriptConverter>(conversion, DictionaryFolders());
+    }
+    return converter.get();
+  }
 
   // Only the visitor the run needs is made: each compiles its caption rule's pattern.
   DraftVisitor& VisitorFor(const ExportOptions& options) {
@@ -279,6 +290,7 @@ struct ExportSession::Kept {
     timeline->KeepLooks(FormatOf(options.format).showsLooks);
     timeline->KeepKinds(options.only);
     timeline->KeepWords(options.shaping.words != WordTimings::None);
+    timeline->ConvertScript(ConverterFor(options.convert));
     return *timeline;
   }
 };

@@ -15,6 +15,7 @@
 #include "export/captions/cue_shaping.h"
 #include "export/texts/messages.h"
 #include "export/draft/plaintext_copies.h"
+#include "export/draft/script_conversion.h"
 #include "export/base/platform.h"
 #include "export/draft/timeline.h"
 
@@ -40,6 +41,9 @@ struct ExportOptions {
   CueShaping shaping;
   bool byteOrderMark = false;  // for the formats whose row takes one on request
   WriterOptions writer;        // --csv-raw
+  // Simplified and Traditional Chinese (--convert): the captions converted as they are read, by
+  // a run that follows the timeline, before any shaping step.
+  ScriptConversion convert = ScriptConversion::None;
   // The first this many captions written are also kept in the result, for a front end to show
   // before the file is saved (runs that follow the timeline).
   std::size_t previewCues = 0;

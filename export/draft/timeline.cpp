@@ -74,6 +74,27 @@ std::size_t LineEnd(std::string_view text, std::size_t at) {
   return at;
 }
 
+// `lines` converted into `converted`, and the places of its `words` (if any) moved into the
+// converted text: a word starts where the converted text of what comes before it ends. A word
+// that starts inside a phrase converted as a whole (内存 → 記憶體) has no such place and joins
+// the word before it.
+void ConvertWithWords(const ScriptConverter& converter, std::string_view lines,
+                      std::string& converted, std::vector<AlignedWord>* words) {
+  converted = converter.Convert(lines);
+  if (words == nullptr || words->empty()) return;
+  std::vector<AlignedWord> moved{words->front()};  // the first starts with the caption
+  for (std::size_t i = 1; i < words->size(); ++i) {
+    const AlignedWord& word = (*words)[i];
+    const std::string before = converter.Convert(lines.substr(0, word.at));
+    if (before.size() > moved.back().at && std::string_view(converted).starts_with(before)) {
+      moved.push_back({static_cast<std::uint32_t>(before.size()), word.start, word.end});
+    } else {
+      moved.back().end = std::max(moved.back().end, word.end);
+    }
+  }
+  *words = std::move(moved);
+}
+
 }  // namespace
 
 std::string_view CaptionLines(std::string_view text, std::string& buffer) {
@@ -149,14 +170,24 @@ void TimelineCollector::Text(const TextMaterial& text) {
   // A material without an id is on no track, and one without a content shows nothing.
   if (text.id.empty() || text.content.empty()) return;
   const Caption caption = reader_.Read(text.content);
-  const std::string_view lines = CaptionLines(caption.text, lines_);
+  std::string_view lines = CaptionLines(caption.text, lines_);
   const Piece id = Keep(text.id);
   const auto order = static_cast<std::uint32_t>(materials_.size());
   const std::uint32_t look = keepLooks_ ? LookIndex(LookOf(text.look)) : 0;
   const bool isCaption = kinds_ != TextKinds::All && IsOfCaptionTrack(text.kind, text.words);
+  // The words spell the text as written; converted, they keep their places in the new text.
+  WordsState wordsState = WordsState::None;
+  if (keepWords_ && text.words != nullptr) {
+    wordsState = aligner_->Align(lines, *text.words, aligned_);
+  }
+  if (converter_ != nullptr) {
+    ConvertWithWords(*converter_, lines, converted_,
+                     wordsState == WordsState::Usable ? &aligned_ : nullptr);
+    lines = converted_;
+  }
   if (keepWords_) {
     MaterialWords words;
-    if (text.words != nullptr) words.state = aligner_->Align(lines, *text.words, aligned_);
+    words.state = wordsState;
     if (words.state == WordsState::Usable) {
       words.first = static_cast<std::uint32_t>(words_.size());
       words.count = static_cast<std::uint32_t>(aligned_.size());

@@ -18,6 +18,7 @@
 #include "export/draft/caption_rules.h"
 #include "export/base/chunked_list.h"
 #include "export/draft/draft_json.h"
+#include "export/draft/script_conversion.h"
 #include "export/texts/messages.h"
 #include "export/draft/word_timings.h"
 
@@ -130,6 +131,9 @@ class TimelineCollector : public DraftVisitor {
   void KeepKinds(TextKinds kinds) { kinds_ = kinds; }
   // Whether the next walks read the captions' words, which ForEachCaption then gives.
   void KeepWords(bool keep);
+  // The conversion the next walks give every caption as it is read (none: the text as written),
+  // so that every later step sees the converted text; the caller keeps the converter.
+  void ConvertScript(const ScriptConverter* converter) { converter_ = converter; }
 
   // Once the draft is read: places the compound clips' nested drafts on its timeline, reading
   // those that the draft names by a file through `files` (none: they are left out). Their text
@@ -208,7 +212,9 @@ class TimelineCollector : public DraftVisitor {
 
   CaptionReader reader_;
   std::string lines_;  // CaptionLines' room
-  std::string arena_;  // the texts of materials_ and segments_, one after another
+  const ScriptConverter* converter_ = nullptr;
+  std::string converted_;  // a caption's converted text, before it is kept
+  std::string arena_;      // the texts of materials_ and segments_, one after another
   ChunkedList<Material> materials_;
   ChunkedList<Placed> segments_;  // the draft's own
   std::size_t leftOut_ = 0;

@@ -74,6 +74,24 @@ std::string FormatHelp(Language language) {
   return help;
 }
 
+std::map<std::string, ScriptConversion> ConversionsByName() {
+  std::map<std::string, ScriptConversion> conversions;
+  for (const ConversionRow& row : ScriptConversions()) {
+    conversions.emplace(row.name, row.conversion);
+  }
+  return conversions;
+}
+
+// --convert's help: what it does, then a line for each configuration.
+std::string ConvertHelp(Language language) {
+  std::string help = Say(language, Message::kHelpConvert);
+  for (const ConversionRow& row : ScriptConversions()) {
+    help.append("\n  ").append(row.name);
+    help.append(7 - row.name.size(), ' ').append(Say(language, row.help));
+  }
+  return help;
+}
+
 // The names of --format and --captions, turned into their values once parsed.
 struct Names {
   std::string format = "txt";
@@ -85,6 +103,7 @@ struct Names {
   std::string minGap;
   std::string offset;
   std::string only;
+  std::string convert;
 };
 
 // The help's list of exit statuses, from the one table of them.
@@ -156,6 +175,10 @@ void Describe(CLI::App& app, Arguments& parsed, Names& names, Language language)
       ->multi_option_policy(last);
   app.add_flag("--words", parsed.words, say(Message::kHelpWords));
   app.add_flag("--karaoke", parsed.karaoke, say(Message::kHelpKaraoke));
+  app.add_option("--convert", names.convert, ConvertHelp(language))
+      ->type_name("CONFIG")
+      ->transform(OneOf(ConversionsByName(), language))
+      ->multi_option_policy(last);
   app.add_option("DRAFT", parsed.drafts, say(Message::kHelpDraft))->type_name("");
 }
 
@@ -336,7 +359,7 @@ std::string ReadShaping(const CLI::App& app, const Names& names, Arguments& pars
   if (!parsed.Options().FollowsTimeline()) {
     for (const char* option :
          {"--pair-tracks", "--tracks", "--split-tracks", "--max-chars", "--max-lines", "--min-gap",
-          "--offset", "--snap", "--only", "--words", "--karaoke"}) {
+          "--offset", "--snap", "--only", "--words", "--karaoke", "--convert"}) {
       if (app.count(option) > 0) return Say(language, Message::kNotWithClassic, {option});
     }
   }
@@ -386,6 +409,7 @@ ExportOptions Arguments::Options() const {
   options.byteOrderMark = byteOrderMark;
   options.writer.rawCells = csvRaw;
   options.only = only;
+  options.convert = convert;
   options.language = language;
   return options;
 }
@@ -431,6 +455,7 @@ Arguments ParseArguments(const std::vector<std::string>& args, Language language
   parsed.format = *FormatNamed(names.format);  // checked against the table as it was read
   if (!names.captions.empty()) parsed.captions = kRules.at(names.captions);
   if (!names.only.empty()) parsed.only = kKinds.at(names.only);
+  if (!names.convert.empty()) parsed.convert = ConversionsByName().at(names.convert);
   if (const std::string problem = ReadShaping(app, names, parsed, language, shown);
       !problem.empty()) {
     outcome.problem = problem;

@@ -42,16 +42,17 @@ struct Arguments {
   std::optional<std::string> outputDir;      // --output-dir, when given
   std::optional<CaptionRule> captions;       // --captions, when given
   OutputFormat format = OutputFormat::Txt;
-  CueShaping shaping;                     // --pair-tracks, ..., --snap, --words, --karaoke
-  bool words = false;                     // --words
-  bool karaoke = false;                   // --karaoke
-  TextKinds only = TextKinds::All;        // --only
-  bool byteOrderMark = false;             // --bom
-  bool csvRaw = false;                    // --csv-raw
-  bool toStandardOutput = false;          // --stdout
-  bool showVersion = false;               // --version
-  std::string problem;                    // UsageError: what is wrong, for the message
-  Language language = Language::English;  // the user's, for the run's log lines
+  CueShaping shaping;               // --pair-tracks, ..., --snap, --words, --karaoke
+  bool words = false;               // --words
+  bool karaoke = false;             // --karaoke
+  TextKinds only = TextKinds::All;  // --only
+  bool byteOrderMark = false;       // --bom
+  bool csvRaw = false;              // --csv-raw
+  ScriptConversion convert = ScriptConversion::None;  // --convert
+  bool toStandardOutput = false;                      // --stdout
+  bool showVersion = false;                           // --version
+  std::string problem;                                // UsageError: what is wrong, for the message
+  Language language = Language::English;              // the user's, for the run's log lines
 
   // --captions, or its default: auto, every editor's form.
   ExportOptions Options() const;

@@ -204,6 +204,21 @@ enum class Message {
   kHelpOnly,
   kHelpWords,
   kHelpKaraoke,
+  // Simplified and Traditional Chinese (--convert): its help, a line per configuration, and what
+  // keeps a conversion from loading.
+  kHelpConvert,
+  kConvertS2T,
+  kConvertS2TW,
+  kConvertS2TWP,
+  kConvertS2HK,
+  kConvertT2S,
+  kConvertTW2S,
+  kConvertTW2SP,
+  kConvertHK2S,
+  kDictionaryMissing,
+  kDictionaryUnreadable,
+  kDictionaryNotUnderstood,
+  kConversionNotBuilt,
   // The web page's export, which gives back one file of one draft.
   kWebOptionNotHere,  // the last: the catalogue test counts to it
 };
