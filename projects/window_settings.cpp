@@ -49,6 +49,19 @@ Offered RawCellsOffer(const WindowSettings&, const FormatRow& format) {
   return {Offer::No, {"only CSV guards its cells", "只有 CSV 会保护单元格"}};
 }
 
+// The conversions by their short names, OpenCC's configurations as tekora-export takes them.
+constexpr CueChoice kScripts[] = {
+    {"", {"None", "无"}},
+    {"s2t", {"Simplified → Traditional", "简→繁"}},
+    {"s2tw", {"Simplified → Traditional (Taiwan)", "简→繁（台湾）"}},
+    {"s2twp", {"Simplified → Traditional (Taiwan, its words)", "简→繁（台湾用语）"}},
+    {"s2hk", {"Simplified → Traditional (Hong Kong)", "简→繁（香港）"}},
+    {"t2s", {"Traditional → Simplified", "繁→简"}},
+    {"tw2s", {"Traditional (Taiwan) → Simplified", "繁（台湾）→简"}},
+    {"tw2sp", {"Traditional (Taiwan) → Simplified, mainland words", "繁（台湾）→简（大陆用语）"}},
+    {"hk2s", {"Traditional (Hong Kong) → Simplified", "繁（香港）→简"}},
+};
+
 using K = CueSettingKind;
 
 // The "More settings" dialog's settings, in its order.
@@ -83,6 +96,14 @@ constexpr CueSetting kCue[] = {
      {"for programs that take a file without it for another encoding",
       "有些程序要有它才把文件当作 UTF-8"},
      &ByteOrderMarkOffer},
+    {"--convert",
+     "ProjectsConvert",
+     K::Choice,
+     {"&Chinese script:", "繁简转换(&C)："},
+     {"by OpenCC; --max-chars counts the converted text",
+      "由 OpenCC 转换；每行字数按转换后的文字计算"},
+     nullptr,
+     kScripts},
     {"--csv-raw",
      "ProjectsCsvRaw",
      K::Flag,

@@ -701,6 +701,19 @@ class MoreSettingsTest(ProjectWindowTestCase):
                     self.app.stop()
                     self.app = None
 
+    def test_chinese_script_as_the_command_line_converts_it(self):
+        self.set_values({"ProjectsReplace": "1", "ProjectsConvert": "s2twp",
+                         "ProjectsMaxChars": "6"})
+        self.open_projects()
+        index = self.select_row(self.project)
+        self.choose([index])
+        file = self.output / "shaped.srt"
+        self.export(lambda rows: file.exists() and rows[index]["cells"][RESULT])
+        written = file.read_bytes().decode("utf-8")
+        self.assertIn("條", written)
+        self.assertEqual(written, self.cli("--format", "srt", "--convert", "s2twp", "--max-chars",
+                                           "6", "--stdout", self.wine.host_path(self.project)))
+
     def test_greyed_out_where_the_command_line_refuses_and_remembered(self):
         self.open_projects()
         controls = self.open_more_settings()
