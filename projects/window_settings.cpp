@@ -100,7 +100,7 @@ constexpr CueSetting kCue[] = {
      "ProjectsConvert",
      K::Choice,
      {"&Chinese script:", "繁简转换(&C)："},
-     {"by OpenCC; --max-chars counts the converted text",
+     {"by OpenCC; the line length counts the converted text",
       "由 OpenCC 转换；每行字数按转换后的文字计算"},
      nullptr,
      kScripts},
