@@ -1,14 +1,10 @@
 #include "export/captions/caption_language.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <algorithm>
-#include <new>
-#include <stdexcept>
 #include <vector>
 
 #include "export/base/utf8.h"
+#include "export/draft/unicode_pattern.h"
 
 namespace tekora {
 namespace {
@@ -93,22 +89,10 @@ std::size_t ScriptCounts::Total() const {
 }
 
 struct ScriptCounter::Pattern {
-  pcre2_code* code = nullptr;
-  pcre2_match_data* match = nullptr;
+  UnicodePattern scripts{kScripts, "scripts"};
   std::vector<char32_t> simplified, traditional;
 
   Pattern() {
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kScripts.data()), kScripts.size(),
-                         PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
-    if (code == nullptr) throw std::runtime_error("The scripts' pattern does not compile");
-    match = pcre2_match_data_create_from_pattern(code, nullptr);
-    if (match == nullptr) {
-      pcre2_code_free(code);
-      throw std::bad_alloc();
-    }
-    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // the interpreter does without
     std::vector<char32_t> both[2];
     for (std::size_t at = 0, n = 0; at < kSimplifiedTraditional.size(); ++n) {
       both[n % 2].push_back(utf8::Next(kSimplifiedTraditional, at));
@@ -116,12 +100,6 @@ struct ScriptCounter::Pattern {
     simplified = Sorted(std::move(both[0]));
     traditional = Sorted(std::move(both[1]));
   }
-  ~Pattern() {
-    pcre2_match_data_free(match);
-    pcre2_code_free(code);
-  }
-  Pattern(const Pattern&) = delete;
-  Pattern& operator=(const Pattern&) = delete;
 };
 
 ScriptCounter::ScriptCounter() : pattern_(std::make_unique<Pattern>()) {}
@@ -131,13 +109,11 @@ void ScriptCounter::Count(std::string_view text, ScriptCounts& counts) {
   Pattern& pattern = *pattern_;
   std::size_t from = 0;
   while (from < text.size() && counts.Total() < kLettersCounted) {
-    const int found = pcre2_match(pattern.code, reinterpret_cast<PCRE2_SPTR>(text.data()),
-                                  text.size(), from, PCRE2_NO_UTF_CHECK, pattern.match, nullptr);
-    if (found == PCRE2_ERROR_NOMATCH) return;
-    if (found < 0) throw std::runtime_error("A caption's scripts could not be told");
-    const PCRE2_SIZE* bounds = pcre2_get_ovector_pointer(pattern.match);
+    const std::optional<UnicodePattern::Match> found = pattern.scripts.Find(text, from);
+    if (!found) return;
+    const std::span<const std::size_t> bounds = found->bounds;
     // The group that matched is the last one set: those before it are unset.
-    const auto script = static_cast<std::size_t>(found - 2);
+    const std::size_t script = found->LastGroup() - 1;
     const std::string_view run = text.substr(bounds[0], bounds[1] - bounds[0]);
     for (std::size_t at = 0; at < run.size();) {
       const char32_t code = utf8::Next(run, at);

@@ -1,14 +1,11 @@
 #include "export/draft/word_timings.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <cmath>
-#include <new>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
+
+#include "export/draft/unicode_pattern.h"
 
 namespace tekora {
 namespace {
@@ -30,39 +27,15 @@ std::optional<std::uint64_t> Microseconds(const std::optional<double>& milliseco
 
 }  // namespace
 
+// The runs of what is not a letter.
 struct WordAligner::Pattern {
-  pcre2_code* code = nullptr;
-  pcre2_match_data* match = nullptr;
-
-  Pattern() {
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kNotLetters.data()), kNotLetters.size(),
-                         PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
-    if (code == nullptr) throw std::runtime_error("The word pattern does not compile");
-    match = pcre2_match_data_create_from_pattern(code, nullptr);
-    if (match == nullptr) {
-      pcre2_code_free(code);
-      throw std::bad_alloc();
-    }
-    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // the interpreter does without
-  }
-  ~Pattern() {
-    pcre2_match_data_free(match);
-    pcre2_code_free(code);
-  }
-  Pattern(const Pattern&) = delete;
-  Pattern& operator=(const Pattern&) = delete;
+  UnicodePattern notLetters{kNotLetters, "word"};
 
   // The next run of what is not a letter at or after `from`: its start and end, or nothing.
   std::optional<std::pair<std::size_t, std::size_t>> Next(std::string_view text, std::size_t from) {
-    // The text is the draft's, which the reader has checked to be UTF-8.
-    const int found = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
-                                  from, PCRE2_NO_UTF_CHECK, match, nullptr);
-    if (found == PCRE2_ERROR_NOMATCH) return std::nullopt;
-    if (found < 0) throw std::runtime_error("A caption's words could not be searched");
-    const PCRE2_SIZE* bounds = pcre2_get_ovector_pointer(match);
-    return std::pair<std::size_t, std::size_t>{bounds[0], bounds[1]};
+    const std::optional<UnicodePattern::Match> found = notLetters.Find(text, from);
+    if (!found) return std::nullopt;
+    return std::pair<std::size_t, std::size_t>{found->bounds[0], found->bounds[1]};
   }
 };
 
