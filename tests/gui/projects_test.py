@@ -42,10 +42,10 @@ MORE_ID, COPY_ID, PREVIEW_ID = 122, 123, 124
 # the registry keeps it under (window_settings.cpp).
 MORE_TITLES = {"en": "More settings", "zh": "更多设置"}
 CUE_BOXES = {"--max-chars": 200, "--max-lines": 201, "--min-gap": 202, "--offset": 203,
-             "--snap": 204, "--bom": 205, "--csv-raw": 206}
+             "--snap": 204, "--bom": 205, "--convert": 206, "--csv-raw": 207}
 CUE_VALUES = {"--max-chars": "ProjectsMaxChars", "--max-lines": "ProjectsMaxLines",
               "--min-gap": "ProjectsMinGap", "--offset": "ProjectsOffset", "--snap": "ProjectsSnap",
-              "--bom": "ProjectsBom", "--csv-raw": "ProjectsCsvRaw"}
+              "--bom": "ProjectsBom", "--convert": "ProjectsConvert", "--csv-raw": "ProjectsCsvRaw"}
 # The output folder's picker: the system's item dialog, its name box.
 CHOOSE_TITLE, NAME_BOX_ID = "Choose the output folder", 1152
 NAME, CHANGED, CAPTIONS, FORM, FOLDER, RESULT = range(6)
