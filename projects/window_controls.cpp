@@ -67,11 +67,11 @@ int Height(HWND control) {
 
 void Controls::Create(HWND parent, Language language) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  for (const ControlSpec& spec : kControls) {
-    const std::wstring text = spec.text ? WideFromUtf8(Say(language, *spec.text)) : L"";
-    handles_[spec.id - kFirstControlId] = ::CreateWindowExW(
-        spec.exStyle, spec.windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | spec.style, 0, 0, 0,
-        0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+  for (const ControlSpec& row : kControls) {
+    const std::wstring text = row.text ? WideFromUtf8(Say(language, *row.text)) : L"";
+    handles_[row.id - kFirstControlId] = ::CreateWindowExW(
+        row.exStyle, row.windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | row.style, 0, 0, 0, 0,
+        parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), instance, nullptr);
   }
   for (const ControlId list : {kListId, kPreviewId}) {
     ListView_SetExtendedListViewStyle((*this)[list], LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER |
